@@ -1,0 +1,91 @@
+#include "PluginProcessor.h"
+
+// The processor's saved state: an XML document under the root "TessaryState", stored in JUCE's
+// binary state container.
+
+namespace
+{
+void appendUniqueAttributes (const juce::XmlElement& parent, const char* attribute, juce::StringArray& list)
+{
+    for (auto* child : parent.getChildIterator())
+        list.addIfNotAlreadyThere (child->getStringAttribute (attribute));
+}
+} // namespace
+
+void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root ("TessaryState");
+    root.setAttribute ("editorWidth", editorWidth);
+    root.setAttribute ("editorHeight", editorHeight);
+    root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
+    root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
+    root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
+
+    auto* userFolders = root.createNewChildElement ("UserLibraryFolders");
+    for (const auto& path : userLibraryFolders)
+        userFolders->createNewChildElement ("Folder")->setAttribute ("path", path);
+
+    auto* hiddenFolders = root.createNewChildElement ("HiddenDefaultLibraryFolders");
+    for (const auto& id : hiddenDefaultLibraryFolders)
+        hiddenFolders->createNewChildElement ("Folder")->setAttribute ("id", id);
+
+    auto* labels = root.createNewChildElement ("DeviceLabels");
+    for (const auto& device : savedDevices)
+    {
+        auto* element = labels->createNewChildElement ("Device");
+        element->setAttribute ("id", device.id);
+        element->setAttribute ("label", device.label);
+        if (device.productId.has_value())
+            element->setAttribute ("productId", static_cast<int> (*device.productId));
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto root = getXmlFromBinary (data, sizeInBytes);
+    if (root == nullptr || ! root->hasTagName ("TessaryState"))
+        return;
+
+    editorWidth = root->getIntAttribute ("editorWidth", editorWidth);
+    editorHeight = root->getIntAttribute ("editorHeight", editorHeight);
+    defaultLibraryFolder = root->getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
+    lastFileChooserFolder = root->getStringAttribute ("lastFileChooserFolder");
+    addSlotNumPrefix = root->getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
+
+    if (auto* userFolders = root->getChildByName ("UserLibraryFolders"))
+    {
+        userLibraryFolders.clear();
+        appendUniqueAttributes (*userFolders, "path", userLibraryFolders);
+    }
+
+    hiddenDefaultLibraryFolders.clear();
+    if (auto* hiddenFolders = root->getChildByName ("HiddenDefaultLibraryFolders"))
+        appendUniqueAttributes (*hiddenFolders, "id", hiddenDefaultLibraryFolders);
+
+    if (auto* labels = root->getChildByName ("DeviceLabels"))
+    {
+        savedDevices.clear();
+
+        for (auto* element : labels->getChildIterator())
+        {
+            const auto id = element->getStringAttribute ("id");
+            if (id.isEmpty())
+                continue;
+
+            auto& device = getOrCreateSavedDevice (id);
+            device.label = element->getStringAttribute ("label");
+
+            if (element->hasAttribute ("productId"))
+            {
+                const auto productId = element->getIntAttribute ("productId", -1);
+                if (productId >= 0 && productId <= 255)
+                    device.productId = static_cast<uint8_t> (productId);
+            }
+        }
+    }
+}

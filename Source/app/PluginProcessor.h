@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/DeviceRecords.h"
+#include "ui/TessaryLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+// The program's model object: owns the state that outlives the window, serialises it, and
+// takes part in the process-wide registry that decides which instance drives which device.
+class TessaryAudioProcessor : public juce::AudioProcessor
+{
+public:
+    // One physical device the user labelled or that a probe identified.
+    struct SavedDevice
+    {
+        juce::String id;
+        juce::String label;
+        std::optional<uint8_t> productId;
+    };
+
+    struct DeviceClaim
+    {
+        juce::String deviceId;
+        TessaryAudioProcessor* owner = nullptr;
+    };
+
+    TessaryAudioProcessor();
+    ~TessaryAudioProcessor() override;
+
+    // Device claims, shared by every processor of the process.
+    bool claimDevice (const juce::String& stableId);
+    void releaseDevice();
+    bool isDeviceClaimed (const juce::String& stableId) const;
+    juce::String getClaimedDeviceId() const;
+
+    // Saved devices and their labels (message thread only).
+    const SavedDevice* findSavedDevice (const juce::String& id) const;
+    SavedDevice& getOrCreateSavedDevice (const juce::String& id);
+    void setDeviceLabel (const juce::String& id, const juce::String& label);
+
+    TessaryLookAndFeel& getTessaryLookAndFeel() { return lookAndFeel; }
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Tessary"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    int editorWidth = 1280;
+    int editorHeight = 780;
+    juce::StringArray userLibraryFolders;
+    juce::StringArray hiddenDefaultLibraryFolders;
+    juce::String defaultLibraryFolder;
+    juce::String lastFileChooserFolder;
+    bool addSlotNumPrefix = false;
+    juce::Array<SavedDevice> savedDevices;
+    std::optional<DeviceInfo> lastDevice;
+    TessaryLookAndFeel lookAndFeel;
+
+    static juce::Array<DeviceClaim> deviceClaims;
+    static juce::CriticalSection deviceClaimsLock;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessor)
+};
