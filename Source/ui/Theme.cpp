@@ -11,19 +11,27 @@ juce::Typeface::Ptr makeTypeface (const char* data, int size)
     return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
 }
 
-struct JostFaces
+// The faces are created together, regular first, whichever weight is asked for first. They
+// live until JUCE shuts down, which releases them before the leak checks of static
+// destruction run.
+struct JostFaces : private juce::DeletedAtShutdown
 {
-    // Created together, regular first, whichever weight is asked for first.
+    ~JostFaces() override { clearSingletonInstance(); }
+
     juce::Typeface::Ptr regular = makeTypeface (BinaryData::JostRegular_ttf, BinaryData::JostRegular_ttfSize);
     juce::Typeface::Ptr medium = makeTypeface (BinaryData::JostMedium_ttf, BinaryData::JostMedium_ttfSize);
     juce::Typeface::Ptr semibold = makeTypeface (BinaryData::JostSemiBold_ttf, BinaryData::JostSemiBold_ttfSize);
     juce::Typeface::Ptr bold = makeTypeface (BinaryData::JostBold_ttf, BinaryData::JostBold_ttfSize);
+
+    JUCE_DECLARE_SINGLETON (JostFaces, false)
 };
+
+JUCE_IMPLEMENT_SINGLETON (JostFaces)
 } // namespace
 
 juce::Typeface::Ptr jostTypeface (Weight weight)
 {
-    static const JostFaces faces;
+    const auto& faces = *JostFaces::getInstance();
 
     switch (weight)
     {

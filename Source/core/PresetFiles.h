@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DeviceRecords.h"
+
+#include <vector>
+
+// One preset file shown in the Library pane.
+struct LibraryPreset
+{
+    int id = 0;
+    juce::File file;
+    juce::String name;
+    int category = -1;
+};
+
+// The complete, valid presets found in one block of bytes (for import).
+struct PresetBatch
+{
+    struct Preset
+    {
+        juce::String name;
+        std::vector<std::vector<unsigned char>> messages;
+        int slot = -1;
+    };
+
+    std::vector<Preset> presets;
+};
+
+namespace MidiSysex
+{
+// The listable presets of a folder (valid single-preset files of the model), in library order.
+juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder);
+
+// The library record of one file, without checking that the file is valid.
+LibraryPreset makeLibraryPreset (const DeviceInfo& model, const juce::File& file);
+
+// Every complete, valid preset of the model in a block of bytes, with slot-info slots.
+PresetBatch extractPresets (const DeviceInfo& model, const juce::MemoryBlock& block);
+
+// Writes a copy of a single-preset file to `destination` with another preset name.
+bool rewritePresetFile (const DeviceInfo& model, const juce::File& source, const juce::File& destination,
+                        const juce::String& newName);
+} // namespace MidiSysex
+
+namespace TessaryData
+{
+// The slot a file name's "NNN_" prefix names (1..numSlots), or -1.
+int getSlotPrefix (const juce::File& file, int numSlots);
+
+// Library order: prefixed presets by ascending slot, then the rest; ties by name ignoring case.
+bool librarySort (const LibraryPreset& a, const LibraryPreset& b, int numSlots);
+} // namespace TessaryData

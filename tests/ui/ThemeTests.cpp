@@ -1,0 +1,239 @@
+#include "ui/TessaryLookAndFeel.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+TEST (EmbeddedResources, AreListedInTheirFixedOrder)
+{
+    const char* expectedNames[] = { "icon_128_mac_png",  "icon_128_png",      "icon_1024_png",
+                                    "icon_1024_mac_png", "brannoclogo_png",   "delvadevice_png",
+                                    "halvorndevice_png", "JostRegular_ttf",   "JostBold_ttf",
+                                    "JostMedium_ttf",    "JostSemiBold_ttf" };
+    const char* expectedFiles[] = { "icon_128_mac.png",  "icon_128.png",      "icon_1024.png",
+                                    "icon_1024_mac.png", "brannoc-logo.png",  "delva-device.png",
+                                    "halvorn-device.png", "Jost-Regular.ttf", "Jost-Bold.ttf",
+                                    "Jost-Medium.ttf",   "Jost-SemiBold.ttf" };
+
+    ASSERT_EQ (BinaryData::namedResourceListSize, 11);
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        EXPECT_STREQ (BinaryData::namedResourceList[i], expectedNames[i]);
+        EXPECT_STREQ (BinaryData::originalFilenames[i], expectedFiles[i]);
+        int size = 0;
+        EXPECT_NE (BinaryData::getNamedResource (expectedNames[i], size), nullptr);
+        EXPECT_GT (size, 0);
+    }
+}
+
+TEST (EmbeddedResources, PicturesHaveTheirLayoutSizes)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool alpha;
+    };
+    const Case cases[] = { { "brannoclogo_png", 1181, 155, true },    { "delvadevice_png", 549, 383, true },
+                           { "halvorndevice_png", 549, 383, true },   { "icon_128_png", 128, 128, false },
+                           { "icon_128_mac_png", 128, 128, true },    { "icon_1024_png", 1024, 1024, false },
+                           { "icon_1024_mac_png", 1024, 1024, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (c.name, size);
+        const auto image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+        EXPECT_EQ (image.hasAlphaChannel(), c.alpha);
+    }
+}
+
+TEST (Theme, EachWeightHasItsOwnJostFaceAndOtherValuesFallBackToRegular)
+{
+    // Asking for a heavier face first must still give every weight its own face.
+    const auto semibold = Theme::jostTypeface (Theme::Weight::semibold);
+    const auto regular = Theme::jostTypeface (Theme::Weight::regular);
+    const auto medium = Theme::jostTypeface (Theme::Weight::medium);
+    const auto bold = Theme::jostTypeface (Theme::Weight::bold);
+
+    EXPECT_EQ (regular->getName(), "Jost");
+    EXPECT_EQ (regular->getStyle(), "Regular");
+    EXPECT_EQ (medium->getStyle(), "Medium");
+    EXPECT_EQ (semibold->getStyle(), "SemiBold");
+    EXPECT_EQ (bold->getStyle(), "Bold");
+
+    EXPECT_EQ (Theme::jostTypeface (static_cast<Theme::Weight> (7)), regular);
+    EXPECT_EQ (Theme::jostTypeface (static_cast<Theme::Weight> (-1)), regular);
+    EXPECT_EQ (Theme::jostTypeface (Theme::Weight::bold), bold);
+}
+
+TEST (Theme, UiFontUsesTheWeightsFaceAtThePointHeight)
+{
+    const auto font = Theme::uiFont (14.0f, Theme::Weight::medium);
+    EXPECT_EQ (font.getTypefacePtr(), Theme::jostTypeface (Theme::Weight::medium));
+    EXPECT_NEAR (font.getHeightInPoints(), 14.0f, 0.01f);
+    EXPECT_NEAR (Theme::monoFont (11.0f).getHeightInPoints(), 11.0f, 0.01f);
+}
+
+TEST (Theme, AccentComesFromTheComponentThenItsLookAndFeelThenTheDefault)
+{
+    juce::Component component;
+    EXPECT_EQ (Theme::getAccent (component), Theme::defaultAccent);
+
+    TessaryLookAndFeel lookAndFeel;
+    lookAndFeel.setDeviceAccent (Theme::delvaAccent);
+    component.setLookAndFeel (&lookAndFeel);
+    EXPECT_EQ (Theme::getAccent (component), Theme::delvaAccent);
+    EXPECT_EQ (Theme::getAccentSoft (component), Theme::delvaAccent.withAlpha (0.10f));
+    EXPECT_EQ (Theme::getSelection (component), Theme::delvaAccent.withAlpha (0.15f));
+
+    // A component's own accent survives model changes.
+    component.setColour (Theme::accentColourId, juce::Colours::red);
+    lookAndFeel.setDeviceAccent (Theme::halvornAccent);
+    EXPECT_EQ (Theme::getAccent (component), juce::Colours::red);
+
+    component.setLookAndFeel (nullptr);
+}
+
+TEST (TessaryLookAndFeel, AccentTintsFollowTheDeviceAccent)
+{
+    TessaryLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.findColour (Theme::accentColourId), Theme::defaultAccent);
+
+    lookAndFeel.setDeviceAccent (Theme::delvaAccent);
+    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               Theme::delvaAccent.withAlpha (0.22f));
+    EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId), Theme::delvaAccent.withAlpha (0.30f));
+    EXPECT_EQ (lookAndFeel.findColour (juce::CaretComponent::caretColourId), Theme::delvaAccent);
+    EXPECT_EQ (lookAndFeel.findColour (juce::ScrollBar::thumbColourId), Theme::delvaAccent);
+}
+
+TEST (TessaryLookAndFeel, DefaultSansSerifBecomesJostBoldOrRegular)
+{
+    TessaryLookAndFeel lookAndFeel;
+    const auto sans = juce::Font::getDefaultSansSerifFontName();
+
+    struct Case
+    {
+        int style;
+        Theme::Weight expected;
+    };
+    const Case cases[] = { { juce::Font::plain, Theme::Weight::regular },
+                           { juce::Font::bold, Theme::Weight::bold },
+                           { juce::Font::italic, Theme::Weight::regular },
+                           { juce::Font::bold | juce::Font::italic, Theme::Weight::bold },
+                           { juce::Font::underlined, Theme::Weight::regular } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.style);
+        EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (sans, 13.0f, c.style)),
+                   Theme::jostTypeface (c.expected));
+    }
+
+    // Fonts asked for by another name are left to the framework.
+    const auto mono = lookAndFeel.getTypefaceForFont (juce::Font ("IBM Plex Mono", 12.0f, juce::Font::plain));
+    EXPECT_NE (mono, Theme::jostTypeface (Theme::Weight::regular));
+    EXPECT_NE (mono, Theme::jostTypeface (Theme::Weight::bold));
+}
+
+TEST (TessaryLookAndFeel, StandardWidgetFontsUseJost)
+{
+    TessaryLookAndFeel lookAndFeel;
+    const auto popup = lookAndFeel.getPopupMenuFont();
+    EXPECT_EQ (popup.getTypefacePtr(), Theme::jostTypeface (Theme::Weight::regular));
+    EXPECT_NEAR (popup.getHeightInPoints(), 14.0f, 0.01f);
+
+    const auto alert = lookAndFeel.getAlertWindowFont();
+    EXPECT_TRUE (alert.isItalic());
+    EXPECT_FALSE (alert.isBold());
+    EXPECT_FLOAT_EQ (alert.getHeight(), Theme::uiFont (12.0f).getHeight());
+}
+
+TEST (TessaryLookAndFeel, PopupItemsAreAtLeast28PixelsWithoutAStandardHeight)
+{
+    TessaryLookAndFeel lookAndFeel;
+    juce::LookAndFeel_V4 base;
+
+    int baseWidth = 0, baseHeight = 0;
+    base.getIdealPopupMenuItemSize ("Item", false, 0, baseWidth, baseHeight);
+    ASSERT_LT (baseHeight, 28) << "the framework's own height should be below the minimum";
+
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("Item", false, 0, width, height);
+    EXPECT_EQ (height, 28);
+
+    lookAndFeel.getIdealPopupMenuItemSize ("Item", false, 20, width, height);
+    EXPECT_EQ (height, 20) << "a menu's standard item height wins";
+
+    int separatorBase = 0, separator = 0;
+    base.getIdealPopupMenuItemSize ({}, true, 0, width, separatorBase);
+    lookAndFeel.getIdealPopupMenuItemSize ({}, true, 0, width, separator);
+    EXPECT_EQ (separator, separatorBase);
+}
+
+namespace
+{
+juce::Image renderRow (TessaryLookAndFeel& lookAndFeel, bool active, bool highlighted, int rightInset = 0,
+                       const juce::String& text = "Warm Pad")
+{
+    juce::Image image (juce::Image::ARGB, 200, 28, true);
+    juce::Graphics g (image);
+    TessaryLookAndFeel::drawDropdownRow (g, lookAndFeel, image.getBounds(), active, highlighted, text, nullptr,
+                                         rightInset);
+    return image;
+}
+
+float maxTextAlpha (const juce::Image& image, int fromX, int toX)
+{
+    float alpha = 0.0f;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = fromX; x < toX; ++x)
+            alpha = juce::jmax (alpha, image.getPixelAt (x, y).getFloatAlpha());
+    return alpha;
+}
+} // namespace
+
+TEST (TessaryLookAndFeel, DropdownRowFillsOnlyActiveHighlightedRows)
+{
+    TessaryLookAndFeel lookAndFeel;
+    const auto highlight = lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+
+    const auto activeHighlighted = renderRow (lookAndFeel, true, true);
+    EXPECT_NEAR (activeHighlighted.getPixelAt (195, 2).getFloatAlpha(), highlight.getFloatAlpha(), 0.01f);
+
+    const auto inactiveHighlighted = renderRow (lookAndFeel, false, true);
+    EXPECT_EQ (inactiveHighlighted.getPixelAt (195, 2).getAlpha(), 0);
+
+    // Inactive text is drawn at half the opacity of active text.
+    const auto activeText = maxTextAlpha (renderRow (lookAndFeel, true, false), 0, 200);
+    const auto inactiveText = maxTextAlpha (inactiveHighlighted, 0, 200);
+    EXPECT_GT (activeText, 0.9f);
+    EXPECT_NEAR (inactiveText, activeText * 0.5f, 0.05f);
+}
+
+TEST (TessaryLookAndFeel, DropdownRowKeepsItsInsetsFree)
+{
+    TessaryLookAndFeel lookAndFeel;
+    const auto row = renderRow (lookAndFeel, true, false, 32, "A very long preset name that cannot fit in the row");
+
+    EXPECT_EQ (maxTextAlpha (row, 0, 10), 0.0f) << "left padding";
+    EXPECT_EQ (maxTextAlpha (row, 200 - 32 - 10, 200), 0.0f) << "right inset and padding";
+    EXPECT_GT (maxTextAlpha (row, 10, 150), 0.5f);
+}
+
+TEST (Theme, SingleLineEditorsAreThemed)
+{
+    juce::TextEditor editor;
+    editor.setMultiLine (true);
+    editor.setReturnKeyStartsNewLine (true);
+    Theme::styleSingleLineEditor (editor);
+
+    EXPECT_FALSE (editor.isMultiLine());
+    EXPECT_FALSE (editor.getReturnKeyStartsNewLine());
+    EXPECT_EQ (editor.findColour (juce::TextEditor::textColourId), Theme::text);
+    EXPECT_EQ (editor.findColour (juce::TextEditor::highlightedTextColourId), Theme::text);
+}
