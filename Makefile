@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure build run demo test bench fuzz format clean
+.PHONY: all bootstrap configure build run demo test bench fuzz format clean asan tsan
 
 all: build
 
@@ -48,3 +48,20 @@ format:
 
 clean:
 	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+
+# Test suites under the sanitizers (each in its own build folder, with clang).
+SANITIZE_TESTS ?= .
+asan: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
+	@cmake --build build-asan -j $(JOBS) --target tessary_core_tests tessary_app_tests
+	cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
+
+tsan: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
+	@cmake --build build-tsan -j $(JOBS) --target tessary_core_tests tessary_app_tests
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
+	    ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"

@@ -25,7 +25,7 @@ bool TessaryAudioProcessor::claimDevice (const juce::String& stableId)
         }
     }
 
-    deviceClaims.add ({ stableId, this });
+    deviceClaims.add ({stableId, this});
     return true;
 }
 

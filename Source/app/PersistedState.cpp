@@ -48,7 +48,7 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     const auto root = getXmlFromBinary (data, sizeInBytes);
-    if (root == nullptr || ! root->hasTagName ("TessaryState"))
+    if (root == nullptr || !root->hasTagName ("TessaryState"))
         return;
 
     editorWidth = root->getIntAttribute ("editorWidth", editorWidth);

@@ -1,7 +1,8 @@
 #include "PluginEditor.h"
 
 TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), tessaryProcessor (owner)
+    : juce::AudioProcessorEditor (owner)
+    , tessaryProcessor (owner)
 {
     setLookAndFeel (&tessaryProcessor.getTessaryLookAndFeel());
     setResizable (true, true);

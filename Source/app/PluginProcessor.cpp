@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "sim/DemoInstruments.h"
 
 TessaryAudioProcessor::TessaryAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -12,7 +13,8 @@ TessaryAudioProcessor::~TessaryAudioProcessor()
     releaseDevice();
 }
 
-const TessaryAudioProcessor::SavedDevice* TessaryAudioProcessor::findSavedDevice (const juce::String& id) const
+const TessaryAudioProcessor::SavedDevice*
+TessaryAudioProcessor::findSavedDevice (const juce::String& id) const
 {
     for (const auto& device : savedDevices)
         if (device.id == id)
@@ -27,7 +29,7 @@ TessaryAudioProcessor::SavedDevice& TessaryAudioProcessor::getOrCreateSavedDevic
         if (device.id == id)
             return device;
 
-    savedDevices.add ({ id, {}, std::nullopt });
+    savedDevices.add ({id, {}, std::nullopt});
     return savedDevices.getReference (savedDevices.size() - 1);
 }
 
@@ -40,13 +42,13 @@ void TessaryAudioProcessor::setDeviceLabel (const juce::String& id, const juce::
             continue;
 
         device.label = label;
-        if (label.isEmpty() && ! device.productId.has_value())
+        if (label.isEmpty() && !device.productId.has_value())
             savedDevices.remove (i);
         return;
     }
 
     if (label.isNotEmpty())
-        savedDevices.add ({ id, label, std::nullopt });
+        savedDevices.add ({id, label, std::nullopt});
 }
 
 bool TessaryAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -70,5 +72,9 @@ juce::AudioProcessorEditor* TessaryAudioProcessor::createEditor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // "--demo" puts simulated instruments where the system's MIDI ports are.
+    if (juce::JUCEApplicationBase::getCommandLineParameterArray().contains ("--demo"))
+        DemoInstruments::install();
+
     return new TessaryAudioProcessor();
 }

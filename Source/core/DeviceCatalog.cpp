@@ -5,6 +5,6 @@
 
 std::vector<DeviceModel> DeviceCatalog::getModels()
 {
-    return { { HalvornData::getDeviceInfo(), HalvornData::create },
-             { DelvaData::getDeviceInfo(), DelvaData::create } };
+    return {{HalvornData::getDeviceInfo(), HalvornData::create},
+            {DelvaData::getDeviceInfo(), DelvaData::create}};
 }

@@ -1,18 +1,32 @@
 #pragma once
 
-#include "DeviceRecords.h"
+#include "MidiDevice.h"
 
-// The Halvorn's model description. Both models are driven by the same device class.
+// The Halvorn's model description. Both models are driven by HalvornDevice.
 struct HalvornData
 {
     static const DeviceInfo& getDeviceInfo();
     static std::unique_ptr<MidiDevice> create (const DeviceInfo& info);
 };
 
-// The device class that talks to either model. For now it owns only the category list that
-// both models share; communication with the instrument is added to it.
-class HalvornDevice
+// Decodes the instrument's answers: dump parts, slot-name lists and the firmware version.
+class HalvornDevice final : public MidiDevice
 {
 public:
+    explicit HalvornDevice (const DeviceInfo& info);
+    ~HalvornDevice() override;
+
+    // Category names shared by both models, indexed by category number.
     static const juce::StringArray categoryNames;
+
+    void parseNamesDump (const unsigned char* bytes, int size);
+    void parseFirmwareDump (const unsigned char* bytes, int size);
+
+protected:
+    void handleMessage (unsigned char command, const unsigned char* bytes, int size) override;
+
+private:
+    juce::Array<DeviceSlot> pendingSlots; // MIDI input thread only
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornDevice)
 };

@@ -1,6 +1,312 @@
 #include "MidiDevice.h"
 
-std::unique_ptr<MidiDevice> createMidiDevice (const DeviceInfo&)
+#include "MidiSysex.h"
+
+namespace
 {
-    return nullptr;
+// Runs one job on its own thread; the job gets the thread so that it can check for a stop.
+class FunctionThread final : public juce::Thread
+{
+public:
+    FunctionThread (const juce::String& name, std::function<void (juce::Thread&)> jobToRun)
+        : juce::Thread (name)
+        , job (std::move (jobToRun))
+    {
+    }
+
+    void run() override
+    {
+        if (job)
+            job (*this);
+    }
+
+private:
+    std::function<void (juce::Thread&)> job;
+};
+
+bool hasPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
+{
+    for (const auto& port : ports)
+        if (port.identifier == identifier)
+            return true;
+    return false;
+}
+} // namespace
+
+MidiDevice::MidiDevice (DeviceInfo infoToUse)
+    : ackEvent (false)
+    , dumpEvent (false)
+    , info (std::move (infoToUse))
+    , data (info)
+{
+}
+
+MidiDevice::~MidiDevice()
+{
+    shutDown();
+}
+
+void MidiDevice::shutDown()
+{
+    signalStop();
+    waitForStop();
+    closePorts();
+}
+
+//==============================================================================
+bool MidiDevice::openPorts()
+{
+    closePorts();
+
+    if (info.outputId.isEmpty() || info.inputId.isEmpty())
+        return false;
+
+    auto& ports = MidiPortSystem::get();
+    if (!hasPort (ports.getAvailableOutputs(), info.outputId) ||
+        !hasPort (ports.getAvailableInputs(), info.inputId))
+        return false;
+
+    const juce::ScopedLock lock (portLock);
+    output = ports.openOutput (info.outputId);
+    input = ports.openInput (info.inputId, *this);
+
+    if (output == nullptr || input == nullptr)
+    {
+        input.reset();
+        output.reset();
+        return false;
+    }
+
+    input->start();
+    portsOpen = true;
+    return true;
+}
+
+void MidiDevice::closePorts()
+{
+    {
+        const juce::ScopedLock lock (portLock);
+        if (input != nullptr)
+            input->stop();
+        input.reset();
+        output.reset();
+        portsOpen = false;
+    }
+    releaseWaits();
+}
+
+bool MidiDevice::ensurePortsOpen()
+{
+    return isOpen() || openPorts();
+}
+
+void MidiDevice::sendSysEx (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock lock (portLock);
+    if (output != nullptr)
+        output->sendMessageNow (message);
+}
+
+void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
+{
+    sendSysEx (MidiSysex::buildRequest (info, command, payload));
+}
+
+//==============================================================================
+void MidiDevice::requestFirmwareVersion()
+{
+    sendRequest (0x40, {});
+}
+
+void MidiDevice::requestNames (int firstSlot, int lastSlot)
+{
+    const auto first = MidiSysex::getSlotNum (firstSlot);
+    const auto last = MidiSysex::getSlotNum (lastSlot);
+    sendRequest (0x20, {first[0], first[1], last[0], last[1]});
+}
+
+bool MidiDevice::isFirmwareLoaded()
+{
+    return firmwareLoaded.exchange (false);
+}
+
+juce::String MidiDevice::getFirmwareVersion() const
+{
+    const juce::ScopedLock lock (firmwareLock);
+    return firmwareVersion;
+}
+
+bool MidiDevice::isNameListLoaded()
+{
+    return namesLoaded.exchange (false);
+}
+
+void MidiDevice::markNamesLoaded()
+{
+    namesLoaded = true;
+}
+
+void MidiDevice::setFirmwareVersion (const juce::String& version)
+{
+    {
+        const juce::ScopedLock lock (firmwareLock);
+        firmwareVersion = version;
+    }
+    // Published after the text, so a reader who sees the flag also sees the text.
+    firmwareLoaded = true;
+}
+
+//==============================================================================
+bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
+{
+    for (int slice = 0; slice < waitSlices; ++slice)
+    {
+        if (event.wait (waitSliceMs))
+            return true;
+        if (thread.threadShouldExit() || !isOpen())
+            return false;
+    }
+    return false;
+}
+
+bool MidiDevice::requestWithAck (const juce::MidiMessage& message, juce::Thread& thread)
+{
+    for (int attempt = 0; attempt < ackAttempts; ++attempt)
+    {
+        if (thread.threadShouldExit() || !isOpen())
+            return false;
+
+        ackOk = false;
+        ackEvent.reset();
+        sendSysEx (message);
+
+        if (waitSliced (ackEvent, thread) && ackOk)
+            return true;
+
+        if (!isOpen())
+            return false;
+    }
+    return false;
+}
+
+bool MidiDevice::requestDump (const juce::MidiMessage& message, juce::Thread& thread)
+{
+    if (thread.threadShouldExit() || !isOpen())
+        return false;
+
+    dumpEvent.reset();
+    sendSysEx (message);
+    return waitSliced (dumpEvent, thread) && !thread.threadShouldExit() && isOpen();
+}
+
+std::vector<std::vector<unsigned char>> MidiDevice::getDump()
+{
+    const juce::ScopedLock lock (dumpLock);
+    return std::exchange (dumpMessages, {});
+}
+
+std::vector<std::vector<unsigned char>> MidiDevice::downloadPreset (int slot, juce::Thread& thread)
+{
+    const auto address = MidiSysex::getSlotNum (slot);
+    if (!requestDump (MidiSysex::buildRequest (info, 0x12, {address[0], address[1]}), thread))
+        return {};
+
+    auto dump = getDump();
+    return MidiSysex::isValidPresetDump (info, dump) ? dump : std::vector<std::vector<unsigned char>>{};
+}
+
+bool MidiDevice::uploadPreset (const std::vector<std::vector<unsigned char>>& dump, int slot,
+                               juce::Thread& thread)
+{
+    if (!MidiSysex::isValidPresetDump (info, dump))
+        return false;
+
+    for (const auto& part : dump)
+        if (!requestWithAck (MidiSysex::makePresetDumpMessage (info, part, slot), thread))
+            return false;
+
+    return true;
+}
+
+bool MidiDevice::deletePreset (int slot, juce::Thread& thread)
+{
+    const auto address = MidiSysex::getSlotNum (slot);
+    return requestWithAck (MidiSysex::buildRequest (info, 0x14, {address[0], address[1]}), thread);
+}
+
+void MidiDevice::accumulateDump (const unsigned char* bytes, int size)
+{
+    if (size <= 7)
+        return;
+
+    const auto count = bytes[6];
+    const auto part = bytes[7];
+    {
+        const juce::ScopedLock lock (dumpLock);
+        if (part == 1)
+            dumpMessages.clear();
+        dumpMessages.emplace_back (bytes, bytes + size);
+    }
+
+    if (part == count)
+        dumpEvent.signal();
+}
+
+void MidiDevice::releaseWaits()
+{
+    ackEvent.signal();
+    dumpEvent.signal();
+}
+
+//==============================================================================
+void MidiDevice::startTransfer (std::function<void (juce::Thread&)> job)
+{
+    signalStop();
+    waitForStop();
+
+    transferThread = std::make_unique<FunctionThread> (info.name + "Transfer", std::move (job));
+    transferThread->startThread();
+}
+
+bool MidiDevice::transferRunning() const
+{
+    return transferThread != nullptr && transferThread->isThreadRunning();
+}
+
+void MidiDevice::signalStop()
+{
+    if (transferThread != nullptr)
+        transferThread->signalThreadShouldExit();
+    releaseWaits();
+}
+
+void MidiDevice::waitForStop()
+{
+    if (transferThread == nullptr)
+        return;
+
+    transferThread->stopThread (stopTimeoutMs);
+    transferThread.reset();
+}
+
+//==============================================================================
+void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    if (!message.isSysEx())
+        return;
+
+    const auto* bytes = message.getRawData();
+    const auto size = message.getRawDataSize();
+
+    if (size < 8 || bytes[1] != info.manufacturerId || bytes[2] != info.modelId || bytes[3] != info.deviceId)
+        return;
+
+    if (bytes[4] == 0x0f)
+    {
+        ackOk = ((bytes[6] << 7) | bytes[7]) == 0;
+        ackEvent.signal();
+        return;
+    }
+
+    handleMessage (bytes[4], bytes, size);
 }

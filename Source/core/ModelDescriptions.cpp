@@ -1,13 +1,10 @@
 #include "DelvaDevice.h"
 #include "HalvornDevice.h"
-#include "MidiDevice.h"
 #include "Palette.h"
 
-const juce::StringArray HalvornDevice::categoryNames {
-    "Uncategorized", "Synth", "Pad",    "Keys",  "Lead",  "Bass",     "Organ",
-    "Brass",         "Mallets", "Percussive", "Drum", "Gated", "Atmo", "Vocal",
-    "Noise",         "FX",    "Arp",    "Sequence", "Chord"
-};
+const juce::StringArray HalvornDevice::categoryNames{
+    "Uncategorized", "Synth", "Pad",  "Keys",  "Lead",  "Bass", "Organ", "Brass",    "Mallets", "Percussive",
+    "Drum",          "Gated", "Atmo", "Vocal", "Noise", "FX",   "Arp",   "Sequence", "Chord"};
 
 namespace
 {
@@ -37,7 +34,7 @@ const DeviceInfo& DelvaData::getDeviceInfo()
 
 std::unique_ptr<MidiDevice> DelvaData::create (const DeviceInfo& info)
 {
-    return createMidiDevice (info);
+    return std::make_unique<HalvornDevice> (info);
 }
 
 const DeviceInfo& HalvornData::getDeviceInfo()
@@ -48,5 +45,5 @@ const DeviceInfo& HalvornData::getDeviceInfo()
 
 std::unique_ptr<MidiDevice> HalvornData::create (const DeviceInfo& info)
 {
-    return createMidiDevice (info);
+    return std::make_unique<HalvornDevice> (info);
 }

@@ -6,16 +6,16 @@
 // their model's accent; the fonts and styling functions of the theme are in ui/Theme.h.
 namespace Theme
 {
-inline const juce::Colour bg { 0xff0b0c0e };
-inline const juce::Colour panel { 0xff131519 };
-inline const juce::Colour panel2 { 0xff181b20 };
-inline const juce::Colour topbar { 0xff272b32 };
-inline const juce::Colour text { 0xffe8e9ec };
-inline const juce::Colour dim { 0xffc6cad1 };
-inline const juce::Colour faint { 0xff9aa0aa };
-inline const juce::Colour halvornAccent { 0xff0089b6 };
-inline const juce::Colour delvaAccent { 0xff998a78 };
-inline const juce::Colour warn { 0xffe8a437 };
+inline const juce::Colour bg{0xff0b0c0e};
+inline const juce::Colour panel{0xff131519};
+inline const juce::Colour panel2{0xff181b20};
+inline const juce::Colour topbar{0xff272b32};
+inline const juce::Colour text{0xffe8e9ec};
+inline const juce::Colour dim{0xffc6cad1};
+inline const juce::Colour faint{0xff9aa0aa};
+inline const juce::Colour halvornAccent{0xff0089b6};
+inline const juce::Colour delvaAccent{0xff998a78};
+inline const juce::Colour warn{0xffe8a437};
 inline const juce::Colour line = juce::Colours::white.withAlpha (0.07f);
 inline const juce::Colour line2 = juce::Colours::white.withAlpha (0.13f);
 inline const juce::Colour paneBorder = juce::Colours::white.withAlpha (0.22f);

@@ -47,8 +47,8 @@ juce::Font TessaryLookAndFeel::getPopupMenuFont()
 void TessaryLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
                                             bool isSeparator, bool isActive, bool isHighlighted,
                                             bool isTicked, bool hasSubMenu, const juce::String& text,
-                                            const juce::String& shortcutKeyText,
-                                            const juce::Drawable* icon, const juce::Colour* textColour)
+                                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                            const juce::Colour* textColour)
 {
     if (isSeparator || isTicked || hasSubMenu || shortcutKeyText.isNotEmpty() || icon != nullptr)
     {
@@ -67,7 +67,7 @@ void TessaryLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
     LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
                                                idealHeight);
 
-    if (! isSeparator && standardMenuItemHeight <= 0)
+    if (!isSeparator && standardMenuItemHeight <= 0)
         idealHeight = juce::jmax (idealHeight, 28);
 }
 

@@ -25,9 +25,9 @@ public:
 
     juce::Font getAlertWindowFont() override;
 
-    static void drawDropdownRow (juce::Graphics& g, juce::LookAndFeel& lookAndFeel,
-                                 juce::Rectangle<int> area, bool isActive, bool isHighlighted,
-                                 const juce::String& text, const juce::Colour* textColour, int rightInset);
+    static void drawDropdownRow (juce::Graphics& g, juce::LookAndFeel& lookAndFeel, juce::Rectangle<int> area,
+                                 bool isActive, bool isHighlighted, const juce::String& text,
+                                 const juce::Colour* textColour, int rightInset);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryLookAndFeel)

@@ -20,7 +20,8 @@ struct JostFaces : private juce::DeletedAtShutdown
 
     juce::Typeface::Ptr regular = makeTypeface (BinaryData::JostRegular_ttf, BinaryData::JostRegular_ttfSize);
     juce::Typeface::Ptr medium = makeTypeface (BinaryData::JostMedium_ttf, BinaryData::JostMedium_ttfSize);
-    juce::Typeface::Ptr semibold = makeTypeface (BinaryData::JostSemiBold_ttf, BinaryData::JostSemiBold_ttfSize);
+    juce::Typeface::Ptr semibold =
+        makeTypeface (BinaryData::JostSemiBold_ttf, BinaryData::JostSemiBold_ttfSize);
     juce::Typeface::Ptr bold = makeTypeface (BinaryData::JostBold_ttf, BinaryData::JostBold_ttfSize);
 
     JUCE_DECLARE_SINGLETON (JostFaces, false)

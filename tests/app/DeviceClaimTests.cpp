@@ -60,25 +60,27 @@ TEST (DeviceClaims, ProcessorsOnSeveralThreadsNeverShareADevice)
 {
     constexpr int rounds = 2000;
     TessaryAudioProcessor processors[4];
-    std::atomic<int> violations { 0 };
-    std::atomic<bool> go { false };
+    std::atomic<int> violations{0};
+    std::atomic<bool> go{false};
 
     std::vector<std::thread> threads;
     for (auto& processor : processors)
     {
-        threads.emplace_back ([&] {
-            while (! go)
-                std::this_thread::yield();
-
-            for (int i = 0; i < rounds; ++i)
+        threads.emplace_back (
+            [&]
             {
-                const auto id = "port-" + juce::String (i % 3);
-                if (processor.claimDevice (id) && processor.getClaimedDeviceId() != id)
-                    ++violations;
-                if (i % 7 == 0)
-                    processor.releaseDevice();
-            }
-        });
+                while (!go)
+                    std::this_thread::yield();
+
+                for (int i = 0; i < rounds; ++i)
+                {
+                    const auto id = "port-" + juce::String (i % 3);
+                    if (processor.claimDevice (id) && processor.getClaimedDeviceId() != id)
+                        ++violations;
+                    if (i % 7 == 0)
+                        processor.releaseDevice();
+                }
+            });
     }
     go = true;
     for (auto& thread : threads)

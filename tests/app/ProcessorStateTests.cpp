@@ -22,21 +22,22 @@ void fillEveryMember (TessaryAudioProcessor& p)
 {
     p.editorWidth = 1500;
     p.editorHeight = 900;
-    p.userLibraryFolders = { "/home/u/Sounds", "/home/u/More \"Sounds\" & <co>" };
-    p.hiddenDefaultLibraryFolders = { "music", "desktop" };
+    p.userLibraryFolders = {"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"};
+    p.hiddenDefaultLibraryFolders = {"music", "desktop"};
     p.defaultLibraryFolder = "/home/u/Sounds";
     p.lastFileChooserFolder = "/tmp/exports";
     p.addSlotNumPrefix = true;
-    p.savedDevices.add ({ "port-a", "Studio", std::optional<uint8_t> (0x2f) });
-    p.savedDevices.add ({ "port-b", "", std::optional<uint8_t> (0) });
-    p.savedDevices.add ({ "port-c", "Live", std::nullopt });
+    p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f)});
+    p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0)});
+    p.savedDevices.add ({"port-c", "Live", std::nullopt});
 }
 
 juce::String savedXml (TessaryAudioProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : "";
 }
 } // namespace
@@ -49,7 +50,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     original.getStateInformation (block);
 
     TessaryAudioProcessor copy;
-    copy.hiddenDefaultLibraryFolders = { "stale" };
+    copy.hiddenDefaultLibraryFolders = {"stale"};
     restore (copy, block);
 
     EXPECT_EQ (copy.editorWidth, 1500);
@@ -75,16 +76,17 @@ TEST (ProcessorState, WritesTheDocumentLayout)
     fillEveryMember (processor);
     processor.lastDevice = DeviceInfo();
 
-    EXPECT_EQ (savedXml (processor),
-               "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" defaultLibraryFolder=\"/home/u/Sounds\" "
-               "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\">"
-               "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
-               "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
-               "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
-               "</HiddenDefaultLibraryFolders>"
-               "<DeviceLabels><Device id=\"port-a\" label=\"Studio\" productId=\"47\"/>"
-               "<Device id=\"port-b\" label=\"\" productId=\"0\"/><Device id=\"port-c\" label=\"Live\"/>"
-               "</DeviceLabels></TessaryState>");
+    EXPECT_EQ (
+        savedXml (processor),
+        "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" defaultLibraryFolder=\"/home/u/Sounds\" "
+        "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\">"
+        "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
+        "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
+        "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
+        "</HiddenDefaultLibraryFolders>"
+        "<DeviceLabels><Device id=\"port-a\" label=\"Studio\" productId=\"47\"/>"
+        "<Device id=\"port-b\" label=\"\" productId=\"0\"/><Device id=\"port-c\" label=\"Live\"/>"
+        "</DeviceLabels></TessaryState>");
 
     TessaryAudioProcessor fresh;
     EXPECT_EQ (savedXml (fresh),
@@ -105,8 +107,9 @@ TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)
     for (int i = 0; i < 300; ++i)
         garbage.append ("\x21\x43\x32\xff<", 5);
 
-    const juce::MemoryBlock blocks[] = { stateBlock ("<OtherState editorWidth=\"10\"><UserLibraryFolders/></OtherState>"),
-                                         truncated, garbage, juce::MemoryBlock() };
+    const juce::MemoryBlock blocks[] = {
+        stateBlock ("<OtherState editorWidth=\"10\"><UserLibraryFolders/></OtherState>"), truncated, garbage,
+        juce::MemoryBlock()};
 
     for (const auto& block : blocks)
     {
@@ -156,8 +159,8 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
         </DeviceLabels></TessaryState>)"));
 
     EXPECT_TRUE (processor.addSlotNumPrefix);
-    EXPECT_EQ (processor.userLibraryFolders, juce::StringArray ({ "/a", "/b", "/A" }));
-    EXPECT_EQ (processor.hiddenDefaultLibraryFolders, juce::StringArray ({ "music" }));
+    EXPECT_EQ (processor.userLibraryFolders, juce::StringArray ({"/a", "/b", "/A"}));
+    EXPECT_EQ (processor.hiddenDefaultLibraryFolders, juce::StringArray ({"music"}));
 
     struct Expected
     {
@@ -165,8 +168,8 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
         const char* label;
         int productId; // -1: none
     };
-    const Expected expected[] = { { "x", "Second", -1 }, { "y", "", -1 }, { "z", "Z", -1 },
-                                  { "w", "W", 48 },      { "v", "V", 255 } };
+    const Expected expected[] = {
+        {"x", "Second", -1}, {"y", "", -1}, {"z", "Z", -1}, {"w", "W", 48}, {"v", "V", 255}};
 
     ASSERT_EQ (processor.savedDevices.size(), 5);
     for (int i = 0; i < 5; ++i)
@@ -192,7 +195,8 @@ TEST (SavedDevices, LabelsAddReplaceAndRemoveRecords)
     EXPECT_EQ (processor.findSavedDevice ("A"), nullptr) << "ids are case-sensitive";
 
     processor.setDeviceLabel ("a", "");
-    EXPECT_EQ (processor.findSavedDevice ("a"), nullptr) << "a cleared label without product id removes the record";
+    EXPECT_EQ (processor.findSavedDevice ("a"), nullptr)
+        << "a cleared label without product id removes the record";
 
     processor.getOrCreateSavedDevice ("b").productId = 0x30;
     processor.setDeviceLabel ("b", "Live");
@@ -216,10 +220,10 @@ TEST (PluginProperties, DescribeAMidiProcessorWithoutAudioWork)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
     juce::AudioProcessor::BusesLayout layout;
-    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(),
-                             juce::AudioChannelSet::create5point1() })
+    for (const auto& set : {juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(),
+                            juce::AudioChannelSet::create5point1()})
     {
-        layout.outputBuses = { set };
+        layout.outputBuses = {set};
         EXPECT_EQ (processor.isBusesLayoutSupported (layout), set.size() <= 2);
     }
 

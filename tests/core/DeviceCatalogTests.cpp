@@ -26,8 +26,8 @@ TEST (DeviceCatalog, ListsHalvornThenDelvaWithTheirWireIdentifiers)
         EXPECT_EQ (model.info.nameLength, 24);
         EXPECT_EQ (model.info.nameOffset, 10);
         EXPECT_EQ (model.info.categoryNames, HalvornDevice::categoryNames);
-        EXPECT_TRUE (model.info.outputId.isEmpty() && model.info.inputId.isEmpty()
-                     && model.info.stableId.isEmpty());
+        EXPECT_TRUE (model.info.outputId.isEmpty() && model.info.inputId.isEmpty() &&
+                     model.info.stableId.isEmpty());
         EXPECT_NE (model.create, nullptr);
     }
     EXPECT_NE (models[0].info.accent, models[1].info.accent);
@@ -66,9 +66,8 @@ TEST (Categories, ValidityAndNamesForBothModels)
         bool valid;
         const char* name;
     };
-    const Case cases[] = { { -1, false, "" }, { 0, true, "Uncategorized" }, { 5, true, "Bass" },
-                           { 18, true, "Chord" }, { 19, false, "" },     { 255, false, "" },
-                           { -2, false, "" } };
+    const Case cases[] = {{-1, false, ""}, {0, true, "Uncategorized"}, {5, true, "Bass"}, {18, true, "Chord"},
+                          {19, false, ""}, {255, false, ""},           {-2, false, ""}};
 
     for (const auto& model : DeviceCatalog::getModels())
     {

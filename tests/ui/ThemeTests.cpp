@@ -5,14 +5,14 @@
 
 TEST (EmbeddedResources, AreListedInTheirFixedOrder)
 {
-    const char* expectedNames[] = { "icon_128_mac_png",  "icon_128_png",      "icon_1024_png",
-                                    "icon_1024_mac_png", "brannoclogo_png",   "delvadevice_png",
-                                    "halvorndevice_png", "JostRegular_ttf",   "JostBold_ttf",
-                                    "JostMedium_ttf",    "JostSemiBold_ttf" };
-    const char* expectedFiles[] = { "icon_128_mac.png",  "icon_128.png",      "icon_1024.png",
-                                    "icon_1024_mac.png", "brannoc-logo.png",  "delva-device.png",
-                                    "halvorn-device.png", "Jost-Regular.ttf", "Jost-Bold.ttf",
-                                    "Jost-Medium.ttf",   "Jost-SemiBold.ttf" };
+    const char* expectedNames[] = {"icon_128_mac_png",  "icon_128_png",    "icon_1024_png",
+                                   "icon_1024_mac_png", "brannoclogo_png", "delvadevice_png",
+                                   "halvorndevice_png", "JostRegular_ttf", "JostBold_ttf",
+                                   "JostMedium_ttf",    "JostSemiBold_ttf"};
+    const char* expectedFiles[] = {"icon_128_mac.png",   "icon_128.png",     "icon_1024.png",
+                                   "icon_1024_mac.png",  "brannoc-logo.png", "delva-device.png",
+                                   "halvorn-device.png", "Jost-Regular.ttf", "Jost-Bold.ttf",
+                                   "Jost-Medium.ttf",    "Jost-SemiBold.ttf"};
 
     ASSERT_EQ (BinaryData::namedResourceListSize, 11);
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
@@ -33,10 +33,10 @@ TEST (EmbeddedResources, PicturesHaveTheirLayoutSizes)
         int width, height;
         bool alpha;
     };
-    const Case cases[] = { { "brannoclogo_png", 1181, 155, true },    { "delvadevice_png", 549, 383, true },
-                           { "halvorndevice_png", 549, 383, true },   { "icon_128_png", 128, 128, false },
-                           { "icon_128_mac_png", 128, 128, true },    { "icon_1024_png", 1024, 1024, false },
-                           { "icon_1024_mac_png", 1024, 1024, true } };
+    const Case cases[] = {{"brannoclogo_png", 1181, 155, true},   {"delvadevice_png", 549, 383, true},
+                          {"halvorndevice_png", 549, 383, true},  {"icon_128_png", 128, 128, false},
+                          {"icon_128_mac_png", 128, 128, true},   {"icon_1024_png", 1024, 1024, false},
+                          {"icon_1024_mac_png", 1024, 1024, true}};
 
     for (const auto& c : cases)
     {
@@ -106,7 +106,8 @@ TEST (TessaryLookAndFeel, AccentTintsFollowTheDeviceAccent)
     lookAndFeel.setDeviceAccent (Theme::delvaAccent);
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
                Theme::delvaAccent.withAlpha (0.22f));
-    EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId), Theme::delvaAccent.withAlpha (0.30f));
+    EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId),
+               Theme::delvaAccent.withAlpha (0.30f));
     EXPECT_EQ (lookAndFeel.findColour (juce::CaretComponent::caretColourId), Theme::delvaAccent);
     EXPECT_EQ (lookAndFeel.findColour (juce::ScrollBar::thumbColourId), Theme::delvaAccent);
 }
@@ -121,11 +122,11 @@ TEST (TessaryLookAndFeel, DefaultSansSerifBecomesJostBoldOrRegular)
         int style;
         Theme::Weight expected;
     };
-    const Case cases[] = { { juce::Font::plain, Theme::Weight::regular },
-                           { juce::Font::bold, Theme::Weight::bold },
-                           { juce::Font::italic, Theme::Weight::regular },
-                           { juce::Font::bold | juce::Font::italic, Theme::Weight::bold },
-                           { juce::Font::underlined, Theme::Weight::regular } };
+    const Case cases[] = {{juce::Font::plain, Theme::Weight::regular},
+                          {juce::Font::bold, Theme::Weight::bold},
+                          {juce::Font::italic, Theme::Weight::regular},
+                          {juce::Font::bold | juce::Font::italic, Theme::Weight::bold},
+                          {juce::Font::underlined, Theme::Weight::regular}};
 
     for (const auto& c : cases)
     {
@@ -182,8 +183,8 @@ juce::Image renderRow (TessaryLookAndFeel& lookAndFeel, bool active, bool highli
 {
     juce::Image image (juce::Image::ARGB, 200, 28, true);
     juce::Graphics g (image);
-    TessaryLookAndFeel::drawDropdownRow (g, lookAndFeel, image.getBounds(), active, highlighted, text, nullptr,
-                                         rightInset);
+    TessaryLookAndFeel::drawDropdownRow (g, lookAndFeel, image.getBounds(), active, highlighted, text,
+                                         nullptr, rightInset);
     return image;
 }
 
@@ -218,7 +219,8 @@ TEST (TessaryLookAndFeel, DropdownRowFillsOnlyActiveHighlightedRows)
 TEST (TessaryLookAndFeel, DropdownRowKeepsItsInsetsFree)
 {
     TessaryLookAndFeel lookAndFeel;
-    const auto row = renderRow (lookAndFeel, true, false, 32, "A very long preset name that cannot fit in the row");
+    const auto row =
+        renderRow (lookAndFeel, true, false, 32, "A very long preset name that cannot fit in the row");
 
     EXPECT_EQ (maxTextAlpha (row, 0, 10), 0.0f) << "left padding";
     EXPECT_EQ (maxTextAlpha (row, 200 - 32 - 10, 200), 0.0f) << "right inset and padding";

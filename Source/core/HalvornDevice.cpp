@@ -1,0 +1,89 @@
+#include "HalvornDevice.h"
+
+#include "TessaryData.h"
+
+namespace
+{
+// Text of at most maxLength bytes, ending early at a 0x00 byte. Each byte is one character,
+// so stray high bytes from a faulty sender cannot form invalid text.
+juce::String textUntilZero (const unsigned char* bytes, int maxLength)
+{
+    juce::String text;
+    for (int i = 0; i < maxLength && bytes[i] != 0; ++i)
+        text += static_cast<juce::juce_wchar> (bytes[i]);
+    return text;
+}
+} // namespace
+
+HalvornDevice::HalvornDevice (const DeviceInfo& infoToUse)
+    : MidiDevice (infoToUse)
+{
+}
+
+HalvornDevice::~HalvornDevice()
+{
+    shutDown();
+}
+
+void HalvornDevice::handleMessage (unsigned char command, const unsigned char* bytes, int size)
+{
+    switch (command)
+    {
+        case 0x10:
+            accumulateDump (bytes, size);
+            break;
+        case 0x21:
+            parseNamesDump (bytes, size);
+            break;
+        case 0x41:
+            parseFirmwareDump (bytes, size);
+            break;
+        default:
+            juce::Logger::outputDebugString ("Unknown Command " + juce::String (static_cast<int> (command)));
+            break;
+    }
+}
+
+void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
+{
+    constexpr int recordSize = 32;
+    if (size < 12)
+        return;
+
+    const int total = bytes[6];
+    const int part = bytes[7];
+    if (total == 0 || part == 0 || part > total)
+        return;
+
+    const auto records = (size - 12) / recordSize;
+    const auto first = ((bytes[8] << 7) | bytes[9]) + 1;
+
+    if (part == 1)
+        pendingSlots.clear();
+
+    for (int r = 0; r < records; ++r)
+    {
+        const auto* record = bytes + 10 + recordSize * r;
+        DeviceSlot slot;
+        slot.slot = first + r;
+        slot.name = textUntilZero (record, juce::jmin (info.nameLength, recordSize));
+        slot.category = slot.name.isNotEmpty() && TessaryData::isValidCategory (info, record[24])
+                            ? static_cast<int> (record[24])
+                            : TessaryData::kUnknownCategory;
+        pendingSlots.add (slot);
+    }
+
+    if (part == total)
+    {
+        data.setSlotList (pendingSlots);
+        pendingSlots.clear();
+        markNamesLoaded();
+    }
+}
+
+void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
+{
+    if (size < 18)
+        return;
+    setFirmwareVersion (textUntilZero (bytes + 6, 12));
+}

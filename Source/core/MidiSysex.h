@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DeviceRecords.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// The SysEx messages both models speak: building what the program sends, checking and taking apart
+// what it receives or reads from files, and addressing preset slots. Pure functions, any thread.
+namespace MidiSysex
+{
+// Writes the checksum into the second-to-last byte; messages shorter than 3 bytes are left alone.
+void computeChecksum (std::vector<unsigned char>& message);
+
+// F0, manufacturer, model, device, command, 00, payload, checksum, F7; timestamp 0.
+juce::MidiMessage buildRequest (const DeviceInfo& model, unsigned char command,
+                                const std::vector<unsigned char>& payload);
+
+// {bank, index} of a 1-based slot number.
+std::array<unsigned char, 2> getSlotNum (int slot);
+
+// Every complete F0 ... F7 message in a block; bytes outside messages and an unterminated
+// message at the end are dropped.
+std::vector<std::vector<unsigned char>> parseMessages (const juce::MemoryBlock& block);
+
+// The 0x13 store message that puts one stored dump part into a slot.
+juce::MidiMessage makePresetDumpMessage (const DeviceInfo& model, const std::vector<unsigned char>& part,
+                                         int slot);
+
+// Writes a name into the name field of a first dump part; the checksum is left alone.
+void overwriteDumpName (const DeviceInfo& model, std::vector<unsigned char>& part, const juce::String& name);
+
+// True for a complete dump of the model: 1 to 127 parts, each numbered in order.
+bool isValidPresetDump (const DeviceInfo& model, const std::vector<std::vector<unsigned char>>& parts);
+
+// True when the bytes start like a dump part of the model.
+bool matchesHeaderSignature (const DeviceInfo& model, const unsigned char* data, int length);
+
+// The trimmed name of a first dump part; nothing when the field holds no printable character.
+std::optional<juce::String> readPresetName (const DeviceInfo& model, const unsigned char* data, int length);
+
+// The category of a first dump part, when it is one the model knows.
+std::optional<int> readPresetCategory (const DeviceInfo& model, const unsigned char* data, int length);
+
+// The bank-file message naming the slot the following preset came from.
+std::vector<unsigned char> buildSlotInfoMessage (const DeviceInfo& model, int slot);
+} // namespace MidiSysex

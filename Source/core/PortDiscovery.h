@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DeviceRecords.h"
+
+#include <vector>
+
+// Finding the supported instruments among the MIDI ports. Pure: the caller reads the port lists
+// and passes them in, so the same functions serve real ports and the virtual ones.
+namespace MidiSysex
+{
+// The identity of one physical instrument across scans: its output port's identifier.
+juce::String stableIdFor (const juce::String& portIdentifier);
+
+// A port belongs to a model when its name is the model's port name, or that name, a dash and
+// a number (a second instrument of the same model).
+bool isPortOfModel (const juce::MidiDeviceInfo& port, const DeviceInfo& model);
+
+// One entry per instrument of a supported model, model by model in the given order. The
+// entries carry the port identifiers; their stable id and display name are the caller's to set.
+std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& models,
+                                             const juce::Array<juce::MidiDeviceInfo>& outputs,
+                                             const juce::Array<juce::MidiDeviceInfo>& inputs);
+
+// Every output and input that share a name no other port on either side has.
+std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceInfo>& outputs,
+                                             const juce::Array<juce::MidiDeviceInfo>& inputs);
+} // namespace MidiSysex

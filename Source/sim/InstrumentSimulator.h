@@ -1,0 +1,142 @@
+#pragma once
+
+#include "SimulatedModel.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+// One simulated Delva or Halvorn, speaking the protocol from the instrument's side. It parses
+// what it receives with its own checks (checksum included) and answers on its own thread, as a
+// real MIDI input thread would deliver the answers. Fault switches drive the program's failure
+// paths.
+class InstrumentSimulator
+{
+public:
+    struct Faults
+    {
+        int latencyMs = 0;              // delay before each answer
+        std::set<int> silentCommands;   // commands that get no answer at all
+        int ackStatus = 0;              // status of acknowledgements; non-zero is negative
+        bool dropAcks = false;          // acknowledgements never sent
+        int faultyAcks = -1;            // only this many acknowledgements are faulty (-1: all)
+        int dumpMissingPart = 0;        // this 1-based part is left out of dumps (0: none)
+        bool dumpDuplicatePart = false; // the first part of a dump is sent twice
+        bool dumpReversed = false;      // dump parts are sent last first
+        int nameParts = 1;              // slot names are split into this many parts
+        int namePartsSent = -1;         // only the first N name parts are sent (-1: all)
+        bool wrongDeviceByte = false;   // answers carry another device byte
+        bool refuseOpen = false;        // its ports refuse to open
+        int vanishAfterMessages = -1;   // unplugs itself after receiving this many messages
+    };
+
+    // Receives the instrument's answers; called on the simulator's thread.
+    using ReplySink = std::function<void (const juce::MidiMessage&)>;
+
+    explicit InstrumentSimulator (SimulatedModel model, juce::String portName = {});
+    ~InstrumentSimulator();
+
+    const SimulatedModel& getModel() const { return model; }
+    const juce::String& getPortName() const { return portName; }
+    juce::MidiDeviceInfo getOutputPortInfo() const; // the port the program sends to
+    juce::MidiDeviceInfo getInputPortInfo() const;  // the port the program listens on
+
+    // Contents.
+    void setFirmware (const juce::String& version);
+    void setPreset (int slot, const juce::String& name, int category, int numParts = 3);
+    void setPresetParts (int slot, SysexParts parts);
+    void clearSlot (int slot);
+    void fillWithPresets (int count, int firstSlot = 1, int slotStep = 1);
+    std::optional<SysexParts> getPreset (int slot) const;
+    juce::String getSlotName (int slot) const;
+    int getSlotCategory (int slot) const;
+
+    // Faults.
+    void setFaults (const Faults& faults);
+    Faults getFaults() const;
+
+    // What it received: counts of well-formed messages by command, and messages it rejected.
+    int countReceived (int command) const;
+    int countRejected() const;
+    void resetCounters();
+
+    // Plugging. An unplugged instrument drops what is sent to it and answers nothing; ports
+    // opened before it was unplugged stay dead after it returns, as the system's ports do.
+    bool isPluggedIn() const { return pluggedIn; }
+    int getPlugGeneration() const { return plugGeneration; }
+    void setPluggedIn (bool shouldBePluggedIn);
+
+    // Port wiring, used by VirtualMidiPorts.
+    void receive (const unsigned char* data, int size, int generation);
+    int attachReplySink (ReplySink sink, int generation);
+    void detachReplySink (int sinkId); // when it returns, the sink is never called again
+    void setReplySinkActive (int sinkId, bool active);
+
+    // Sends arbitrary bytes to the program as if the instrument had sent them.
+    void sendRaw (const SysexBytes& message);
+
+    // Waits until every message received so far has been handled and answered (bounded).
+    bool waitUntilIdle (int timeoutMs = 3000);
+
+private:
+    struct Slot
+    {
+        SysexParts parts; // empty: no preset
+    };
+
+    void run();
+    void handle (const SysexBytes& message);
+    void answerFirmware();
+    void answerNames (const SysexBytes& message);
+    void answerDump (const SysexBytes& message);
+    void storePart (const SysexBytes& message);
+    void deleteSlot (const SysexBytes& message);
+    void acknowledge (int status);
+    void deliver (const SysexBytes& message);
+    int slotFromAddress (unsigned char bank, unsigned char index) const;
+    bool validSlot (int slot) const { return slot >= 1 && slot <= model.numSlots; }
+    SysexParts initPreset() const;
+
+    const SimulatedModel model;
+    const juce::String portName;
+    const int serial;
+
+    mutable std::mutex contentLock;
+    juce::String firmware{"2.1.4"};
+    std::vector<Slot> slots;
+    std::map<int, SysexParts> pendingStores;
+    Faults faults;
+    int faultyAcksSent = 0;
+    std::map<int, int> receivedByCommand;
+    int rejected = 0;
+    int receivedMessages = 0;
+
+    std::atomic<bool> pluggedIn{true};
+    std::atomic<int> plugGeneration{0};
+
+    struct Sink
+    {
+        ReplySink sink;
+        int generation;
+        bool active;
+    };
+    std::mutex sinkLock; // held while delivering, so a detached sink is never called again
+    std::map<int, Sink> sinks;
+    int nextSinkId = 1;
+
+    std::mutex queueLock;
+    std::condition_variable queueChanged;
+    std::deque<SysexBytes> queue;
+    bool busy = false;
+    bool quitting = false;
+    std::thread worker;
+
+    JUCE_DECLARE_NON_COPYABLE (InstrumentSimulator)
+};

@@ -1,0 +1,192 @@
+// Transfer speed against a zero-latency simulated instrument. Each device operation is measured
+// next to the same exchange done raw through the virtual ports (send, wait for the answer), so
+// the difference is the program's own overhead per request.
+#include "core/HalvornDevice.h"
+#include "core/MidiSysex.h"
+#include "sim/VirtualMidiPorts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace
+{
+constexpr int numSlots = 360;
+
+// A thread object that is never started: the device operations only ask it whether to stop.
+struct CallerThread final : juce::Thread
+{
+    CallerThread()
+        : juce::Thread ("bench")
+    {
+    }
+    void run() override {}
+};
+
+// Receives answers on the raw port and signals when the expected one arrived.
+struct RawListener final : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        const auto* bytes = message.getRawData();
+        if (message.getRawDataSize() < 8)
+            return;
+        const auto command = bytes[4];
+        if (command == 0x0f || command == 0x41 || (command == 0x10 && bytes[6] == bytes[7]))
+            answered.signal();
+    }
+    juce::WaitableEvent answered;
+};
+
+struct Rig
+{
+    Rig()
+    {
+        instrument = ports.addInstrument (SimulatedModel::halvorn());
+        for (int slot = 1; slot <= numSlots; ++slot)
+            instrument->setPreset (slot, SimulatedSysex::presetNameFor (slot), slot % 19, 3);
+
+        auto info = HalvornData::getDeviceInfo();
+        info.outputId = instrument->getOutputPortInfo().identifier;
+        info.inputId = instrument->getInputPortInfo().identifier;
+        device = HalvornData::create (info);
+        device->openPorts();
+
+        rawOut = ports.openOutput (instrument->getOutputPortInfo().identifier);
+        rawIn = ports.openInput (instrument->getInputPortInfo().identifier, listener);
+        rawIn->start();
+
+        for (int slot = 1; slot <= numSlots; ++slot)
+            dumps.push_back (*instrument->getPreset (slot));
+    }
+
+    void rawExchange (const juce::MidiMessage& message)
+    {
+        listener.answered.reset();
+        rawOut->sendMessageNow (message);
+        listener.answered.wait (3000);
+    }
+
+    VirtualMidiPorts ports;
+    ScopedMidiPortSystem installed{ports};
+    std::shared_ptr<InstrumentSimulator> instrument;
+    std::unique_ptr<MidiDevice> device;
+    RawListener listener;
+    std::unique_ptr<MidiOutputPort> rawOut;
+    std::unique_ptr<MidiInputPort> rawIn;
+    std::vector<std::vector<std::vector<unsigned char>>> dumps;
+    CallerThread caller;
+};
+
+Rig& rig()
+{
+    static Rig instance;
+    return instance;
+}
+
+juce::MidiMessage slotRequest (unsigned char command, int slot)
+{
+    const auto address = MidiSysex::getSlotNum (slot);
+    return MidiSysex::buildRequest (rig().device->getInfo(), command, {address[0], address[1]});
+}
+
+void rawAcknowledgedRequest (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        r.rawExchange (slotRequest (0x14, numSlots));
+}
+
+void deviceAcknowledgedRequest (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        if (!r.device->deletePreset (numSlots, r.caller))
+            state.SkipWithError ("delete failed");
+}
+
+void rawDownloadAll (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        for (int slot = 1; slot < numSlots; ++slot)
+            r.rawExchange (slotRequest (0x12, slot));
+    state.SetItemsProcessed (state.iterations() * (numSlots - 1));
+}
+
+void deviceDownloadAll (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        for (int slot = 1; slot < numSlots; ++slot)
+            if (r.device->downloadPreset (slot, r.caller).empty())
+                state.SkipWithError ("download failed");
+    state.SetItemsProcessed (state.iterations() * (numSlots - 1));
+}
+
+void rawUploadAll (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        for (int slot = 1; slot < numSlots; ++slot)
+            for (const auto& part : r.dumps[static_cast<size_t> (slot - 1)])
+                r.rawExchange (MidiSysex::makePresetDumpMessage (r.device->getInfo(), part, slot));
+    state.SetItemsProcessed (state.iterations() * (numSlots - 1));
+}
+
+void deviceUploadAll (benchmark::State& state)
+{
+    auto& r = rig();
+    for (auto _ : state)
+        for (int slot = 1; slot < numSlots; ++slot)
+            if (!r.device->uploadPreset (r.dumps[static_cast<size_t> (slot - 1)], slot, r.caller))
+                state.SkipWithError ("upload failed");
+    state.SetItemsProcessed (state.iterations() * (numSlots - 1));
+}
+
+BENCHMARK (rawAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK (deviceAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Keeps each benchmark's real time per iteration so that the overheads can be printed.
+class RecordingReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            seconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> seconds;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    auto overhead = [&] (const std::string& name, double requestsPerIteration)
+    {
+        const auto device = reporter.seconds["device" + name];
+        const auto raw = reporter.seconds["raw" + name];
+        if (raw <= 0.0)
+            return;
+        std::printf ("%-22s device %9.3f ms, raw %9.3f ms, ratio %.2f, overhead per request %.1f us\n",
+                     name.c_str(), device * 1e3, raw * 1e3, device / raw,
+                     (device - raw) / requestsPerIteration * 1e6);
+    };
+    overhead ("AcknowledgedRequest", 1.0);
+    overhead ("DownloadAll", numSlots - 1);
+    overhead ("UploadAll", (numSlots - 1) * 3.0);
+    benchmark::Shutdown();
+    return 0;
+}
