@@ -158,7 +158,7 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            seconds[run.benchmark_name()] =
+            seconds[run.run_name.function_name] =
                 run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
         ConsoleReporter::ReportRuns (runs);
     }

@@ -73,6 +73,19 @@ void VirtualMidiPorts::remove (const std::shared_ptr<InstrumentSimulator>& instr
     instruments.erase (std::remove (instruments.begin(), instruments.end(), instrument), instruments.end());
 }
 
+bool VirtualMidiPorts::waitUntilIdle (int timeoutMs)
+{
+    std::vector<std::shared_ptr<InstrumentSimulator>> all;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        all = instruments;
+    }
+    bool idle = true;
+    for (const auto& instrument : all)
+        idle = instrument->waitUntilIdle (timeoutMs) && idle;
+    return idle;
+}
+
 juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableOutputs()
 {
     const std::lock_guard<std::mutex> guard (lock);

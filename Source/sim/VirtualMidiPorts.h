@@ -22,6 +22,9 @@ public:
     void unplug (const std::shared_ptr<InstrumentSimulator>& instrument);
     void remove (const std::shared_ptr<InstrumentSimulator>& instrument);
 
+    // Waits until every instrument has answered what it received so far (bounded).
+    bool waitUntilIdle (int timeoutMs = 3000);
+
     juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override;
     juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
