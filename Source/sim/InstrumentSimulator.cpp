@@ -223,7 +223,9 @@ void InstrumentSimulator::run()
                 return;
         }
 
-        handle (message);
+        // An instrument that went away while messages were on their way answers none of them.
+        if (pluggedIn)
+            handle (message);
     }
 }
 
