@@ -1,27 +1,292 @@
 #include "PluginEditor.h"
 
+#include "core/DeviceCatalog.h"
+
+namespace
+{
+constexpr int headerHeight = 60;
+constexpr int statusBarHeight = 28;
+constexpr int margin = 14;
+constexpr int railWidth = 78;
+} // namespace
+
 TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
-    , tessaryProcessor (owner)
+    , promptAnswered (false)
+    , connection (*this, owner)
+    , safeThis (this)
+    , processor (owner)
 {
-    setLookAndFeel (&tessaryProcessor.getTessaryLookAndFeel());
+    setLookAndFeel (&processor.getTessaryLookAndFeel());
+
+    // The last used instrument, or the first model of the catalogue.
+    const auto models = DeviceCatalog::getModels();
+    auto initial = models.front();
+    if (processor.lastDevice.has_value())
+    {
+        for (const auto& model : models)
+        {
+            if (model.info.modelId == processor.lastDevice->modelId)
+            {
+                initial = model;
+                initial.info = *processor.lastDevice;
+                break;
+            }
+        }
+    }
+    connection.switchToDevice (initial);
+
+    libraryFolders.setUserFolders (processor.userLibraryFolders, processor.hiddenDefaultLibraryFolders);
+    writeFoldersBack();
+
+    auto folder = processor.defaultLibraryFolder;
+    if (folder.isEmpty() || !libraryFolders.contains (folder))
+        folder = libraryFolders.getFolders().isEmpty() ? juce::String() : libraryFolders.getFolders()[0];
+    processor.defaultLibraryFolder = folder;
+
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&brandHeader, &connectionPill, &menuButton, &libraryPane,
+                                                 &devicePane, &transferRail, &capacityMeter, &statusBar})
+        addAndMakeVisible (child);
+    sendLookAndFeelChange();
+
+    statusBar.onStop = [this]
+    {
+        stopTransfer();
+        setStatus ("Stopped");
+    };
+
+    if (folder.isNotEmpty())
+        libraryPane.setLibrary (MidiSysex::scanLibrary (connection.getCurrentDevice(), juce::File (folder)));
+    libraryPane.setFolderList (libraryFolders.getFolders(), folder, libraryFolders.numDefaults());
+
+    wireCallbacks();
+    transferRail.setSlotPrefix (processor.addSlotNumPrefix);
+
+    for (auto* button : {&minimiseButton, &maximiseButton, &closeButton})
+    {
+        addChildComponent (button);
+        button->setVisible (isStandalone());
+    }
+
+    for (auto* child : getChildren())
+        child->addMouseListener (this, true);
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+
+    // Read before the resize limits apply: every layout writes the size back to the processor.
+    const auto savedWidth = processor.editorWidth;
+    const auto savedHeight = processor.editorHeight;
     setResizable (true, true);
-    setResizeLimits (960, 600, 4096, 4096);
-    setSize (tessaryProcessor.editorWidth, tessaryProcessor.editorHeight);
+    setResizeLimits (750, 500, 5120, 2880);
+    setSize (savedWidth, savedHeight);
+    if (isStandalone())
+    {
+        // The wrapper sizes its window after creating the editor; apply the saved size again.
+        juce::MessageManager::callAsync (
+            [safe = safeThis, savedWidth, savedHeight]
+            {
+                if (safe != nullptr)
+                    safe->setSize (savedWidth, savedHeight);
+            });
+    }
+
+    connection.applyDeviceState (DeviceState::disconnected);
+    connection.refreshPresentDevices();
+    connection.rememberPresentDevices();
+    updateActionStates();
+
+    startTimer (250);
 }
 
 TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
 {
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (auto* child : getChildren())
+        child->removeMouseListener (this);
     setLookAndFeel (nullptr);
+    stopTimer();
+    stopTransfer();
+    connection.getDevice().closePorts();
+    if (connection.probeModelIndex >= 0)
+        processor.releaseDevice();
+    removeKeyListener (this);
+}
+
+void TessaryAudioProcessorEditor::wireCallbacks()
+{
+    libraryPane.onSelectionChanged = [this] { selectionChanged(); };
+    devicePane.onSelectionChanged = [this] { selectionChanged(); };
+
+    libraryPane.onFolderSelected = [this] (const juce::String& path) { rebuildLibraryFromFolder (path); };
+    libraryPane.onFolderRemoved = [this] (const juce::String& path) { removeLibraryFolder (path); };
+    libraryPane.onUndoFolderRemoval = [this] { undoLibraryFolderRemoval(); };
+    libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
+
+    minimiseButton.onClick = [this]
+    {
+        if (auto* peer = getPeer())
+            peer->setMinimised (true);
+    };
+    closeButton.onClick = []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
+
+    transferRail.onSlotPrefixChanged = [this] (bool on)
+    {
+        processor.addSlotNumPrefix = on;
+        setStatus (on ? "Downloads will be saved as 123_Name.syx" : "Downloads will be saved as Name.syx");
+    };
+}
+
+//==============================================================================
+TessaryAudioProcessorEditor::WorkspaceLayout TessaryAudioProcessorEditor::getWorkspaceLayout() const
+{
+    auto area = getLocalBounds();
+    area.removeFromTop (headerHeight);
+    area.removeFromBottom (statusBarHeight);
+    area = area.reduced (margin);
+
+    const auto paneWidth = (area.getWidth() - (margin + railWidth + margin)) / 2;
+
+    WorkspaceLayout layout;
+    layout.library = area.removeFromLeft (paneWidth);
+    area.removeFromLeft (margin);
+    layout.rail = area.removeFromLeft (railWidth);
+    area.removeFromLeft (margin);
+    layout.device = area;
+    return layout;
+}
+
+void TessaryAudioProcessorEditor::resized()
+{
+    const auto header = getLocalBounds().removeFromTop (headerHeight);
+    auto headerInner = header.reduced (margin, 0);
+
+    if (isStandalone())
+    {
+        const auto top = header.getCentreY() - 10;
+        closeButton.setBounds (headerInner.getX(), top, 21, 21);
+        minimiseButton.setBounds (headerInner.getX() + 27, top, 21, 21);
+        maximiseButton.setBounds (headerInner.getX() + 54, top, 21, 21);
+        headerInner.removeFromLeft (89);
+    }
+
+    menuButton.setBounds (headerInner.removeFromRight (44).withSizeKeepingCentre (44, 44));
+    headerInner.removeFromRight (10);
+
+    const auto pillArea = headerInner.removeFromRight (connectionPill.preferredWidth());
+    connectionPill.setBounds (pillArea.withSizeKeepingCentre (pillArea.getWidth(), 44));
+
+    brandHeader.setBounds (header.withLeft (headerInner.getX() - margin));
+    statusBar.setBounds (getLocalBounds().removeFromBottom (statusBarHeight));
+
+    const auto layout = getWorkspaceLayout();
+    libraryPane.setBounds (layout.library);
+    transferRail.setBounds (layout.rail);
+    devicePane.setBounds (layout.device);
+    capacityMeter.setBounds (layout.device.getRight() - 184, layout.device.getY() + 13, 170, 27);
+
+    processor.editorWidth = getWidth();
+    processor.editorHeight = getHeight();
 }
 
 void TessaryAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (Theme::bg);
+
+    g.setColour (Theme::topbar);
+    g.fillRect (0, 0, getWidth(), headerHeight);
+    g.setColour (Theme::line);
+    g.fillRect (0, headerHeight - 1, getWidth(), 1);
+
+    g.setColour (Theme::inset);
+    g.fillRoundedRectangle (getWorkspaceLayout().rail.toFloat().withSizeKeepingCentre (6.0f, 64.0f), 3.0f);
 }
 
-void TessaryAudioProcessorEditor::resized()
+void TessaryAudioProcessorEditor::timerCallback()
 {
-    tessaryProcessor.editorWidth = getWidth();
-    tessaryProcessor.editorHeight = getHeight();
+    connection.timerCallback();
+}
+
+bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return false;
+}
+
+//==============================================================================
+void TessaryAudioProcessorEditor::updateActionStates()
+{
+    const auto connected = connection.getDeviceState() == DeviceState::connected;
+    const auto used = devicePane.getUsedSlots();
+    const auto total = devicePane.getTotalSlots();
+    const auto free = total - used;
+
+    transferRail.setUploadEnabled (connected && libraryPane.numSelected() > 0 && free > 0);
+    transferRail.setDownloadEnabled (connected && devicePane.numSelectedFilled() > 0 &&
+                                     libraryPane.getSelectedFolder().isNotEmpty());
+    capacityMeter.setValues (used, total);
+    statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelectedFilled(), free);
+}
+
+void TessaryAudioProcessorEditor::selectionChanged()
+{
+    updateActionStates();
+    refreshSelectionHint();
+}
+
+void TessaryAudioProcessorEditor::refreshSelectionHint()
+{
+    if (connection.transferRunning())
+        return;
+
+    const auto selected = libraryPane.numSelected() + devicePane.numSelected();
+    if (selected > 0)
+        setStatus (juce::String (selected) + " selected - press Esc to clear");
+    else if (statusBar.getStatus().endsWith ("press Esc to clear"))
+        setStatus ("Ready");
+}
+
+juce::AlertWindow* TessaryAudioProcessorEditor::makeAlert (const juce::String& title,
+                                                           const juce::String& message)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
+    alert->setLookAndFeel (&getLookAndFeel());
+    return alert;
+}
+
+bool TessaryAudioProcessorEditor::isStandalone() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+void TessaryAudioProcessorEditor::setStatus (const juce::String& text)
+{
+    statusBar.setStatus (text);
+}
+
+void TessaryAudioProcessorEditor::stopTransfer()
+{
+    if (!connection.hasDevice())
+        return;
+
+    auto& device = connection.getDevice();
+    device.signalStop();
+    promptAnswered.signal();
+    device.waitForStop();
+}
+
+WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type type)
+{
+    return type == WindowButton::minimise   ? minimiseButton
+           : type == WindowButton::maximise ? maximiseButton
+                                            : closeButton;
+}
+
+void TessaryAudioProcessorEditor::writeFoldersBack()
+{
+    processor.userLibraryFolders = libraryFolders.getUserFolders();
+    processor.hiddenDefaultLibraryFolders = libraryFolders.getHiddenDefaults();
 }

@@ -41,7 +41,7 @@ std::vector<unsigned char> frame (const DeviceInfo& model, unsigned char command
     return {kSysexStart, model.manufacturerId, model.modelId, model.deviceId, command, 0x00};
 }
 
-void terminate (std::vector<unsigned char>& message)
+void appendChecksumAndEnd (std::vector<unsigned char>& message)
 {
     message.push_back (0x00); // checksum
     message.push_back (kSysexEnd);
@@ -120,7 +120,7 @@ juce::MidiMessage buildRequest (const DeviceInfo& model, unsigned char command,
 {
     auto message = frame (model, command);
     message.insert (message.end(), payload.begin(), payload.end());
-    terminate (message);
+    appendChecksumAndEnd (message);
     return toMidiMessage (message);
 }
 
@@ -231,7 +231,7 @@ std::vector<unsigned char> buildSlotInfoMessage (const DeviceInfo& model, int sl
     const auto address = getSlotNum (slot);
     std::vector<unsigned char> message{kSysexStart, model.manufacturerId, kSlotInfoModel, 0x00, kSlotInfo,
                                        0x00,        address[0],           address[1]};
-    terminate (message);
+    appendChecksumAndEnd (message);
     return message;
 }
 } // namespace MidiSysex

@@ -31,12 +31,10 @@ LibraryPreset presetFromHead (const DeviceInfo& model, const juce::File& file, c
 {
     LibraryPreset preset;
     preset.file = file;
-    preset.name = file.getFileNameWithoutExtension();
 
     const auto length = static_cast<int> (std::min (size, kHeadSize));
-
-    if (auto name = readPresetName (model, head, length))
-        preset.name = *name;
+    const auto name = readPresetName (model, head, length);
+    preset.name = name ? *name : file.getFileNameWithoutExtension();
 
     preset.category = readPresetCategory (model, head, length).value_or (TessaryData::kUnknownCategory);
     return preset;
@@ -69,17 +67,21 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
     const auto folderPath = juce::File::addTrailingSeparator (folder.getFullPathName());
 
     // Each file is read once: the validity check and the name both come from the same bytes.
-    FolderFiles::forEachFile (folder, "*.syx",
-                              [&] (const juce::String& name, const unsigned char* data, size_t size)
-                              {
-                                  if (!holdsExactlyOneDump (model, data, size))
-                                      return;
+    const auto onFile = [&] (const juce::String& name, const unsigned char* data, size_t size)
+    {
+        if (!holdsExactlyOneDump (model, data, size))
+            return;
 
-                                  const auto file =
-                                      juce::File::createFileWithoutCheckingPath (folderPath + name);
-                                  entries.push_back ({presetFromHead (model, file, data, size),
-                                                      TessaryData::getSlotPrefix (file, model.numSlots)});
-                              });
+        const auto file = juce::File::createFileWithoutCheckingPath (folderPath + name);
+
+        // A prefix starts with a digit; most names do not and need no parsing.
+        const auto prefix = juce::CharacterFunctions::isDigit (name[0])
+                                ? TessaryData::getSlotPrefix (file, model.numSlots)
+                                : -1;
+        entries.push_back ({presetFromHead (model, file, data, size), prefix});
+    };
+
+    FolderFiles::forEachFile (folder, "*.syx", onFile);
 
     // The prefixes are read once per file rather than on every comparison.
     std::sort (

@@ -77,7 +77,7 @@ inline Bytes makePart (const DeviceInfo& model, int count, int number, const Byt
     return part;
 }
 
-struct DumpSpec
+struct DumpLayout
 {
     std::string name = "Init";
     int category = 1;
@@ -89,26 +89,27 @@ struct DumpSpec
 };
 
 // A complete dump: part 1 holds byte 8 (00), the category in byte 9, the name field and data.
-inline Dump makeDump (const DeviceInfo& model, const DumpSpec& spec)
+inline Dump makeDump (const DeviceInfo& model, const DumpLayout& layout)
 {
     Dump dump;
 
-    for (int number = 1; number <= spec.parts; ++number)
+    for (int number = 1; number <= layout.parts; ++number)
     {
         Bytes body;
 
         if (number == 1)
         {
             body.push_back (0x00);
-            body.push_back (static_cast<unsigned char> (spec.category));
-            const auto field = spec.rawNameField.empty() ? nameField (model, spec.name) : spec.rawNameField;
+            body.push_back (static_cast<unsigned char> (layout.category));
+            const auto field =
+                layout.rawNameField.empty() ? nameField (model, layout.name) : layout.rawNameField;
             body.insert (body.end(), field.begin(), field.end());
         }
 
-        const auto data = presetData (number == 1 ? spec.firstDataSize : spec.partDataSize,
-                                      spec.seed * 131u + static_cast<uint32_t> (number));
+        const auto data = presetData (number == 1 ? layout.firstDataSize : layout.partDataSize,
+                                      layout.seed * 131u + static_cast<uint32_t> (number));
         body.insert (body.end(), data.begin(), data.end());
-        dump.push_back (makePart (model, spec.parts, number, body));
+        dump.push_back (makePart (model, layout.parts, number, body));
     }
 
     return dump;
@@ -116,23 +117,23 @@ inline Dump makeDump (const DeviceInfo& model, const DumpSpec& spec)
 
 inline Dump makeDump (const DeviceInfo& model, const std::string& name, int category = 1, int parts = 3)
 {
-    DumpSpec spec;
-    spec.name = name;
-    spec.category = category;
-    spec.parts = parts;
-    spec.seed = static_cast<uint32_t> (std::hash<std::string>{}(name));
-    return makeDump (model, spec);
+    DumpLayout layout;
+    layout.name = name;
+    layout.category = category;
+    layout.parts = parts;
+    layout.seed = static_cast<uint32_t> (std::hash<std::string>{}(name));
+    return makeDump (model, layout);
 }
 
 // The smallest valid one-part dump: 36 bytes, name field filling it to the checksum.
 inline Dump makeMinimalDump (const DeviceInfo& model, const std::string& name, int category = 1)
 {
-    DumpSpec spec;
-    spec.name = name;
-    spec.category = category;
-    spec.parts = 1;
-    spec.firstDataSize = 0;
-    return makeDump (model, spec);
+    DumpLayout layout;
+    layout.name = name;
+    layout.category = category;
+    layout.parts = 1;
+    layout.firstDataSize = 0;
+    return makeDump (model, layout);
 }
 
 // The slot-info message of bank files: F0, manufacturer, 7D, 00, 01, 00, bank, index, checksum, F7.

@@ -28,10 +28,10 @@ Bytes bytesOf (const juce::MidiMessage& message)
 // A first part whose name field is `field`, the rest valid.
 Bytes firstPartWithName (const Bytes& field)
 {
-    DumpSpec spec;
-    spec.parts = 1;
-    spec.rawNameField = field;
-    return makeDump (halvorn(), spec).front();
+    DumpLayout layout;
+    layout.parts = 1;
+    layout.rawNameField = field;
+    return makeDump (halvorn(), layout).front();
 }
 
 Bytes padded (Bytes field)

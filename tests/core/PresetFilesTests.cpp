@@ -63,11 +63,11 @@ TEST (LibraryRecord, NameAndCategoryFromADumpAtTheFirstByte)
     auto strayFirst = Bytes{0x00};
     append (strayFirst, concat (dump));
 
-    DumpSpec spaces;
+    DumpLayout spaces;
     spaces.rawNameField = Bytes (24, ' ');
-    DumpSpec zeros;
+    DumpLayout zeros;
     zeros.rawNameField = Bytes (24, 0x00);
-    DumpSpec unknownCategory;
+    DumpLayout unknownCategory;
     unknownCategory.name = "Odd";
     unknownCategory.category = 40;
 
@@ -225,6 +225,9 @@ TEST (LibraryScan, FollowsLinksAndSkipsWhatCannotBeRead)
     ASSERT_EQ (::symlink ((elsewhere / "missing.syx").getFullPathName().toRawUTF8(),
                           (folder / "dangling.syx").getFullPathName().toRawUTF8()),
                0);
+    ASSERT_EQ (::symlink (elsewhere.get().getFullPathName().toRawUTF8(),
+                          (folder / "folder link.syx").getFullPathName().toRawUTF8()),
+               0);
     writePreset (folder, "Readable.syx", concat (makeDump (halvorn(), "Readable")));
 
     const auto unreadable =
@@ -297,9 +300,9 @@ TEST (ExtractPresets, SplitsBanksAndKeepsSlotInfo)
     const auto y = makeDump (halvorn(), "Y", 2, 3);
     const auto z = makeMinimalDump (halvorn(), "Z");
 
-    DumpSpec unnamed;
+    DumpLayout unnamed;
     unnamed.rawNameField = Bytes (24, 0x00);
-    DumpSpec blank;
+    DumpLayout blank;
     blank.rawNameField = Bytes (24, ' ');
 
     const struct

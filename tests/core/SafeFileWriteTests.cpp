@@ -209,10 +209,10 @@ TEST (SafeFileWrite, RenamingAPresetOnAFullDiskKeepsTheOldFile)
 {
     TempFolder folder;
     const auto& model = HalvornData::getDeviceInfo();
-    DumpFixtures::DumpSpec spec;
-    spec.name = "Big";
-    spec.parts = 8; // about a kilobyte: more than the disk takes
-    const auto original = DumpFixtures::concat (DumpFixtures::makeDump (model, spec));
+    DumpFixtures::DumpLayout layout;
+    layout.name = "Big";
+    layout.parts = 8; // about a kilobyte: more than the disk takes
+    const auto original = DumpFixtures::concat (DumpFixtures::makeDump (model, layout));
     ASSERT_GT (original.size(), kDiskLimit);
     const auto file = folder / "Big.syx";
     ASSERT_TRUE (writeBytes (file, original));

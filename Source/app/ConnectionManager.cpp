@@ -1,0 +1,459 @@
+#include "ConnectionManager.h"
+
+#include "PluginEditor.h"
+#include "core/DeviceCatalog.h"
+#include "core/PortDiscovery.h"
+
+namespace
+{
+bool samePorts (const juce::Array<juce::MidiDeviceInfo>& a, const juce::Array<juce::MidiDeviceInfo>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].identifier != b[i].identifier)
+            return false;
+    return true;
+}
+
+juce::String countedReport (const juce::StringArray& names, const juce::String& one,
+                            const juce::String& several)
+{
+    return names.size() == 1 ? names[0] + one : juce::String (names.size()) + several;
+}
+} // namespace
+
+ConnectionManager::ConnectionManager (TessaryAudioProcessorEditor& editorToUse,
+                                      TessaryAudioProcessor& processorToUse)
+    : editor (editorToUse)
+    , processor (processorToUse)
+{
+}
+
+ConnectionManager::~ConnectionManager() = default;
+
+//==============================================================================
+void ConnectionManager::timerCallback()
+{
+    updateConnection (false);
+    reportPresenceChanges();
+
+    if (device->isFirmwareLoaded())
+    {
+        editor.getConnectionPill().setFirmware (device->getFirmwareVersion());
+        editor.resized();
+
+        if (awaitingFirmware || deviceState == DeviceState::noResponse)
+        {
+            awaitingFirmware = false;
+            if (deviceState == DeviceState::noResponse)
+            {
+                applyDeviceState (DeviceState::connected);
+                editor.setStatus (currentDevice.name + " reconnected");
+            }
+            namesPending = true;
+            pollTicks = 0;
+            device->requestNames (1, currentDevice.numSlots);
+        }
+    }
+    else if (awaitingFirmware && ++pollTicks > firmwareTickLimit)
+    {
+        awaitingFirmware = false;
+        namesPending = false;
+        applyDeviceState (DeviceState::noResponse);
+        editor.setStatus (currentDevice.name + " not responding - check device firmware");
+    }
+
+    if (device->isNameListLoaded())
+    {
+        namesPending = false;
+        editor.getDevicePane().setDevice (device->getData().getSlotList());
+        editor.updateActionStates();
+    }
+    else if (namesPending && !awaitingFirmware && ++pollTicks > namesTickLimit)
+    {
+        namesPending = false;
+        editor.setStatus ("Couldn't load presets - try Refresh Device");
+    }
+
+    editor.getDevicePane().setConnecting (deviceState == DeviceState::connected && namesPending);
+
+    if (!transferRunning())
+        editor.getStatusBar().setProgress ({});
+
+    if (deviceState == DeviceState::connected && !transferRunning() && !awaitingFirmware && !namesPending)
+        device->onIdle();
+}
+
+//==============================================================================
+void ConnectionManager::refreshPresentDevices()
+{
+    const auto models = DeviceCatalog::getModels();
+    auto& ports = MidiPortSystem::get();
+    const auto outputs = ports.getAvailableOutputs();
+    const auto inputs = ports.getAvailableInputs();
+
+    presentDevices = MidiSysex::findPresentDevices (models, outputs, inputs);
+    resolveStableIds (presentDevices);
+
+    const auto hasProbedDevice = std::any_of (processor.savedDevices.begin(), processor.savedDevices.end(),
+                                              [] (const auto& saved) { return saved.productId.has_value(); });
+    if (hasProbedDevice)
+    {
+        if (!samePorts (outputs, knownOutputs) || !samePorts (inputs, knownInputs))
+        {
+            knownOutputs = outputs;
+            knownInputs = inputs;
+            portPairs = MidiSysex::findMidiPortPairs (outputs, inputs);
+        }
+
+        for (const auto& pair : portPairs)
+        {
+            const auto* saved = processor.findSavedDevice (pair.stableId);
+            if (saved == nullptr || !saved->productId.has_value())
+                continue;
+
+            const auto alreadyPresent =
+                std::any_of (presentDevices.begin(), presentDevices.end(),
+                             [&] (const auto& d) { return d.info.stableId == pair.stableId; });
+            if (alreadyPresent)
+                continue;
+
+            for (const auto& model : models)
+            {
+                if (model.info.modelId != *saved->productId)
+                    continue;
+
+                auto found = model;
+                found.info.name = pair.output.name;
+                found.info.inputId = pair.input.identifier;
+                found.info.outputId = pair.output.identifier;
+                found.info.stableId = pair.stableId;
+                presentDevices.push_back (found);
+                break;
+            }
+        }
+    }
+    else
+    {
+        knownOutputs.clear();
+        knownInputs.clear();
+        portPairs.clear();
+    }
+
+    applyDeviceLabels (presentDevices);
+
+    if (processor.lastDevice.has_value())
+        for (const auto& present : presentDevices)
+            if (present.info.stableId == processor.lastDevice->stableId)
+            {
+                processor.lastDevice = present.info;
+                break;
+            }
+}
+
+void ConnectionManager::resolveStableIds (std::vector<DeviceModel>& devices) const
+{
+    for (auto& d : devices)
+        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
+}
+
+void ConnectionManager::applyDeviceLabels (std::vector<DeviceModel>& devices) const
+{
+    for (auto& d : devices)
+        if (const auto* saved = processor.findSavedDevice (d.info.stableId);
+            saved != nullptr && saved->label.isNotEmpty())
+            d.info.name = saved->label;
+
+    juce::StringArray names;
+    for (const auto& d : devices)
+        names.add (d.info.name);
+
+    // Devices that would look alike get a running number.
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        const auto& name = names[static_cast<int> (i)];
+        int total = 0, upToHere = 0;
+        for (int j = 0; j < names.size(); ++j)
+        {
+            if (names[j] != name)
+                continue;
+            ++total;
+            if (j <= static_cast<int> (i))
+                ++upToHere;
+        }
+        if (total > 1)
+            devices[i].info.name = name + " " + juce::String (upToHere);
+    }
+}
+
+const DeviceModel* ConnectionManager::findDeviceFor (const DeviceInfo& info) const
+{
+    if (info.outputId.isEmpty())
+        return nullptr;
+
+    for (const auto& d : presentDevices)
+        if (d.info.stableId == info.stableId)
+            return &d;
+    return nullptr;
+}
+
+void ConnectionManager::rememberPresentDevices()
+{
+    presentNames.clear();
+    for (const auto& d : presentDevices)
+        presentNames.set (d.info.stableId, d.info.name);
+}
+
+void ConnectionManager::reportPresenceChanges()
+{
+    const auto own = manuallyDisconnected ? juce::String() : currentDevice.stableId;
+
+    juce::StringArray added, gone;
+    juce::StringArray presentIds;
+    for (const auto& d : presentDevices)
+    {
+        presentIds.add (d.info.stableId);
+        if (d.info.stableId != own && !presentNames.containsKey (d.info.stableId))
+            added.add (d.info.name);
+    }
+
+    const auto& keys = presentNames.getAllKeys();
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i] != own && !presentIds.contains (keys[i]))
+            gone.add (presentNames.getAllValues()[i]);
+
+    rememberPresentDevices();
+
+    if (transferRunning())
+        return;
+
+    if (!added.isEmpty())
+        editor.setStatus (countedReport (added, " plugged in", " new devices plugged in"));
+    else if (!gone.isEmpty())
+        editor.setStatus (countedReport (gone, " unplugged", " devices unplugged"));
+}
+
+//==============================================================================
+bool ConnectionManager::isAutoConnectCandidate (const DeviceModel& candidate,
+                                                const juce::String& claimed) const
+{
+    if (claimed.isNotEmpty() && claimed != candidate.info.stableId)
+        return false;
+
+    const auto givenUp = failedConnectCount >= failedOpenLimit && candidate.info.stableId == failedDeviceId &&
+                         candidate.info.outputId == failedOutputId;
+    return !givenUp;
+}
+
+void ConnectionManager::updateConnection (bool force)
+{
+    refreshPresentDevices();
+
+    if (deviceMenuOpen)
+    {
+        juce::StringArray ids;
+        for (const auto& d : presentDevices)
+            ids.add (d.info.stableId);
+        if (ids != deviceMenuIds)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            deviceMenuOpen = false;
+        }
+    }
+
+    if (manuallyDisconnected)
+        return;
+
+    const auto wasConnected = deviceState != DeviceState::disconnected;
+    const auto claimed = processor.getClaimedDeviceId();
+    const DeviceModel* chosen = nullptr;
+    bool found = false;
+
+    if (wasConnected)
+    {
+        const auto* present = findDeviceFor (currentDevice);
+        found = present != nullptr;
+        if (present != nullptr && present->info.name != currentDevice.name)
+        {
+            currentDevice.name = present->info.name;
+            refreshDeviceLabel();
+        }
+    }
+    else
+    {
+        for (const auto& candidate : presentDevices)
+        {
+            if (isAutoConnectCandidate (candidate, claimed) &&
+                processor.claimDevice (candidate.info.stableId))
+            {
+                chosen = &candidate;
+                break;
+            }
+        }
+        found = chosen != nullptr;
+    }
+
+    if (!(editor.isStandalone() || claimed.isEmpty() || found))
+    {
+        waitForAssignedDevice (claimed);
+        return;
+    }
+
+    if (!found)
+        unrecognizedName.clear();
+
+    if (found == wasConnected && !force)
+        return;
+
+    if (found)
+    {
+        const auto remembered = std::exchange (unrecognizedName, {});
+        editor.stopTransfer();
+        if (chosen != nullptr)
+        {
+            const auto model = *chosen; // switchToDevice rebuilds nothing the copy depends on
+            processor.lastDevice = model.info;
+            switchToDevice (model);
+        }
+        openDeviceConnection();
+        if (deviceState == DeviceState::connected && remembered.isNotEmpty())
+            editor.setStatus (remembered + " not recognized - reconnected to " + currentDevice.name);
+    }
+    else
+    {
+        disconnectAfterLoss (currentDevice.name + " disconnected");
+    }
+}
+
+void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
+{
+    closeConnection();
+    namesPending = false;
+    awaitingFirmware = false;
+    applyDeviceState (DeviceState::disconnected);
+    editor.setStatus (statusText);
+}
+
+void ConnectionManager::closeConnection()
+{
+    device->closePorts();
+    processor.releaseDevice();
+}
+
+void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
+{
+    if (deviceState != DeviceState::disconnected)
+    {
+        device->closePorts();
+        namesPending = false;
+        awaitingFirmware = false;
+        applyDeviceState (DeviceState::disconnected);
+    }
+
+    auto label = currentDevice.stableId == claimed ? currentDevice.name : juce::String();
+    if (label.isEmpty())
+        if (const auto* saved = processor.findSavedDevice (claimed))
+            label = saved->label;
+    if (label.isEmpty())
+        label = "the assigned device";
+
+    editor.getDevicePane().setDisconnectedMessage (
+        "Waiting for " + label, "Choose another device or disconnect to let another Tessary use it.");
+    editor.setStatus ("Assigned device not available");
+}
+
+void ConnectionManager::openDeviceConnection()
+{
+    if (device->openPorts())
+    {
+        applyDeviceState (DeviceState::connected);
+        namesPending = true;
+        awaitingFirmware = true;
+        editor.getDevicePane().setConnecting (true);
+        pollTicks = 0;
+        failedDeviceId.clear();
+        failedOutputId.clear();
+        failedConnectCount = 0;
+        device->requestFirmwareVersion();
+        editor.setStatus (currentDevice.name + " connected");
+        return;
+    }
+
+    device->closePorts();
+    namesPending = false;
+    awaitingFirmware = false;
+    processor.releaseDevice();
+    applyDeviceState (DeviceState::disconnected);
+
+    if (failedDeviceId == currentDevice.stableId && failedOutputId == currentDevice.outputId)
+    {
+        ++failedConnectCount;
+    }
+    else
+    {
+        failedDeviceId = currentDevice.stableId;
+        failedOutputId = currentDevice.outputId;
+        failedConnectCount = 1;
+    }
+
+    editor.setStatus (failedConnectCount < failedOpenLimit
+                          ? "Couldn't connect to " + currentDevice.name
+                          : "Can't reach " + currentDevice.name +
+                                " - try replugging it or restarting Tessary");
+}
+
+//==============================================================================
+void ConnectionManager::switchToDevice (const DeviceModel& model)
+{
+    if (transferRunning())
+        return;
+
+    editor.getDevicePane().setDevice ({});
+    const auto modelChanged = model.info.modelId != currentDevice.modelId;
+
+    device.reset(); // the previous device stops its transfer thread and closes its ports first
+    device = model.create (model.info);
+    currentDevice = model.info;
+
+    if (modelChanged)
+        applyDeviceAppearance();
+    refreshDeviceLabel();
+
+    auto& library = editor.getLibraryPane();
+    if (modelChanged && library.getSelectedFolder().isNotEmpty())
+    {
+        library.setLibrary (MidiSysex::scanLibrary (currentDevice, juce::File (library.getSelectedFolder())));
+        library.clearSelection();
+    }
+}
+
+void ConnectionManager::applyDeviceAppearance()
+{
+    processor.getTessaryLookAndFeel().setDeviceAccent (currentDevice.accent);
+    editor.sendLookAndFeelChange();
+}
+
+void ConnectionManager::refreshDeviceLabel()
+{
+    editor.getLibraryPane().setCurrentDevice (currentDevice);
+    editor.getDevicePane().setCurrentDevice (currentDevice);
+    editor.getConnectionPill().setDevice (currentDevice);
+}
+
+void ConnectionManager::applyDeviceState (DeviceState state)
+{
+    deviceState = state;
+    editor.getConnectionPill().setState (state);
+    editor.getDevicePane().setState (state);
+    editor.getStatusBar().setDeviceState (state);
+    editor.getDevicePane().setDisconnectedMessage ({}, {});
+    editor.getCapacityMeter().setVisible (state == DeviceState::connected);
+    editor.updateActionStates();
+    editor.repaint();
+}
+
+bool ConnectionManager::isWaitingForAssignedDevice() const
+{
+    return deviceState == DeviceState::disconnected && processor.getClaimedDeviceId().isNotEmpty();
+}

@@ -1,0 +1,135 @@
+#include "ConnectionPill.h"
+
+#include "Theme.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+juce::Font nameFont()
+{
+    return Theme::uiFont (12.5f, Theme::Weight::medium);
+}
+
+juce::Font detailFont()
+{
+    return Theme::uiFont (9.5f, Theme::Weight::regular);
+}
+
+juce::Image pictureFor (int pictureNumber)
+{
+    switch (pictureNumber)
+    {
+        case 1:
+            return juce::ImageCache::getFromMemory (BinaryData::halvorndevice_png,
+                                                    BinaryData::halvorndevice_pngSize);
+        case 2:
+            return juce::ImageCache::getFromMemory (BinaryData::delvadevice_png,
+                                                    BinaryData::delvadevice_pngSize);
+        default:
+            return {};
+    }
+}
+} // namespace
+
+ConnectionPill::ConnectionPill()
+    : juce::Button ("conn")
+{
+    setSize (218, 44);
+}
+
+ConnectionPill::~ConnectionPill() = default;
+
+void ConnectionPill::setState (DeviceState newState)
+{
+    if (newState == state)
+        return;
+
+    state = newState;
+    repaint();
+}
+
+void ConnectionPill::setFirmware (const juce::String& firmwareText)
+{
+    firmware = firmwareText;
+    repaint();
+}
+
+void ConnectionPill::setDevice (const DeviceInfo& description)
+{
+    auto changed = false;
+
+    if (description.name != deviceName)
+    {
+        deviceName = description.name;
+        changed = true;
+    }
+
+    if (description.picture != pictureNumber)
+    {
+        pictureNumber = description.picture;
+        pictureImage = pictureFor (pictureNumber);
+        changed = true;
+    }
+
+    if (changed)
+        repaint();
+}
+
+int ConnectionPill::preferredWidth() const
+{
+    const auto name = nameFont();
+    const auto detail = detailFont();
+    const auto widest =
+        juce::jmax (name.getStringWidthFloat (deviceName), name.getStringWidthFloat ("No Device"),
+                    detail.getStringWidthFloat (firmware), detail.getStringWidthFloat ("Connect Device"));
+    return juce::roundToInt (widest) + 113;
+}
+
+void ConnectionPill::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+{
+    const auto hasDevice = state != DeviceState::disconnected;
+
+    g.setColour (shouldDrawButtonAsHighlighted ? Theme::faint : Theme::line2);
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 11.0f, 1.0f);
+
+    auto content = getLocalBounds().reduced (9, 5).withTrimmedRight (6);
+
+    const auto pictureArea = content.removeFromLeft (58);
+    if (pictureImage.isValid())
+    {
+        g.setOpacity (hasDevice ? 1.0f : 0.4f);
+        g.drawImage (pictureImage, pictureArea.toFloat(), juce::RectanglePlacement::centred);
+    }
+
+    content.removeFromLeft (11);
+    const auto dotColumn = content.removeFromLeft (9);
+    const auto dot = juce::Rectangle<float> (9.0f, 9.0f).withCentre (dotColumn.toFloat().getCentre());
+
+    if (hasDevice)
+    {
+        g.setColour (state == DeviceState::noResponse ? Theme::warnSoft : Theme::getAccentSoft (*this));
+        g.fillEllipse (dot.expanded (3.5f));
+    }
+
+    g.setColour (state == DeviceState::connected    ? Theme::getAccent (*this)
+                 : state == DeviceState::noResponse ? Theme::warn
+                                                    : Theme::faint);
+    g.fillEllipse (dot);
+
+    content.removeFromLeft (11);
+    auto textArea = content;
+    const auto nameLine = textArea.removeFromTop (textArea.getHeight() / 2 + 3);
+
+    g.setColour (Theme::text);
+    g.setFont (nameFont());
+    g.drawText (hasDevice ? deviceName : juce::String ("No Device"), nameLine,
+                juce::Justification::bottomLeft, true);
+
+    const auto detail = state == DeviceState::connected    ? firmware
+                        : state == DeviceState::noResponse ? juce::String ("No response")
+                                                           : juce::String ("Connect Device");
+    g.setColour (Theme::dim);
+    g.setFont (detailFont());
+    g.drawText (detail, textArea, juce::Justification::topLeft, true);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The preset list: a list box that also selects a run of rows when a press on a row is dragged
+// up or down (scrolling at the edges), and hands a press that leaves the list sideways to its
+// owner, which starts dragging the selected presets.
+class DragSelectListBox : public juce::ListBox, public juce::Timer
+{
+public:
+    DragSelectListBox();
+    ~DragSelectListBox() override;
+
+    // The mouse left the list to the left or right during a press that began on a row.
+    std::function<void (const juce::MouseEvent&)> onDragOut;
+
+    void onDown (const juce::MouseEvent& e);
+    void onDrag (const juce::MouseEvent& e);
+    void onUp (const juce::MouseEvent& e);
+
+    bool isFromRows (const juce::MouseEvent& e) const;
+    int rowAt (const juce::MouseEvent& e);
+    void extendSelection();
+
+    void timerCallback() override;
+
+private:
+    // Sees the presses, drags and releases of the list and of every row, after the rows have
+    // done their own click selection.
+    class Grabber : public juce::MouseListener
+    {
+    public:
+        explicit Grabber (DragSelectListBox& listBox);
+        ~Grabber() override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+    private:
+        DragSelectListBox& owner;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Grabber)
+    };
+
+    void selectDraggedRange();
+
+    Grabber grabber{*this};
+    int anchorRow = -1;
+    int currentRow = -1;
+    bool dragging = false;
+    juce::Point<int> lastPosition;
+    // A press without Command or Shift starts a fresh selection, so the run shrinks again when
+    // the mouse moves back towards the anchor; with them, the run is added to what was selected.
+    bool replacesSelection = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragSelectListBox)
+};

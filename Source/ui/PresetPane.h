@@ -1,0 +1,209 @@
+#pragma once
+
+#include "Buttons.h"
+#include "DragSelectListBox.h"
+#include "SearchField.h"
+#include "TessaryLookAndFeel.h"
+#include "core/DeviceRecords.h"
+#include "core/PresetFiles.h"
+
+#include <functional>
+#include <memory>
+
+class CategoryFilterLookAndFeel;
+struct FolderDropdownAction;
+
+// One of the two lists of the main window: the Library pane (preset files of the current
+// library folder) or the Device pane (the instrument's slots). It owns its rows, filters,
+// selection, inline rename, context menu and drag and drop, and performs no file or device
+// operation itself: every request leaves it through a callback that the editor connects.
+class PresetPane : public juce::Component,
+                   public juce::ListBoxModel,
+                   public juce::ScrollBar::Listener,
+                   public juce::Timer,
+                   public juce::DragAndDropTarget
+{
+public:
+    enum class Kind
+    {
+        library = 0,
+        device = 1
+    };
+
+    explicit PresetPane (Kind kind);
+    ~PresetPane() override;
+
+    // Callbacks (message thread; each only if set).
+    std::function<void (const juce::String& path)> onFolderSelected;
+    std::function<void (const juce::String& path)> onFolderRemoved;
+    std::function<void()> onUndoFolderRemoval;
+    std::function<void()> onAddFolder;
+    std::function<void()> onSelectionChanged;
+    std::function<void (const juce::String& description, int slot)> onPresetsDropped;
+    std::function<void()> onDeleteRequested;
+    std::function<void (int key, const juce::String& newName)> onRenameCommitted;
+    std::function<void (int libraryId)> onSaveAsRequested;
+    std::function<void()> onExportRequested;
+
+    Kind getKind() const { return kind; }
+
+    void setCurrentDevice (const DeviceInfo& info);
+    void setLibrary (juce::Array<LibraryPreset> presets);
+    void addOrUpdateLibraryPreset (LibraryPreset preset);
+    void removeLibraryPresets (const juce::Array<int>& ids);
+    void setDevice (juce::Array<DeviceSlot> slots);
+    void repaintDeviceSlot (int slot, const juce::String& name, int category);
+    void setState (DeviceState newState);
+    void setConnecting (bool shouldShowConnecting);
+    void setDisconnectedMessage (const juce::String& title, const juce::String& detail);
+    void setFolderList (const juce::StringArray& folderPaths, const juce::String& selected, int numDefaults);
+    void setFolderUndoAvailable (bool available);
+
+    juce::String getSelectedFolder() const;
+    const juce::Array<LibraryPreset>& getLibrary() const;
+    const juce::Array<DeviceSlot>& getDevice() const;
+    juce::Array<int> getSelectedLibraryIds() const;
+    juce::Array<int> getSelectedDeviceSlots() const;
+    int numSelected() const;
+    int numSelectedFilled() const;
+    int getUsedSlots() const;
+    int getTotalSlots() const;
+
+    void clearSelection();
+    void selectAllFilled();
+    void selectDeviceSlotRow (int slot);
+    void selectDeviceSlotRun (int slot, int count);
+    void followDeviceSlot (int slot);
+    void restoreDragSelection();
+    void refilter();
+    void cancelRename();
+
+    // The rows as shown, for the editor's status texts and for tests.
+    int getNumRows() override;
+    DragSelectListBox& getList() { return list; }
+    SearchField& getSearchField() { return searchField; }
+    juce::ComboBox& getCategoryBox() { return categoryBox; }
+
+    // Layout: four rectangles in pane coordinates, recomputed from the bounds.
+    struct PaneLayout
+    {
+        juce::Rectangle<int> title, subtitle, filters, list;
+    };
+
+    PaneLayout getPaneLayout() const;
+    // Width of the rows' text area; the scroll bar is always subtracted so that the category
+    // column does not jump when the bar comes and goes.
+    int presetContentWidth() const;
+    int categoryColumnWidth (int width) const;
+    juce::Rectangle<int> editBoxBoundsForRow (int row) const;
+
+    // Inline rename over a row.
+    void startRename (int row);
+    void commitRename();
+    bool isRenaming() const noexcept { return renaming; }
+    juce::TextEditor& getRenameEditor() noexcept { return renameEditor; }
+
+    // The right-click menu for the current selection, and what choosing one of its items does.
+    // Split from the showing so that the items and their effects can be checked directly.
+    juce::PopupMenu createContextMenu();
+    void contextMenuItemChosen (int itemId, int clickedRow, int clickedLibraryId);
+
+    // The folder dropdown of the library pane, built and handled the same way.
+    void openFolderDropdown();
+    juce::PopupMenu createFolderDropdown (const std::shared_ptr<FolderDropdownAction>& action);
+    void folderDropdownItemChosen (int itemId, const juce::StringArray& paths,
+                                   const FolderDropdownAction& action);
+    DirButton& getFolderButton() noexcept { return folderButton; }
+
+    // Drop-target state while a drag hovers over the device pane.
+    int getDropRow() const noexcept { return dropRow; }
+    int getDropCount() const noexcept { return dropCount; }
+
+    // The rows as they are shown (the presets or slots that pass the filters).
+    const juce::Array<LibraryPreset>& getFilteredLibrary() const noexcept { return filteredLibrary; }
+    const juce::Array<DeviceSlot>& getFilteredDevice() const noexcept { return filteredDevice; }
+
+    // The texts the header's count line and the device pane's disconnected view show.
+    juce::String getCountLine() const;
+    juce::String getDisconnectedHeadline() const;
+    juce::String getDisconnectedDetail() const;
+
+    DeviceState getState() const noexcept { return state; }
+    bool isConnecting() const noexcept { return connecting; }
+    float getSpinnerPhase() const noexcept { return spinnerPhase; }
+
+    // The picture that follows the mouse while presets are dragged out of this pane.
+    juce::Image createDragImage() const;
+
+    // juce::Component, juce::ListBoxModel, juce::ScrollBar::Listener, juce::Timer,
+    // juce::DragAndDropTarget
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
+    void deleteKeyPressed (int lastRowSelected) override;
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+    void timerCallback() override;
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+private:
+    void applyAccentColour (juce::Colour accent);
+    void layoutFilters();
+    void updateListVisibility();
+    bool isFilterActive() const;
+    int selectedCategory() const;
+    int firstRowShowingSlot (int slot) const;
+    bool isFilledRow (int row) const;
+    void startDraggingSelection (const juce::MouseEvent& e);
+    void showContextMenu (int row, const juce::MouseEvent& e);
+    void reopenFolderDropdownLater();
+    void paintHeader (juce::Graphics& g, const PaneLayout& layout);
+    void paintConnecting (juce::Graphics& g);
+    void paintDisconnected (juce::Graphics& g);
+    void paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce::Rectangle<int> main,
+                         juce::Rectangle<int> categoryColumn, bool highlighted);
+    void paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset, juce::Rectangle<int> main,
+                          juce::Rectangle<int> categoryColumn);
+
+    // The members below follow the documented order; helpers may be added as needed.
+    int dropRow = -1;
+    int dropCount = 0;
+    juce::Array<int> dragLibraryIds;
+    juce::Array<int> dragDeviceSlots;
+    juce::TextEditor renameEditor;
+    juce::String renameOriginal;
+    bool renaming = false;
+    int renameKey = -1;
+    int lastClickedRow = -1;
+    bool restoringSelection = false;
+    const Kind kind;
+    DeviceState state = DeviceState::disconnected;
+    juce::String disconnectedTitle;
+    juce::String disconnectedDetail;
+    bool connecting = false;
+    float spinnerPhase = 0.0f;
+    DeviceInfo currentDevice;
+    int slotDigits = 3;
+    juce::Array<LibraryPreset> library;
+    juce::Array<LibraryPreset> filteredLibrary;
+    int nextLibraryId = 0;
+    juce::Array<DeviceSlot> device;
+    juce::Array<DeviceSlot> filteredDevice;
+    juce::StringArray folders;
+    int numDefaultFolders = 0;
+    juce::String selectedFolder;
+    bool folderUndoAvailable = false;
+    DragSelectListBox list;
+    SearchField searchField;
+    juce::ComboBox categoryBox;
+    DirButton folderButton;
+    std::unique_ptr<CategoryFilterLookAndFeel> categoryLookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPane)
+};

@@ -1,0 +1,317 @@
+// Clicks, inline rename, the right-click menu, the Delete key, and dragging presets from one
+// pane to the other.
+
+#include "PresetPane.h"
+
+namespace
+{
+const juce::String deviceDragDescription ("preset:device");
+const juce::String libraryDragDescription ("preset:library");
+
+namespace MenuIds
+{
+constexpr int deleteItem = 1;
+constexpr int rename = 2;
+constexpr int saveAs = 3;
+constexpr int exportBank = 4;
+} // namespace MenuIds
+
+PresetPane* paneOf (juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+
+    if (auto* pane = dynamic_cast<PresetPane*> (component))
+        return pane;
+
+    return component->findParentComponentOfClass<PresetPane>();
+}
+} // namespace
+
+//==============================================================================
+void PresetPane::listBoxItemClicked (int row, const juce::MouseEvent& event)
+{
+    const auto& mods = event.mods;
+
+    if (mods.isPopupMenu())
+    {
+        lastClickedRow = -1;
+
+        if (numSelectedFilled() > 0)
+            showContextMenu (row, event);
+
+        return;
+    }
+
+    if (mods.isLeftButtonDown() && !mods.isAnyModifierKeyDown())
+    {
+        const auto single = numSelected() == 1;
+        const auto valid =
+            kind == Kind::device ? isFilledRow (row) : juce::isPositiveAndBelow (row, getNumRows());
+
+        // A second click on the only selected row, with no selection change in between, renames.
+        if (single && valid && row == lastClickedRow)
+        {
+            lastClickedRow = -1;
+            startRename (row);
+            return;
+        }
+
+        lastClickedRow = (single && valid) ? row : -1;
+        return;
+    }
+
+    lastClickedRow = -1;
+}
+
+void PresetPane::deleteKeyPressed (int)
+{
+    if (onDeleteRequested)
+        onDeleteRequested();
+}
+
+//==============================================================================
+juce::PopupMenu PresetPane::createContextMenu()
+{
+    const auto n = numSelectedFilled();
+    const auto isLibrary = kind == Kind::library;
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addItem (MenuIds::rename, "Rename", n == 1);
+
+    if (isLibrary)
+    {
+        menu.addItem (MenuIds::saveAs, "Save as...", n == 1);
+        menu.addItem (MenuIds::exportBank, "Export as a bank...", n > 1);
+    }
+
+    menu.addSeparator();
+
+    juce::String deleteText;
+
+    if (isLibrary)
+        deleteText = n == 1 ? juce::String ("Delete file") : "Delete " + juce::String (n) + " files";
+    else
+        deleteText = n == 1 ? juce::String ("Delete preset") : "Delete " + juce::String (n) + " presets";
+
+    menu.addItem (MenuIds::deleteItem, deleteText);
+    return menu;
+}
+
+void PresetPane::showContextMenu (int row, const juce::MouseEvent& event)
+{
+    const auto libraryId = (kind == Kind::library && juce::isPositiveAndBelow (row, filteredLibrary.size()))
+                               ? filteredLibrary.getReference (row).id
+                               : -1;
+    const auto at = event.getScreenPosition();
+
+    createContextMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea ({at.x, at.y, 1, 1}).withDeletionCheck (*this),
+        [safeThis = juce::Component::SafePointer<PresetPane> (this), row, libraryId] (int result)
+        {
+            if (safeThis != nullptr)
+                safeThis->contextMenuItemChosen (result, row, libraryId);
+        });
+}
+
+void PresetPane::contextMenuItemChosen (int itemId, int clickedRow, int clickedLibraryId)
+{
+    switch (itemId)
+    {
+        case MenuIds::deleteItem:
+            if (onDeleteRequested)
+                onDeleteRequested();
+            break;
+
+        case MenuIds::rename:
+            startRename (clickedRow);
+            break;
+
+        case MenuIds::saveAs:
+            if (onSaveAsRequested)
+                onSaveAsRequested (clickedLibraryId);
+            break;
+
+        case MenuIds::exportBank:
+            if (onExportRequested)
+                onExportRequested();
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void PresetPane::startRename (int row)
+{
+    int key = -1;
+    juce::String name;
+
+    if (kind == Kind::device)
+    {
+        if (!isFilledRow (row))
+            return;
+
+        const auto& slot = filteredDevice.getReference (row);
+        key = slot.slot;
+        name = slot.name;
+    }
+    else
+    {
+        if (!juce::isPositiveAndBelow (row, filteredLibrary.size()))
+            return;
+
+        const auto& preset = filteredLibrary.getReference (row);
+        key = preset.id;
+        name = preset.name;
+    }
+
+    renaming = true;
+    renameKey = key;
+    renameOriginal = name;
+
+    renameEditor.setBounds (editBoxBoundsForRow (row));
+    renameEditor.setText (name.trimCharactersAtEnd (" "), false);
+    renameEditor.setVisible (true);
+    renameEditor.toFront (true);
+    renameEditor.grabKeyboardFocus();
+    renameEditor.selectAll();
+}
+
+void PresetPane::commitRename()
+{
+    if (!renaming)
+        return;
+
+    const auto key = renameKey;
+    const auto original = renameOriginal;
+    renaming = false;
+
+    const auto newName = renameEditor.getText().trim();
+
+    if (renameEditor.hasKeyboardFocus (true))
+        list.grabKeyboardFocus();
+
+    renameEditor.setVisible (false);
+
+    // The rows show the new name once the owner of the data updates them.
+    if (newName.isNotEmpty() && newName != original.trimCharactersAtEnd (" ") && onRenameCommitted)
+        onRenameCommitted (key, newName);
+}
+
+void PresetPane::cancelRename()
+{
+    if (!renaming)
+        return;
+
+    renaming = false;
+
+    if (renameEditor.hasKeyboardFocus (true))
+        list.grabKeyboardFocus();
+
+    renameEditor.setVisible (false);
+}
+
+void PresetPane::scrollBarMoved (juce::ScrollBar*, double)
+{
+    // The field would no longer sit over its row.
+    commitRename();
+}
+
+//==============================================================================
+juce::Image PresetPane::createDragImage() const
+{
+    const auto n = list.getNumSelectedRows();
+    juce::Image image (juce::Image::ARGB, 130, 36, true);
+    juce::Graphics g (image);
+
+    g.setColour (Theme::panel.withAlpha (0.92f));
+    g.fillRoundedRectangle (image.getBounds().toFloat(), 6.0f);
+    g.setColour (Theme::getAccent (*this));
+    g.fillRoundedRectangle (0.0f, 0.0f, 3.0f, 36.0f, 2.0f);
+
+    g.setColour (Theme::text);
+    g.setFont (Theme::uiFont (13.5f, Theme::Weight::regular));
+    g.drawText (n == 1 ? juce::String ("1 preset") : juce::String (n) + " presets",
+                image.getBounds().reduced (10, 0), juce::Justification::centredLeft, true);
+    return image;
+}
+
+void PresetPane::startDraggingSelection (const juce::MouseEvent&)
+{
+    if (numSelected() == 0)
+        return;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+
+    if (container == nullptr)
+        return;
+
+    dragLibraryIds = getSelectedLibraryIds();
+    dragDeviceSlots = getSelectedDeviceSlots();
+
+    const auto& description = kind == Kind::device ? deviceDragDescription : libraryDragDescription;
+    container->startDragging (description, this, juce::ScaledImage (createDragImage()), true);
+}
+
+//==============================================================================
+bool PresetPane::isInterestedInDragSource (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+
+    if (kind == Kind::library)
+        return description == deviceDragDescription;
+
+    return description == libraryDragDescription && state == DeviceState::connected;
+}
+
+void PresetPane::itemDragEnter (const SourceDetails& details)
+{
+    dropRow = -1;
+    dropCount = 0;
+
+    if (kind == Kind::device)
+        if (auto* source = paneOf (details.sourceComponent.get()))
+            dropCount = source->dragLibraryIds.size();
+
+    list.repaint();
+}
+
+void PresetPane::itemDragMove (const SourceDetails& details)
+{
+    if (kind != Kind::device)
+        return;
+
+    const auto p = list.getLocalPoint (this, details.localPosition);
+    const auto row = list.getLocalBounds().contains (p) ? list.getRowContainingPosition (p.x, p.y) : -1;
+
+    if (row != dropRow)
+    {
+        dropRow = row;
+        list.repaint();
+    }
+}
+
+void PresetPane::itemDragExit (const SourceDetails&)
+{
+    dropRow = -1;
+    dropCount = 0;
+    list.repaint();
+}
+
+void PresetPane::itemDropped (const SourceDetails& details)
+{
+    auto slot = -1;
+
+    if (kind == Kind::device && juce::isPositiveAndBelow (dropRow, filteredDevice.size()))
+        slot = filteredDevice.getReference (dropRow).slot;
+
+    dropRow = -1;
+    dropCount = 0;
+    list.repaint();
+
+    if (onPresetsDropped)
+        onPresetsDropped (details.description.toString(), slot);
+}

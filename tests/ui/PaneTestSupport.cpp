@@ -1,0 +1,66 @@
+#include "PaneTestSupport.h"
+
+#include <typeinfo>
+
+namespace PaneTest
+{
+juce::MouseEvent eventWith (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto p = position.toFloat();
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            p,
+            mods,
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &component,
+            &component,
+            now,
+            p,
+            now,
+            1,
+            false};
+}
+
+void pressKey (juce::Component& component, const juce::KeyPress& key)
+{
+    if (auto* peer = component.getPeer())
+        peer->handleKeyPress (key);
+}
+
+int openMenus()
+{
+    // The menu windows are the framework's own class, so they are recognised by its name; they
+    // count until they are deleted, which happens a little after they close.
+    auto& desktop = juce::Desktop::getInstance();
+    int count = 0;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (juce::String (typeid (*desktop.getComponent (i)).name()).contains ("MenuWindow"))
+            ++count;
+
+    return count;
+}
+
+juce::StringArray describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            items.add ("---");
+        else if (!item.isEnabled)
+            items.add ("[" + item.text + "]");
+        else
+            items.add (item.text);
+    }
+
+    return items;
+}
+} // namespace PaneTest

@@ -1,0 +1,127 @@
+#include "WidgetTestSupport.h"
+
+namespace
+{
+void send (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+{
+    auto* peer = component.getPeer();
+    jassert (peer != nullptr); // the component must be on the desktop
+
+    if (peer == nullptr)
+        return;
+
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, position.toFloat());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                            juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+} // namespace
+
+namespace WidgetTest
+{
+OnDesktop::OnDesktop (juce::Component& componentToShow, juce::Point<int> topLeft)
+    : component (componentToShow)
+{
+    component.setLookAndFeel (&lookAndFeel);
+    // Kept away from the middle of the screen, where the virtual display's pointer rests.
+    component.setTopLeftPosition (topLeft);
+    component.addToDesktop (0);
+    component.setVisible (true);
+    pump (20);
+}
+
+OnDesktop::~OnDesktop()
+{
+    component.removeFromDesktop();
+    component.setLookAndFeel (nullptr);
+}
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int maxMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (maxMilliseconds);
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        pump (10);
+    }
+
+    return true;
+}
+
+void moveTo (juce::Component& component, juce::Point<int> position)
+{
+    send (component, position, {});
+}
+
+void press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
+{
+    send (component, position, {});
+    send (component, position, buttons);
+}
+
+void dragTo (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
+{
+    send (component, position, buttons);
+}
+
+void release (juce::Component& component, juce::Point<int> position)
+{
+    send (component, position, {});
+}
+
+void click (juce::Component& component, juce::Point<int> position)
+{
+    press (component, position);
+    release (component, position);
+}
+
+void type (juce::Component& component, const juce::String& text)
+{
+    auto* peer = component.getPeer();
+    jassert (peer != nullptr);
+
+    if (peer == nullptr)
+        return;
+
+    for (auto character : text)
+        peer->handleKeyPress (juce::KeyPress (static_cast<int> (character), {}, character));
+}
+
+juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto p = position.toFloat();
+    return {juce::Desktop::getInstance().getMainMouseSource(),
+            p,
+            {},
+            juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation,
+            juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY,
+            &component,
+            &component,
+            now,
+            p,
+            now,
+            1,
+            false};
+}
+
+juce::Image render (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()),
+                       juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace WidgetTest
