@@ -195,6 +195,7 @@ int run (const juce::StringArray& args)
 {
     SnapshotRegistry registry;
     registerWidgetSubjects (registry);
+    registerPaneSubjects (registry);
 
     const auto options = parse (args);
     if (!options)

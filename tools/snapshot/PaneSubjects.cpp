@@ -223,13 +223,12 @@ void registerPaneSubjects (SnapshotRegistry& registry)
               [] {
                   return paneScene (libraryPane(), [] (PresetPane& p) { selectRows (p, {1, 4}); });
               })
-        .add ("filtered", "search text and a category: the count line shows 'of'",
+        .add ("filtered", "a search text: the count line shows 'of'",
               []
               {
                   return paneScene (libraryPane(),
                                     [] (PresetPane& p)
                                     {
-                                        filter (p, "e", 0);
                                         filter (p, "e", -1);
                                         selectRows (p, {0});
                                     });
@@ -300,7 +299,7 @@ void registerPaneSubjects (SnapshotRegistry& registry)
               })
         .add ("disconnected", "no device: dashed ring, plug, default texts",
               [] { return paneScene (devicePane ("Halvorn", DeviceState::disconnected)); })
-        .add ("disconnected-message", "disconnected with the editor's own title and a two-line detail",
+        .add ("custom-message", "disconnected with the editor's own title and a two-line detail",
               []
               {
                   auto pane = devicePane ("Halvorn", DeviceState::disconnected);

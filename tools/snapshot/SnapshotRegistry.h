@@ -65,3 +65,4 @@ private:
 };
 
 void registerWidgetSubjects (SnapshotRegistry& registry);
+void registerPaneSubjects (SnapshotRegistry& registry);
