@@ -52,6 +52,7 @@ struct Window final : juce::Component
 int measureOnce()
 {
     createWindowManagerAtoms();
+    ignoreXErrors();
     juce::ScopedJuceInitialiser_GUI juce;
     DemoInstruments::install();
 

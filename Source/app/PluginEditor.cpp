@@ -280,9 +280,9 @@ void TessaryAudioProcessorEditor::stopTransfer()
 
 WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type type)
 {
-    return type == WindowButton::minimise   ? minimiseButton
-           : type == WindowButton::maximise ? maximiseButton
-                                            : closeButton;
+    return type == WindowButton::Type::minimise   ? minimiseButton
+           : type == WindowButton::Type::maximise ? maximiseButton
+                                                  : closeButton;
 }
 
 void TessaryAudioProcessorEditor::writeFoldersBack()

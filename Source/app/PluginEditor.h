@@ -43,6 +43,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    using juce::AudioProcessorEditor::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
     void updateActionStates();
@@ -93,9 +94,9 @@ private:
     TransferRail transferRail;
     CapacityMeter capacityMeter;
     StatusBar statusBar;
-    WindowButton minimiseButton{WindowButton::minimise};
-    WindowButton maximiseButton{WindowButton::maximise};
-    WindowButton closeButton{WindowButton::close};
+    WindowButton minimiseButton{WindowButton::Type::minimise};
+    WindowButton maximiseButton{WindowButton::Type::maximise};
+    WindowButton closeButton{WindowButton::Type::close};
     LibraryFolders libraryFolders;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)

@@ -108,34 +108,34 @@ void WindowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto hot = shouldDrawButtonAsHighlighted;
-    const auto hotColour = type == close ? closeRed : Theme::getAccent (*this);
+    const auto hotColour = type == Type::close ? closeRed : Theme::getAccent (*this);
 
     if (hot)
     {
-        g.setColour (type == close ? closeRed : Theme::getAccentSoft (*this));
+        g.setColour (type == Type::close ? closeRed : Theme::getAccentSoft (*this));
         g.fillRoundedRectangle (bounds.reduced (1.0f), 6.0f);
     }
 
     g.setColour (hot ? hotColour : Theme::paneBorder);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
 
-    g.setColour (!hot ? Theme::faint : type == close ? juce::Colours::white : hotColour);
+    g.setColour (!hot ? Theme::faint : type == Type::close ? juce::Colours::white : hotColour);
 
     const auto c = bounds.getCentre();
     juce::Path glyph;
 
     switch (type)
     {
-        case close:
+        case Type::close:
             glyph.startNewSubPath (c.x - 4.0f, c.y - 4.0f);
             glyph.lineTo (c.x + 4.0f, c.y + 4.0f);
             glyph.startNewSubPath (c.x + 4.0f, c.y - 4.0f);
             glyph.lineTo (c.x - 4.0f, c.y + 4.0f);
             break;
-        case maximise:
+        case Type::maximise:
             glyph.addRectangle (juce::Rectangle<float> (7.6f, 7.6f).withCentre (c));
             break;
-        case minimise:
+        case Type::minimise:
         default:
             glyph.startNewSubPath (c.x - 4.5f, c.y);
             glyph.lineTo (c.x + 4.5f, c.y);

@@ -40,7 +40,7 @@ private:
 class WindowButton : public juce::Button
 {
 public:
-    enum Type : int
+    enum class Type
     {
         minimise = 0,
         maximise = 1,

@@ -24,3 +24,23 @@ void createWindowManagerAtoms()
                                  "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
             internAtom (display, name, 0);
 }
+
+namespace
+{
+int ignoreError (void*, void*)
+{
+    return 0;
+}
+} // namespace
+
+void ignoreXErrors()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return;
+
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (const auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        setErrorHandler (ignoreError);
+}

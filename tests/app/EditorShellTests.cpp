@@ -61,12 +61,12 @@ TEST_F (EditorShellTest, WorkspaceGivesTheDevicePaneTheOddPixel)
 TEST_F (EditorShellTest, HeaderDiffersBetweenTheStandaloneAppAndAHost)
 {
     EditorHarness standalone (ports, EditorHarness::Host::standalone);
-    EXPECT_TRUE (standalone.editor().getWindowButton (WindowButton::close).isVisible());
+    EXPECT_TRUE (standalone.editor().getWindowButton (WindowButton::Type::close).isVisible());
     EXPECT_EQ (standalone.editor().getBrandHeader().getX(), 89);
-    EXPECT_EQ (standalone.editor().getWindowButton (WindowButton::maximise).getX(), 14 + 54);
+    EXPECT_EQ (standalone.editor().getWindowButton (WindowButton::Type::maximise).getX(), 14 + 54);
 
     EditorHarness hosted (ports, EditorHarness::Host::plugin);
-    for (auto type : {WindowButton::minimise, WindowButton::maximise, WindowButton::close})
+    for (auto type : {WindowButton::Type::minimise, WindowButton::Type::maximise, WindowButton::Type::close})
         EXPECT_FALSE (hosted.editor().getWindowButton (type).isVisible());
     EXPECT_EQ (hosted.editor().getBrandHeader().getX(), 0);
 

@@ -7,6 +7,7 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     createWindowManagerAtoms();
+    ignoreXErrors();
     // The test thread is the message thread: components are created and driven on it.
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

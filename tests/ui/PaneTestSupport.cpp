@@ -1,28 +1,14 @@
 #include "PaneTestSupport.h"
 
+#include "SyntheticMouse.h"
+
 #include <typeinfo>
 
 namespace PaneTest
 {
 juce::MouseEvent eventWith (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto p = position.toFloat();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            p,
-            mods,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            p,
-            now,
-            1,
-            false};
+    return SyntheticMouse::eventAt (component, position.toFloat(), mods);
 }
 
 void pressKey (juce::Component& component, const juce::KeyPress& key)

@@ -155,7 +155,7 @@ TEST (HeaderButtons, FolderAndWindowButtonsNeverTakeKeyboardFocus)
     host.setSize (300, 100);
     host.setWantsKeyboardFocus (true);
     DirButton dir;
-    WindowButton close (WindowButton::close);
+    WindowButton close (WindowButton::Type::close);
     MenuIconButton menu;
     host.addAndMakeVisible (dir);
     host.addAndMakeVisible (close);

@@ -1,21 +1,8 @@
 #include "WidgetTestSupport.h"
 
-namespace
-{
-void send (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
-{
-    auto* peer = component.getPeer();
-    jassert (peer != nullptr); // the component must be on the desktop
+#include "SyntheticMouse.h"
 
-    if (peer == nullptr)
-        return;
-
-    const auto inPeer = peer->getComponent().getLocalPoint (&component, position.toFloat());
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                            juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-}
-} // namespace
+using SyntheticMouse::send;
 
 namespace WidgetTest
 {
@@ -97,23 +84,7 @@ void type (juce::Component& component, const juce::String& text)
 
 juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto p = position.toFloat();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            p,
-            {},
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            p,
-            now,
-            1,
-            false};
+    return SyntheticMouse::eventAt (component, position.toFloat());
 }
 
 juce::Image render (juce::Component& component)

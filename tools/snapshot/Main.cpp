@@ -297,6 +297,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     createWindowManagerAtoms();
+    ignoreXErrors();
     juce::ScopedJuceInitialiser_GUI gui;
     return run (args);
 }

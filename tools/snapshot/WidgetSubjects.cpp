@@ -318,12 +318,14 @@ void addButtons (SnapshotRegistry& registry)
     };
 
     registry.addSubject ("window", "WindowButton: close, minimise, maximise", {21, 21})
-        .add ("close", "close, idle", window (WindowButton::close, false))
-        .add ("close-hover", "close under the mouse: red", window (WindowButton::close, true))
-        .add ("minimise", "minimise, idle", window (WindowButton::minimise, false))
-        .add ("minimise-hover", "minimise under the mouse: accent", window (WindowButton::minimise, true))
-        .add ("maximise", "maximise, idle", window (WindowButton::maximise, false))
-        .add ("maximise-hover", "maximise under the mouse: accent", window (WindowButton::maximise, true));
+        .add ("close", "close, idle", window (WindowButton::Type::close, false))
+        .add ("close-hover", "close under the mouse: red", window (WindowButton::Type::close, true))
+        .add ("minimise", "minimise, idle", window (WindowButton::Type::minimise, false))
+        .add ("minimise-hover", "minimise under the mouse: accent",
+              window (WindowButton::Type::minimise, true))
+        .add ("maximise", "maximise, idle", window (WindowButton::Type::maximise, false))
+        .add ("maximise-hover", "maximise under the mouse: accent",
+              window (WindowButton::Type::maximise, true));
 
     registry.addSubject ("brand", "BrandHeaderComponent: the wordmark and LIBRARIAN", {500, 60})
         .add ("logo", "the embedded logo",
