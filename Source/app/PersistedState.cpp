@@ -5,6 +5,29 @@
 
 namespace
 {
+// The state container JUCE writes (copyXmlToBinary): a magic number, the text's length and
+// the XML text. JUCE's own reader hands malformed UTF-8 to its XML parser, which then reads
+// past the end of the text, so a damaged settings file could crash the program at start;
+// text that is not valid UTF-8 is rejected here instead.
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return nullptr;
+
+    const auto declaredLength =
+        static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (declaredLength <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+    if (!juce::CharPointer_UTF8::isValidString (text, length))
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
+}
+
 void appendUniqueAttributes (const juce::XmlElement& parent, const char* attribute, juce::StringArray& list)
 {
     for (auto* child : parent.getChildIterator())
@@ -44,10 +67,7 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = readStateXml (data, sizeInBytes);
     if (root == nullptr || !root->hasTagName ("TessaryState"))
         return;
 

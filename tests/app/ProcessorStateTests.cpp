@@ -103,13 +103,19 @@ TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)
     reference.getStateInformation (good);
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+
+    // Invalid UTF-8 inside an otherwise well-formed container once made the XML reader run
+    // past the end of the text.
+    juce::MemoryBlock badText (good);
+    for (size_t i = 20; i < 60; ++i)
+        badText[i] = static_cast<char> (0xff);
     juce::MemoryBlock garbage;
     for (int i = 0; i < 300; ++i)
         garbage.append ("\x21\x43\x32\xff<", 5);
 
     const juce::MemoryBlock blocks[] = {
         stateBlock ("<OtherState editorWidth=\"10\"><UserLibraryFolders/></OtherState>"), truncated, garbage,
-        juce::MemoryBlock()};
+        badText, juce::MemoryBlock()};
 
     for (const auto& block : blocks)
     {
