@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SimpleXml.h"
 
 // The processor's saved state: an XML document under the root "TessaryState", stored in JUCE's
 // binary state container.
@@ -7,8 +8,8 @@ namespace
 {
 // The state container JUCE writes (copyXmlToBinary): a magic number, the text's length and
 // the XML text. JUCE's own reader hands malformed UTF-8 to its XML parser, which then reads
-// past the end of the text, so a damaged settings file could crash the program at start;
-// text that is not valid UTF-8 is rejected here instead.
+// past the end of the text, and the parser can hang on damaged markup, so a damaged settings
+// file could crash or freeze the program at start. Such text is rejected here instead.
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magicXmlNumber = 0x21324356;
@@ -25,7 +26,8 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (!juce::CharPointer_UTF8::isValidString (text, length))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    const auto xml = juce::String::fromUTF8 (text, length);
+    return SimpleXml::isSimpleDocument (xml) ? juce::parseXML (xml) : nullptr;
 }
 
 void appendUniqueAttributes (const juce::XmlElement& parent, const char* attribute, juce::StringArray& list)

@@ -109,13 +109,27 @@ TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)
     juce::MemoryBlock badText (good);
     for (size_t i = 20; i < 60; ++i)
         badText[i] = static_cast<char> (0xff);
+
+    // Damaged markup on which the XML reader itself would loop for a very long time.
+    juce::MemoryBlock badMarkup;
+    const juce::String damaged (
+        "<?xml version=\"1.0\"?> <TessaryState editorWidth=\"1<00\"><UserLibraryFolders>"
+        "<\"800\" lastFileChooserFolder<?xml version=\"1.0\"?>=\"/tmp\"></TessaryState>");
+    const auto length = static_cast<juce::uint32> (damaged.getNumBytesAsUTF8() + 1);
+    badMarkup.append ("VC2!", 4);
+    badMarkup.append (&length, 4);
+    badMarkup.append (damaged.toRawUTF8(), length);
     juce::MemoryBlock garbage;
     for (int i = 0; i < 300; ++i)
         garbage.append ("\x21\x43\x32\xff<", 5);
 
     const juce::MemoryBlock blocks[] = {
-        stateBlock ("<OtherState editorWidth=\"10\"><UserLibraryFolders/></OtherState>"), truncated, garbage,
-        badText, juce::MemoryBlock()};
+        stateBlock ("<OtherState editorWidth=\"10\"><UserLibraryFolders/></OtherState>"),
+        truncated,
+        garbage,
+        badText,
+        badMarkup,
+        juce::MemoryBlock()};
 
     for (const auto& block : blocks)
     {
