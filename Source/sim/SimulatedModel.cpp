@@ -34,7 +34,11 @@ bool hasValidChecksum (const SysexBytes& message)
 SysexBytes frame (const SimulatedModel& model, unsigned char command, const SysexBytes& payload,
                   unsigned char deviceId)
 {
-    SysexBytes message{0xf0, model.manufacturerId, model.modelId, deviceId, command, 0x00};
+    SysexBytes message;
+    message.reserve (payload.size() + 8);
+    for (const unsigned char byte : {static_cast<unsigned char> (0xf0), model.manufacturerId, model.modelId,
+                                     deviceId, command, static_cast<unsigned char> (0x00)})
+        message.push_back (byte);
     message.insert (message.end(), payload.begin(), payload.end());
     message.push_back (0);
     message.push_back (0xf7);
