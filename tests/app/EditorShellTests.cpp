@@ -198,3 +198,24 @@ TEST_F (EditorShellTest, FolderRemovalCanBeUndoneOnce)
     EXPECT_EQ (app.status(), "Library folder unavailable: /no/such/folder");
     EXPECT_EQ (editor.getLibraryPane().getSelectedFolder(), sounds.getFullPathName());
 }
+
+TEST_F (EditorShellTest, AlertsAreAnsweredByTheirButtons)
+{
+    EditorHarness app (ports);
+    int result = -1;
+    auto* alert = app.editor().makeAlert ("Overwrite?", "Slot 12 already holds a preset");
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Use empty slots", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([&] (int chosen) { result = chosen; }),
+                            true);
+
+    ASSERT_EQ (EditorHarness::findAlert(), alert);
+    EXPECT_EQ (&alert->getLookAndFeel(), &app.editor().getLookAndFeel());
+    EXPECT_FALSE (EditorHarness::pressAlertButton ("No such button"));
+    EXPECT_TRUE (EditorHarness::pressAlertButton ("Use empty slots"));
+    EXPECT_TRUE (app.pumpUntil ([&] { return result >= 0; }, 2000));
+    EXPECT_EQ (result, 2);
+    EXPECT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }, 2000))
+        << "deleted when dismissed";
+}
