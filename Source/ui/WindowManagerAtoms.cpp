@@ -18,7 +18,9 @@ void createWindowManagerAtoms()
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    if (auto* display = openDisplay (nullptr))
+    // Kept for the life of the process, so that the server keeps the atoms.
+    static void* const keptDisplay = openDisplay (nullptr);
+    if (auto* display = keptDisplay)
         for (const auto* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
                                  "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE",
                                  "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
