@@ -7,6 +7,8 @@
 #include "ui/PresetPane.h"
 #include "ui/TessaryLookAndFeel.h"
 
+#include "sim/SimulatedModel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -19,14 +21,9 @@ constexpr int kVisibleRows = 20;
 constexpr double kFrameMs = 16.0;
 constexpr double kRefilterTargetMs = 2.0;
 
-const char* const kWords[] = {"Warm", "Glass", "Dusty", "Bright", "Deep",  "Soft",    "Wide",  "Hollow",
-                              "Pad",  "Bass",  "Lead",  "Keys",   "Choir", "Brass",   "Pluck", "Sweep",
-                              "Arp",  "Drone", "Bell",  "Organ",  "Noise", "Strings", "Chord", "Sequence"};
-
 juce::String presetName (int n)
 {
-    constexpr auto count = static_cast<int> (std::size (kWords));
-    return juce::String (kWords[n % count]) + " " + kWords[(n / count) % count] + " " + juce::String (n);
+    return SimulatedSysex::presetNameFor (n);
 }
 
 juce::Array<LibraryPreset> makeLibrary()

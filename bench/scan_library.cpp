@@ -7,6 +7,8 @@
 #include "core/HalvornDevice.h"
 #include "core/PresetFiles.h"
 
+#include "sim/SimulatedModel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,14 +24,9 @@ constexpr int kInvalidFiles = 300;
 constexpr int kForeignFiles = 300;
 constexpr double kLimit = 1.5;
 
-const char* const kWords[] = {"Warm", "Glass", "Dusty", "Bright", "Deep",  "Soft",    "Wide",  "Hollow",
-                              "Pad",  "Bass",  "Lead",  "Keys",   "Choir", "Brass",   "Pluck", "Sweep",
-                              "Arp",  "Drone", "Bell",  "Organ",  "Noise", "Strings", "Chord", "Sequence"};
-
 std::string presetName (uint32_t n)
 {
-    const auto count = sizeof (kWords) / sizeof (kWords[0]);
-    return std::string (kWords[n % count]) + " " + kWords[(n / count) % count] + " " + std::to_string (n);
+    return SimulatedSysex::presetNameFor (static_cast<int> (n)).toStdString();
 }
 
 struct Library
