@@ -20,7 +20,7 @@ protected:
             savedHome = previous;
 
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("tessary-home", {}, false);
+                   .getChildFile ("tessary-home-" + juce::Uuid().toDashedString());
         ASSERT_TRUE (home.createDirectory());
         ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
         ASSERT_EQ (juce::File::getSpecialLocation (juce::File::userHomeDirectory), home);

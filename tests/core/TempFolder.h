@@ -7,8 +7,10 @@ class TempFolder
 {
 public:
     TempFolder()
+        // A unique name: tests run in parallel processes, and two of them picking the same
+        // "nonexistent" name at once would share (and delete) one folder.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tessary-test-", "", false))
+                      .getChildFile ("tessary-test-" + juce::Uuid().toDashedString()))
     {
         folder.createDirectory();
     }
