@@ -198,8 +198,7 @@ TEST_F (FolderFixture, RemovalAndUndoReopenTheDropdown)
     };
 
     WidgetTest::click (pane, pane.getFolderButton().getBounds().getCentre());
-    WidgetTest::pump (20);
-    ASSERT_EQ (openMenus(), 1);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([] { return openMenus() == 1; }, 2000));
 
     juce::PopupMenu::dismissAllActiveMenus();
     WidgetTest::pumpUntil ([] { return openMenus() == 0; }, 1000);
@@ -236,8 +235,7 @@ TEST (FolderDropdownLifetime, AChoiceAfterThePaneIsGoneIsIgnored)
     pane->onAddFolder = [&events] { events.add ("add"); };
     pane->setFolderList (threeFolders, threeFolders[0], 2);
     pane->openFolderDropdown();
-    WidgetTest::pump (20);
-    ASSERT_EQ (openMenus(), 1);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([] { return openMenus() == 1; }, 2000));
 
     pane.reset();
 

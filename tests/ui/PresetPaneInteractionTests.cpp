@@ -218,7 +218,7 @@ TEST_F (PanesFixture, RenameCommitsOrCancelsAsTheUserEndsIt)
         }
 
         // The editor reports Return, Escape and focus loss through posted messages.
-        WidgetTest::pump (20);
+        WidgetTest::pumpUntil ([this] { return !device.isRenaming(); }, 2000);
         EXPECT_FALSE (device.isRenaming());
         EXPECT_FALSE (device.getRenameEditor().isVisible());
 
@@ -234,7 +234,7 @@ TEST_F (PanesFixture, LibraryRenameIsKeyedByPresetId)
     library.startRename (3);
     WidgetTest::type (library, "Delta Two");
     pressKey (library, juce::KeyPress (juce::KeyPress::returnKey));
-    WidgetTest::pump (20);
+    WidgetTest::pumpUntil ([this] { return !renames.empty(); }, 2000);
     EXPECT_EQ (renames, (std::vector<Renamed>{{idOf (library, "Delta Lead"), "Delta Two"}}));
 }
 
@@ -304,7 +304,8 @@ TEST_F (PanesFixture, RightClickShowsTheMenuOnlyForFilledRows)
         SCOPED_TRACE (c.row);
         WidgetTest::press (device, rowCentre (device, c.row), rightButton);
         WidgetTest::release (device, rowCentre (device, c.row));
-        WidgetTest::pump (20);
+        // A menu opens asynchronously; give it time to appear (or not) before counting.
+        WidgetTest::pumpUntil ([&c] { return openMenus() == c.menus && c.menus > 0; }, 1000);
         EXPECT_EQ (device.getSelectedDeviceSlots(), juce::Array<int>{c.row + 1});
         EXPECT_EQ (openMenus(), c.menus);
         juce::PopupMenu::dismissAllActiveMenus();
@@ -320,8 +321,7 @@ TEST_F (PanesFixture, ChosenSaveAsNamesTheRightClickedPreset)
     WidgetTest::press (library, rowCentre (library, 2),
                        juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     WidgetTest::release (library, rowCentre (library, 2));
-    WidgetTest::pump (20);
-    ASSERT_EQ (openMenus(), 1);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([] { return openMenus() == 1; }, 2000));
 
     // The menu is the newest window; keys go to it: Rename, then Save as..., chosen.
     auto& desktop = juce::Desktop::getInstance();

@@ -38,12 +38,13 @@ TEST_F (SearchFixture, TypingNotifiesAndMakesRoomForTheClearMark)
 TEST_F (SearchFixture, ClearMarkClearsAndNotifiesOnce)
 {
     field.editor.setText (" warm ");
-    WidgetTest::pump (30);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([this] { return changes > 0; }, 1000));
     const auto withText = editorRightInset();
     changes = 0;
 
     WidgetTest::click (field, field.clearBounds().getCentre());
-    WidgetTest::pump (30);
+    WidgetTest::pumpUntil ([this] { return changes > 0; }, 1000);
+    WidgetTest::pump (30); // a second notification would arrive now
 
     EXPECT_EQ (field.getText(), "");
     EXPECT_FALSE (field.hasText());
@@ -59,7 +60,7 @@ TEST_F (SearchFixture, ClearMarkIsNotThereWhileEmpty)
     EXPECT_EQ (changes, 0);
 
     field.editor.setText ("x");
-    WidgetTest::pump (30);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([this] { return changes > 0; }, 1000));
     const auto withText = WidgetTest::render (field);
     const auto mark = field.clearBounds().getCentre();
     EXPECT_NE (before.getPixelAt (mark.x, mark.y), withText.getPixelAt (mark.x, mark.y));
