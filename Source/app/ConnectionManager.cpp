@@ -312,7 +312,7 @@ void ConnectionManager::updateConnection (bool force)
         editor.stopTransfer();
         if (chosen != nullptr)
         {
-            const auto model = *chosen; // switchToDevice rebuilds nothing the copy depends on
+            const auto model = *chosen; // a copy: `chosen` points into presentDevices, held across the switch
             processor.lastDevice = model.info;
             switchToDevice (model);
         }
