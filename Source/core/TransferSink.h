@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What a transfer job may tell the window while it runs. The job runs on the device's transfer
+// thread; the window's implementation posts every call to the message thread, in call order, so
+// per-item updates always arrive before the job's completion. Nothing here can reach a
+// component: the core library does not link the GUI modules.
+class TransferSink
+{
+public:
+    virtual ~TransferSink() = default;
+
+    // "done out of total done"; a total of 0 or less clears the progress text.
+    virtual void postProgress (int done, int total) = 0;
+    virtual void postStatus (const juce::String& text) = 0;
+
+    // A downloaded preset was written to file.
+    virtual void presetSaved (const juce::File& file, const juce::String& name) = 0;
+
+    // The instrument acknowledged a store of this preset into slot (1-based).
+    virtual void slotWritten (int slot, const juce::String& name, int category) = 0;
+
+    // A job asks the user whether to overwrite an existing file. The answer travels back through
+    // the PromptChannel under the given ticket.
+    virtual void askOverwrite (int ticket, const juce::String& fileName, int remainingIncludingThis) = 0;
+};
