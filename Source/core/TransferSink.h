@@ -18,7 +18,8 @@ public:
     // A downloaded preset was written to file.
     virtual void presetSaved (const juce::File& file, const juce::String& name) = 0;
 
-    // The instrument acknowledged a store of this preset into slot (1-based).
+    // The slot (1-based) now holds a preset of this name and category: a store was acknowledged,
+    // or a download found that the preset was renamed on the instrument since the names loaded.
     virtual void slotWritten (int slot, const juce::String& name, int category) = 0;
 
     // A job asks the user whether to overwrite an existing file. The answer travels back through
