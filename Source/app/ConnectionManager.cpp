@@ -1,6 +1,6 @@
 #include "ConnectionManager.h"
 
-#include "PluginEditor.h"
+#include "PluginProcessor.h"
 #include "core/DeviceCatalog.h"
 #include "core/PortDiscovery.h"
 
@@ -23,10 +23,11 @@ juce::String countedReport (const juce::StringArray& names, const juce::String& 
 }
 } // namespace
 
-ConnectionManager::ConnectionManager (TessaryAudioProcessorEditor& editorToUse,
-                                      TessaryAudioProcessor& processorToUse)
-    : editor (editorToUse)
-    , processor (processorToUse)
+ConnectionManager::ConnectionManager (TessaryAudioProcessor& processorToUse, Shell& shellToUse,
+                                      ConnectionView& viewToUse)
+    : processor (processorToUse)
+    , shell (shellToUse)
+    , view (viewToUse)
 {
 }
 
@@ -40,8 +41,7 @@ void ConnectionManager::timerCallback()
 
     if (device->isFirmwareLoaded())
     {
-        editor.getConnectionPill().setFirmware (device->getFirmwareVersion());
-        editor.resized();
+        view.showFirmware (device->getFirmwareVersion());
 
         if (awaitingFirmware || deviceState == DeviceState::noResponse)
         {
@@ -49,7 +49,7 @@ void ConnectionManager::timerCallback()
             if (deviceState == DeviceState::noResponse)
             {
                 applyDeviceState (DeviceState::connected);
-                editor.setStatus (currentDevice.name + " reconnected");
+                shell.setStatus (currentDevice.name + " reconnected");
             }
             namesPending = true;
             pollTicks = 0;
@@ -61,25 +61,24 @@ void ConnectionManager::timerCallback()
         awaitingFirmware = false;
         namesPending = false;
         applyDeviceState (DeviceState::noResponse);
-        editor.setStatus (currentDevice.name + " not responding - check device firmware");
+        shell.setStatus (currentDevice.name + " not responding - check device firmware");
     }
 
     if (device->isNameListLoaded())
     {
         namesPending = false;
-        editor.getDevicePane().setDevice (device->getData().getSlotList());
-        editor.updateActionStates();
+        view.showSlots (device->getData().getSlotList());
+        shell.updateActionStates();
+        if (callbacks.namesLoaded)
+            callbacks.namesLoaded (currentDevice.stableId);
     }
     else if (namesPending && !awaitingFirmware && ++pollTicks > namesTickLimit)
     {
         namesPending = false;
-        editor.setStatus ("Couldn't load presets - try Refresh Device");
+        shell.setStatus ("Couldn't load presets - try Refresh Device");
     }
 
-    editor.getDevicePane().setConnecting (deviceState == DeviceState::connected && namesPending);
-
-    if (!transferRunning())
-        editor.getStatusBar().setProgress ({});
+    view.showConnecting (deviceState == DeviceState::connected && namesPending);
 
     if (deviceState == DeviceState::connected && !transferRunning() && !awaitingFirmware && !namesPending)
         device->onIdle();
@@ -229,9 +228,9 @@ void ConnectionManager::reportPresenceChanges()
         return;
 
     if (!added.isEmpty())
-        editor.setStatus (countedReport (added, " plugged in", " new devices plugged in"));
+        shell.setStatus (countedReport (added, " plugged in", " new devices plugged in"));
     else if (!gone.isEmpty())
-        editor.setStatus (countedReport (gone, " unplugged", " devices unplugged"));
+        shell.setStatus (countedReport (gone, " unplugged", " devices unplugged"));
 }
 
 //==============================================================================
@@ -258,7 +257,7 @@ void ConnectionManager::updateConnection (bool force)
         if (ids != deviceMenuIds)
         {
             juce::PopupMenu::dismissAllActiveMenus();
-            deviceMenuOpen = false;
+            deviceMenuClosed();
         }
     }
 
@@ -294,11 +293,12 @@ void ConnectionManager::updateConnection (bool force)
         found = chosen != nullptr;
     }
 
-    if (!(editor.isStandalone() || claimed.isEmpty() || found))
+    if (!(shell.isStandalone() || claimed.isEmpty() || found))
     {
         waitForAssignedDevice (claimed);
         return;
     }
+    waitingLabel.clear();
 
     if (!found)
         unrecognizedName.clear();
@@ -309,7 +309,7 @@ void ConnectionManager::updateConnection (bool force)
     if (found)
     {
         const auto remembered = std::exchange (unrecognizedName, {});
-        editor.stopTransfer();
+        stopTransferBeforeChange();
         if (chosen != nullptr)
         {
             const auto model = *chosen; // a copy: `chosen` points into presentDevices, held across the switch
@@ -318,7 +318,7 @@ void ConnectionManager::updateConnection (bool force)
         }
         openDeviceConnection();
         if (deviceState == DeviceState::connected && remembered.isNotEmpty())
-            editor.setStatus (remembered + " not recognized - reconnected to " + currentDevice.name);
+            shell.setStatus (remembered + " not recognized - reconnected to " + currentDevice.name);
     }
     else
     {
@@ -332,7 +332,7 @@ void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
     namesPending = false;
     awaitingFirmware = false;
     applyDeviceState (DeviceState::disconnected);
-    editor.setStatus (statusText);
+    shell.setStatus (statusText);
 }
 
 void ConnectionManager::closeConnection()
@@ -358,9 +358,15 @@ void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
     if (label.isEmpty())
         label = "the assigned device";
 
-    editor.getDevicePane().setDisconnectedMessage (
-        "Waiting for " + label, "Choose another device or disconnect to let another Tessary use it.");
-    editor.setStatus ("Assigned device not available");
+    view.showWaiting ("Waiting for " + label,
+                      "Choose another device or disconnect to let another Tessary use it.");
+
+    // Said when the waiting starts or its device changes, so other outcomes stay readable meanwhile.
+    if (label != waitingLabel)
+    {
+        waitingLabel = label;
+        shell.setStatus ("Assigned device not available");
+    }
 }
 
 void ConnectionManager::openDeviceConnection()
@@ -370,13 +376,13 @@ void ConnectionManager::openDeviceConnection()
         applyDeviceState (DeviceState::connected);
         namesPending = true;
         awaitingFirmware = true;
-        editor.getDevicePane().setConnecting (true);
+        view.showConnecting (true);
         pollTicks = 0;
         failedDeviceId.clear();
         failedOutputId.clear();
         failedConnectCount = 0;
         device->requestFirmwareVersion();
-        editor.setStatus (currentDevice.name + " connected");
+        shell.setStatus (currentDevice.name + " connected");
         return;
     }
 
@@ -397,10 +403,9 @@ void ConnectionManager::openDeviceConnection()
         failedConnectCount = 1;
     }
 
-    editor.setStatus (failedConnectCount < failedOpenLimit
-                          ? "Couldn't connect to " + currentDevice.name
-                          : "Can't reach " + currentDevice.name +
-                                " - try replugging it or restarting Tessary");
+    shell.setStatus (failedConnectCount < failedOpenLimit ? "Couldn't connect to " + currentDevice.name
+                                                          : "Can't reach " + currentDevice.name +
+                                                                " - try replugging it or restarting Tessary");
 }
 
 //==============================================================================
@@ -409,7 +414,7 @@ void ConnectionManager::switchToDevice (const DeviceModel& model)
     if (transferRunning())
         return;
 
-    editor.getDevicePane().setDevice ({});
+    view.showSlots ({});
     const auto modelChanged = model.info.modelId != currentDevice.modelId;
 
     device.reset(); // the previous device stops its transfer thread and closes its ports first
@@ -420,40 +425,48 @@ void ConnectionManager::switchToDevice (const DeviceModel& model)
         applyDeviceAppearance();
     refreshDeviceLabel();
 
-    auto& library = editor.getLibraryPane();
-    if (modelChanged && library.getSelectedFolder().isNotEmpty())
-    {
-        library.setLibrary (MidiSysex::scanLibrary (currentDevice, juce::File (library.getSelectedFolder())));
-        library.clearSelection();
-    }
+    if (modelChanged && callbacks.modelChanged)
+        callbacks.modelChanged();
 }
 
 void ConnectionManager::applyDeviceAppearance()
 {
     processor.getTessaryLookAndFeel().setDeviceAccent (currentDevice.accent);
-    editor.sendLookAndFeelChange();
+    view.showAccentChanged();
 }
 
 void ConnectionManager::refreshDeviceLabel()
 {
-    editor.getLibraryPane().setCurrentDevice (currentDevice);
-    editor.getDevicePane().setCurrentDevice (currentDevice);
-    editor.getConnectionPill().setDevice (currentDevice);
+    view.showDevice (currentDevice);
 }
 
 void ConnectionManager::applyDeviceState (DeviceState state)
 {
     deviceState = state;
-    editor.getConnectionPill().setState (state);
-    editor.getDevicePane().setState (state);
-    editor.getStatusBar().setDeviceState (state);
-    editor.getDevicePane().setDisconnectedMessage ({}, {});
-    editor.getCapacityMeter().setVisible (state == DeviceState::connected);
-    editor.updateActionStates();
-    editor.repaint();
+    view.showDeviceState (state);
+    view.showWaiting ({}, {});
+    shell.updateActionStates();
 }
 
 bool ConnectionManager::isWaitingForAssignedDevice() const
 {
     return deviceState == DeviceState::disconnected && processor.getClaimedDeviceId().isNotEmpty();
+}
+
+void ConnectionManager::deviceMenuOpened (const juce::StringArray& listedIds)
+{
+    deviceMenuOpen = true;
+    deviceMenuIds = listedIds;
+}
+
+void ConnectionManager::deviceMenuClosed()
+{
+    deviceMenuOpen = false;
+    deviceMenuIds.clear();
+}
+
+void ConnectionManager::stopTransferBeforeChange()
+{
+    if (callbacks.beforeDeviceChange)
+        callbacks.beforeDeviceChange();
 }

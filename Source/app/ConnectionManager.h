@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ConnectionView.h"
+#include "Shell.h"
 #include "core/HalvornDevice.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TessaryAudioProcessor;
-class TessaryAudioProcessorEditor;
 
 // Decides which instrument the window talks to. On every timer tick it lists the MIDI ports,
 // connects to a present instrument when none is in use, follows it as it goes away and comes
@@ -21,8 +23,18 @@ public:
     static constexpr int namesTickLimit = 12;
     static constexpr int failedOpenLimit = 20;
 
-    ConnectionManager (TessaryAudioProcessorEditor& editor, TessaryAudioProcessor& processor);
+    // What the window decides when the connection changes.
+    struct Callbacks
+    {
+        std::function<void()> beforeDeviceChange; // a running transfer must end first
+        std::function<void()> modelChanged;       // e.g. rescan the library for the model
+        std::function<void (const juce::String& stableId)> namesLoaded; // the Device pane has the slots
+    };
+
+    ConnectionManager (TessaryAudioProcessor& processor, Shell& shell, ConnectionView& view);
     ~ConnectionManager();
+
+    void setCallbacks (Callbacks newCallbacks) { callbacks = std::move (newCallbacks); }
 
     void timerCallback();
     void updateConnection (bool force);
@@ -48,6 +60,15 @@ public:
     bool isAwaitingFirmware() const { return awaitingFirmware; }
     int getFailedConnectCount() const { return failedConnectCount; }
     bool transferRunning() const { return device != nullptr && device->transferRunning(); }
+    bool isManuallyDisconnected() const { return manuallyDisconnected; }
+    bool isProbing() const { return probeModelIndex >= 0; }
+    const juce::String& getUnrecognizedName() const { return unrecognizedName; }
+
+    // The device menu reports when it opens (with the ids it lists) and closes, so that it can be
+    // closed when the present devices change under it.
+    void deviceMenuOpened (const juce::StringArray& listedIds);
+    void deviceMenuClosed();
+    bool isDeviceMenuOpen() const { return deviceMenuOpen; }
 
     // Closes the ports and releases the claim: the device went away or the user disconnected.
     void closeConnection();
@@ -57,8 +78,12 @@ private:
     void waitForAssignedDevice (const juce::String& claimed);
     bool isAutoConnectCandidate (const DeviceModel& candidate, const juce::String& claimed) const;
 
-    TessaryAudioProcessorEditor& editor;
+    void stopTransferBeforeChange();
+
     TessaryAudioProcessor& processor;
+    Shell& shell;
+    ConnectionView& view;
+    Callbacks callbacks;
 
     std::unique_ptr<MidiDevice> device;
     DeviceInfo currentDevice;
@@ -71,16 +96,13 @@ private:
     int failedConnectCount = 0;
     juce::StringPairArray presentNames{true};
 
-public:
-    // Shared with the device menu and the probe.
     bool manuallyDisconnected = false;
     bool deviceMenuOpen = false;
     juce::StringArray deviceMenuIds;
     int probeModelIndex = -1;
     DeviceInfo probeSavedDevice;
     juce::String unrecognizedName;
-
-private:
+    juce::String waitingLabel;
     bool namesPending = false;
     DeviceState deviceState = DeviceState::disconnected;
     bool awaitingFirmware = false;

@@ -12,10 +12,8 @@ constexpr int railWidth = 78;
 
 TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
-    , promptAnswered (false)
-    , connection (*this, owner)
-    , safeThis (this)
     , processor (owner)
+    , safeThis (this)
 {
     setLookAndFeel (&processor.getTessaryLookAndFeel());
 
@@ -34,15 +32,9 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
             }
         }
     }
+    connection.setCallbacks ({[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
+                              [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); }});
     connection.switchToDevice (initial);
-
-    libraryFolders.setUserFolders (processor.userLibraryFolders, processor.hiddenDefaultLibraryFolders);
-    writeFoldersBack();
-
-    auto folder = processor.defaultLibraryFolder;
-    if (folder.isEmpty() || !libraryFolders.contains (folder))
-        folder = libraryFolders.getFolders().isEmpty() ? juce::String() : libraryFolders.getFolders()[0];
-    processor.defaultLibraryFolder = folder;
 
     for (auto* child :
          std::initializer_list<juce::Component*>{&brandHeader, &connectionPill, &menuButton, &libraryPane,
@@ -50,16 +42,7 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
         addAndMakeVisible (child);
     sendLookAndFeelChange();
 
-    statusBar.onStop = [this]
-    {
-        stopTransfer();
-        setStatus ("Stopped");
-    };
-
-    if (folder.isNotEmpty())
-        libraryPane.setLibrary (MidiSysex::scanLibrary (connection.getCurrentDevice(), juce::File (folder)));
-    libraryPane.setFolderList (libraryFolders.getFolders(), folder, libraryFolders.numDefaults());
-
+    library.restoreFolders();
     wireCallbacks();
     transferRail.setSlotPrefix (processor.addSlotNumPrefix);
 
@@ -106,15 +89,22 @@ TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
         child->removeMouseListener (this);
     setLookAndFeel (nullptr);
     stopTimer();
-    stopTransfer();
+    transfers.stopTransfer();
+    dialogs.closeAll();
     connection.getDevice().closePorts();
-    if (connection.probeModelIndex >= 0)
+    if (connection.isProbing())
         processor.releaseDevice();
     removeKeyListener (this);
 }
 
 void TessaryAudioProcessorEditor::wireCallbacks()
 {
+    statusBar.onStop = [this]
+    {
+        stopTransfer();
+        setStatus ("Stopped");
+    };
+
     libraryPane.onSelectionChanged = [this] { selectionChanged(); };
     devicePane.onSelectionChanged = [this] { selectionChanged(); };
 
@@ -209,6 +199,7 @@ void TessaryAudioProcessorEditor::paint (juce::Graphics& g)
 void TessaryAudioProcessorEditor::timerCallback()
 {
     connection.timerCallback();
+    transfers.tick();
 }
 
 bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
@@ -239,7 +230,7 @@ void TessaryAudioProcessorEditor::selectionChanged()
 
 void TessaryAudioProcessorEditor::refreshSelectionHint()
 {
-    if (connection.transferRunning())
+    if (transfers.transferRunning())
         return;
 
     const auto selected = libraryPane.numSelected() + devicePane.numSelected();
@@ -252,9 +243,7 @@ void TessaryAudioProcessorEditor::refreshSelectionHint()
 juce::AlertWindow* TessaryAudioProcessorEditor::makeAlert (const juce::String& title,
                                                            const juce::String& message)
 {
-    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
-    alert->setLookAndFeel (&getLookAndFeel());
-    return alert;
+    return dialogs.makeAlert (title, message);
 }
 
 bool TessaryAudioProcessorEditor::isStandalone() const
@@ -267,15 +256,14 @@ void TessaryAudioProcessorEditor::setStatus (const juce::String& text)
     statusBar.setStatus (text);
 }
 
+juce::String TessaryAudioProcessorEditor::getStatus() const
+{
+    return statusBar.getStatus();
+}
+
 void TessaryAudioProcessorEditor::stopTransfer()
 {
-    if (!connection.hasDevice())
-        return;
-
-    auto& device = connection.getDevice();
-    device.signalStop();
-    promptAnswered.signal();
-    device.waitForStop();
+    transfers.stopTransfer();
 }
 
 WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type type)
@@ -285,8 +273,53 @@ WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type t
                                                   : closeButton;
 }
 
-void TessaryAudioProcessorEditor::writeFoldersBack()
+//==============================================================================
+void TessaryAudioProcessorEditor::showDeviceState (DeviceState state)
 {
-    processor.userLibraryFolders = libraryFolders.getUserFolders();
-    processor.hiddenDefaultLibraryFolders = libraryFolders.getHiddenDefaults();
+    connectionPill.setState (state);
+    devicePane.setState (state);
+    statusBar.setDeviceState (state);
+    capacityMeter.setVisible (state == DeviceState::connected);
+    layOutHeaderIfPillChanged();
+    repaint();
+}
+
+void TessaryAudioProcessorEditor::showDevice (const DeviceInfo& device)
+{
+    libraryPane.setCurrentDevice (device);
+    devicePane.setCurrentDevice (device);
+    connectionPill.setDevice (device);
+    layOutHeaderIfPillChanged();
+}
+
+void TessaryAudioProcessorEditor::showAccentChanged()
+{
+    sendLookAndFeelChange();
+}
+
+void TessaryAudioProcessorEditor::showFirmware (const juce::String& version)
+{
+    connectionPill.setFirmware (version);
+    layOutHeaderIfPillChanged();
+}
+
+void TessaryAudioProcessorEditor::showSlots (const juce::Array<DeviceSlot>& slots)
+{
+    devicePane.setDevice (slots);
+}
+
+void TessaryAudioProcessorEditor::showConnecting (bool connecting)
+{
+    devicePane.setConnecting (connecting);
+}
+
+void TessaryAudioProcessorEditor::showWaiting (const juce::String& title, const juce::String& detail)
+{
+    devicePane.setDisconnectedMessage (title, detail);
+}
+
+void TessaryAudioProcessorEditor::layOutHeaderIfPillChanged()
+{
+    if (connectionPill.getWidth() != connectionPill.preferredWidth() && !getLocalBounds().isEmpty())
+        resized();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "ConnectionManager.h"
+#include "ConnectionView.h"
+#include "Dialogs.h"
+#include "LibraryController.h"
 #include "PluginProcessor.h"
-#include "core/LibraryFolders.h"
+#include "Shell.h"
+#include "TransferRunner.h"
 #include "ui/BrandHeaderComponent.h"
 #include "ui/Buttons.h"
 #include "ui/CapacityMeter.h"
@@ -14,12 +18,15 @@
 #include <optional>
 
 // The main window's content: builds the widgets, lays them out and wires their callbacks. The
-// behaviour behind the callbacks lives in focused controllers (the connection manager, the
-// library folder operations) that the editor owns.
+// behaviour behind the callbacks lives in controllers that the editor owns (connection, library
+// folders, transfers); they reach the window only through the Shell and view interfaces it
+// implements and the Dialogs object it owns.
 class TessaryAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
                                     public juce::Timer,
-                                    public juce::KeyListener
+                                    public juce::KeyListener,
+                                    public Shell,
+                                    private ConnectionView
 {
 public:
     struct WorkspaceLayout
@@ -27,13 +34,6 @@ public:
         juce::Rectangle<int> library;
         juce::Rectangle<int> rail;
         juce::Rectangle<int> device;
-    };
-
-    // What undoing the last folder removal needs.
-    struct FolderRemovalUndo
-    {
-        LibraryFolders folders;
-        juce::String folderInUse;
     };
 
     explicit TessaryAudioProcessorEditor (TessaryAudioProcessor& owner);
@@ -46,25 +46,31 @@ public:
     using juce::AudioProcessorEditor::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
-    void updateActionStates();
+    // Shell
+    void updateActionStates() override;
+    bool isStandalone() const override;
+    void setStatus (const juce::String& text) override;
+    juce::String getStatus() const override;
+
     void selectionChanged();
     void refreshSelectionHint();
     juce::AlertWindow* makeAlert (const juce::String& title, const juce::String& message);
-    bool isStandalone() const;
-    void setStatus (const juce::String& text);
 
     // Stops a running transfer and waits for its thread to end.
     void stopTransfer();
 
     // Library folders.
-    void rebuildLibraryFromFolder (const juce::String& path);
-    void addUserFolder (const juce::String& path);
-    void removeLibraryFolder (const juce::String& path);
-    void undoLibraryFolderRemoval();
-    void chooseLibraryFolder();
+    void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
+    void addUserFolder (const juce::String& path) { library.addUserFolder (path); }
+    void removeLibraryFolder (const juce::String& path) { library.removeLibraryFolder (path); }
+    void undoLibraryFolderRemoval() { library.undoLibraryFolderRemoval(); }
+    void chooseLibraryFolder() { library.chooseLibraryFolder(); }
 
     TessaryAudioProcessor& getProcessor() { return processor; }
     ConnectionManager& getConnection() { return connection; }
+    TransferRunner& getTransfers() { return transfers; }
+    LibraryController& getLibrary() { return library; }
+    Dialogs& getDialogs() { return dialogs; }
     PresetPane& getLibraryPane() { return libraryPane; }
     PresetPane& getDevicePane() { return devicePane; }
     ConnectionPill& getConnectionPill() { return connectionPill; }
@@ -74,18 +80,23 @@ public:
     StatusBar& getStatusBar() { return statusBar; }
     BrandHeaderComponent& getBrandHeader() { return brandHeader; }
     WindowButton& getWindowButton (WindowButton::Type type);
-    LibraryFolders& getLibraryFolders() { return libraryFolders; }
+    const LibraryFolders& getLibraryFolders() const { return library.getFolders(); }
 
 private:
-    void wireCallbacks();
-    void writeFoldersBack();
-    juce::Array<juce::Component*> getHeaderAndBodyChildren();
+    // ConnectionView
+    void showDeviceState (DeviceState state) override;
+    void showDevice (const DeviceInfo& device) override;
+    void showAccentChanged() override;
+    void showFirmware (const juce::String& version) override;
+    void showSlots (const juce::Array<DeviceSlot>& slots) override;
+    void showConnecting (bool connecting) override;
+    void showWaiting (const juce::String& title, const juce::String& detail) override;
 
-    juce::WaitableEvent promptAnswered;
-    ConnectionManager connection;
-    juce::Component::SafePointer<TessaryAudioProcessorEditor> safeThis;
-    std::optional<FolderRemovalUndo> folderRemovalUndo;
+    void wireCallbacks();
+    void layOutHeaderIfPillChanged();
+
     TessaryAudioProcessor& processor;
+    juce::Component::SafePointer<TessaryAudioProcessorEditor> safeThis;
     BrandHeaderComponent brandHeader;
     ConnectionPill connectionPill;
     MenuIconButton menuButton;
@@ -97,7 +108,14 @@ private:
     WindowButton minimiseButton{WindowButton::Type::minimise};
     WindowButton maximiseButton{WindowButton::Type::maximise};
     WindowButton closeButton{WindowButton::Type::close};
-    LibraryFolders libraryFolders;
+
+    // Controllers come after the widgets they use, so they are destroyed first.
+    Dialogs dialogs{*this};
+    ConnectionManager connection{processor, *this, *this};
+    LibraryController library{processor, libraryPane, *this, dialogs,
+                              [this] { return connection.getCurrentDevice(); }};
+    TransferRunner transfers{connection, *this, dialogs,
+                             [this] (const juce::String& text) { statusBar.setProgress (text); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

@@ -247,9 +247,12 @@ TEST_F (ConnectionTest, InsideAHostTheClaimedDeviceIsAwaited)
         << "claim kept";
     EXPECT_TRUE (app->connection().isWaitingForAssignedDevice());
 
+    // Said once when the waiting starts, so that other outcomes stay readable meanwhile.
+    app->editor().setStatus ("Library location set to /x");
     app->tick (3);
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected)
         << "the other device is not taken";
+    EXPECT_EQ (app->status(), "Library location set to /x");
 
     ports.plug (halvorn);
     app->tick();
@@ -292,4 +295,48 @@ TEST_F (ConnectionTest, TheRealTimerConnectsOnItsOwn)
     app->runRealTimer();
     EXPECT_TRUE (app->pumpUntil ([&] { return app->editor().getDevicePane().getUsedSlots() == 20; }, 8000));
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::connected);
+}
+
+TEST_F (ConnectionTest, ThePillIsLaidOutAgainWhenItsLabelChanges)
+{
+    auto halvorn = addInstrument (SimulatedModel::halvorn());
+    auto app = makeEditor();
+    ASSERT_TRUE (app->waitUntilReady());
+    auto& pill = app->editor().getConnectionPill();
+    const auto before = pill.getWidth();
+    EXPECT_EQ (before, pill.preferredWidth());
+
+    app->processor().setDeviceLabel (app->connection().getCurrentDevice().stableId,
+                                     "The Long Studio Halvorn By The Window");
+    app->tick();
+    EXPECT_EQ (app->connection().getCurrentDevice().name, "The Long Studio Halvorn By The Window");
+    EXPECT_GT (pill.getWidth(), before);
+    EXPECT_EQ (pill.getWidth(), pill.preferredWidth());
+}
+
+TEST_F (ConnectionTest, AForcedRefreshAsksAgain)
+{
+    auto halvorn = addInstrument (SimulatedModel::halvorn());
+    auto app = makeEditor();
+    ASSERT_TRUE (app->waitUntilReady());
+
+    // Connected: firmware and names are asked for again.
+    halvorn->resetCounters();
+    app->editor().setStatus ("Ready");
+    app->connection().updateConnection (true);
+    EXPECT_EQ (app->status(), "Halvorn connected");
+    EXPECT_TRUE (app->connection().isAwaitingFirmware());
+    ASSERT_TRUE (app->waitUntilReady());
+    EXPECT_EQ (halvorn->countReceived (0x40), 1) << "firmware asked again";
+    EXPECT_EQ (halvorn->countReceived (0x20), 1) << "names asked again";
+    EXPECT_EQ (app->editor().getDevicePane().getUsedSlots(), 20);
+
+    // Disconnected: the message is repeated.
+    ports.unplug (halvorn);
+    app->tick();
+    ASSERT_EQ (app->connection().getDeviceState(), DeviceState::disconnected);
+    app->editor().setStatus ("Ready");
+    app->connection().updateConnection (true);
+    EXPECT_EQ (app->status(), "Halvorn disconnected");
+    EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected);
 }

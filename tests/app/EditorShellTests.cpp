@@ -219,3 +219,29 @@ TEST_F (EditorShellTest, AlertsAreAnsweredByTheirButtons)
     EXPECT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }, 2000))
         << "deleted when dismissed";
 }
+
+TEST_F (EditorShellTest, AFolderWithoutPresetsIsAddedAfterTheWarning)
+{
+    const auto empty = home.get().getChildFile ("Empty");
+    ASSERT_TRUE (empty.createDirectory());
+
+    EditorHarness app (ports);
+    app.queueChosenFiles ({empty});
+    app.editor().chooseLibraryFolder();
+    ASSERT_EQ (app.chooserRequests().size(), 1u);
+    EXPECT_EQ (app.chooserRequests()[0].title, "Choose library folder");
+
+    ASSERT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() != nullptr; }, 2000));
+    EXPECT_EQ (EditorHarness::findAlert()->getName(), "No presets found");
+    EXPECT_TRUE (app.processor().userLibraryFolders.contains (empty.getFullPathName()))
+        << "added while the warning shows";
+    EXPECT_EQ (app.editor().getLibraryPane().getSelectedFolder(), empty.getFullPathName());
+    EXPECT_EQ (app.status(), "Library location set to " + empty.getFullPathName());
+    EXPECT_TRUE (EditorHarness::pressAlertButton ("OK"));
+
+    // A cancelled chooser changes nothing.
+    app.editor().chooseLibraryFolder();
+    app.pump (20);
+    EXPECT_EQ (app.editor().getLibraryPane().getSelectedFolder(), empty.getFullPathName());
+    EXPECT_EQ (EditorHarness::findAlert(), nullptr);
+}

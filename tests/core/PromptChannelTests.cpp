@@ -44,7 +44,8 @@ TEST (PromptChannel, StaleAnswersAreIgnored)
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
             EXPECT_TRUE (channel.answer (second, 0, false));
         });
-    const auto result = channel.wait (second, [&] { return stop.load(); }, always);
+    const auto result = channel.wait (
+        second, [&] { return stop.load(); }, always);
     later.join();
     EXPECT_EQ (result.end, PromptChannel::WaitEnd::answered);
     EXPECT_EQ (result.answer.result, 0);
@@ -67,7 +68,8 @@ TEST (PromptChannel, StopEndsTheWaitAndIsNeverTakenAsAnAnswer)
             channel.answer (ticket, 1, false); // arrives with the stop
             channel.cancel();
         });
-    const auto result = channel.wait (ticket, [&] { return stop.load(); }, always);
+    const auto result = channel.wait (
+        ticket, [&] { return stop.load(); }, always);
     stopper.join();
     EXPECT_EQ (result.end, PromptChannel::WaitEnd::stopped);
 }

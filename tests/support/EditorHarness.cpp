@@ -11,6 +11,19 @@ EditorHarness::EditorHarness (VirtualMidiPorts& portsToUse, Host host)
 
     ownedEditor.reset (static_cast<TessaryAudioProcessorEditor*> (ownedProcessor->createEditor()));
     ownedEditor->stopTimer();
+    ownedEditor->getDialogs().setChooser (
+        [this] (const Dialogs::ChooserRequest& request, Dialogs::ChosenCallback onChosen)
+        {
+            requests.push_back (request);
+            juce::Array<juce::File> files;
+            if (!chosenFiles.empty())
+            {
+                files = chosenFiles.front();
+                chosenFiles.erase (chosenFiles.begin());
+            }
+            // Answered later, as a real chooser would be.
+            juce::MessageManager::callAsync ([onChosen, files] { onChosen (files); });
+        });
     pump();
 }
 

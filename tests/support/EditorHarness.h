@@ -42,6 +42,11 @@ public:
     juce::StringArray deviceRowNames();
     juce::StringArray libraryRowNames();
 
+    // File choosers never open in tests: each request is recorded and answered with what the test
+    // queued (nothing, as if cancelled, when the queue is empty).
+    void queueChosenFiles (const juce::Array<juce::File>& files) { chosenFiles.push_back (files); }
+    const std::vector<Dialogs::ChooserRequest>& chooserRequests() const { return requests; }
+
     // The alert window currently shown modally, if any, and pressing one of its buttons.
     static juce::AlertWindow* findAlert();
     static bool pressAlertButton (const juce::String& text);
@@ -50,4 +55,6 @@ private:
     VirtualMidiPorts& ports;
     std::unique_ptr<TessaryAudioProcessor> ownedProcessor;
     std::unique_ptr<TessaryAudioProcessorEditor> ownedEditor;
+    std::vector<juce::Array<juce::File>> chosenFiles;
+    std::vector<Dialogs::ChooserRequest> requests;
 };

@@ -207,9 +207,10 @@ TEST_F (FolderFixture, RemovalAndUndoReopenTheDropdown)
     pane.folderDropdownItemChosen (3, threeFolders, removing);
     ASSERT_TRUE (WidgetTest::pumpUntil ([] { return openMenus() == 1; }, 1000));
 
-    // The reopened dropdown shows the list as the callback left it.
-    const auto reopened = describe (pane.createFolderDropdown (std::make_shared<FolderDropdownAction>()));
-    EXPECT_FALSE (reopened.contains (threeFolders[2]));
+    // The menu that reopened shows the list as the callback left it.
+    const auto reopened = WidgetTest::openMenuItemTexts();
+    EXPECT_FALSE (reopened.contains (threeFolders[2])) << reopened.joinIntoString (" | ").toStdString();
+    EXPECT_TRUE (reopened.contains (threeFolders[0]));
     EXPECT_TRUE (reopened.contains ("Undo remove"));
 
     juce::PopupMenu::dismissAllActiveMenus();

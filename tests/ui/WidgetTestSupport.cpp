@@ -95,4 +95,35 @@ juce::Image render (juce::Component& component)
     component.paintEntireComponent (g, true);
     return image;
 }
+
+juce::StringArray openMenuItemTexts()
+{
+    juce::StringArray texts;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || !window->isVisible())
+            continue;
+
+        std::vector<juce::Component*> items;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* handler = child->getAccessibilityHandler();
+                    handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    items.push_back (child);
+                collect (*child);
+            }
+        };
+        collect (*window);
+
+        std::sort (items.begin(), items.end(),
+                   [] (auto* a, auto* b) { return a->getScreenY() < b->getScreenY(); });
+        for (auto* item : items)
+            texts.add (item->getAccessibilityHandler()->getTitle());
+    }
+    return texts;
+}
 } // namespace WidgetTest

@@ -47,4 +47,8 @@ juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> position)
 
 // The component painted into an image of its size.
 juce::Image render (juce::Component& component);
+
+// The item texts of every pop-up menu window open on the desktop, top to bottom, as the user
+// sees them (separators and headers left out).
+juce::StringArray openMenuItemTexts();
 } // namespace WidgetTest

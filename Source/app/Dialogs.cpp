@@ -1,0 +1,112 @@
+#include "Dialogs.h"
+
+Dialogs::Dialogs (juce::Component& ownerToUse)
+    : owner (ownerToUse)
+{
+}
+
+Dialogs::~Dialogs()
+{
+    *alive = false;
+    closeAll();
+}
+
+juce::AlertWindow* Dialogs::makeAlert (const juce::String& title, const juce::String& message)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
+    alert->setLookAndFeel (&owner.getLookAndFeel());
+    return alert;
+}
+
+void Dialogs::show (juce::AlertWindow* alert, std::function<void (int)> onResult)
+{
+    openAlerts.add (alert);
+    alert->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (
+            [token = std::weak_ptr<bool> (alive), onResult = std::move (onResult)] (int result)
+            {
+                const auto still = token.lock();
+                if (still != nullptr && *still && onResult)
+                    onResult (result);
+            }),
+        true);
+}
+
+void Dialogs::inform (const juce::String& title, const juce::String& message)
+{
+    auto* alert = makeAlert (title, message);
+    alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
+                      juce::KeyPress (juce::KeyPress::escapeKey));
+    show (alert);
+}
+
+int Dialogs::numOpenAlerts() const
+{
+    int open = 0;
+    for (const auto& alert : openAlerts)
+        if (alert != nullptr)
+            ++open;
+    return open;
+}
+
+void Dialogs::closeAll()
+{
+    for (auto& alert : openAlerts)
+        if (auto* window = alert.getComponent())
+            delete window; // leaves the modal state; its callback finds this object gone or closing
+    openAlerts.clear();
+    liveChoosers.clear();
+}
+
+void Dialogs::setChooser (Chooser replacement)
+{
+    chooser = std::move (replacement);
+}
+
+void Dialogs::chooseFiles (const ChooserRequest& request, ChosenCallback onChosen)
+{
+    auto guarded = [token = std::weak_ptr<bool> (alive),
+                    onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files)
+    {
+        const auto still = token.lock();
+        if (still != nullptr && *still && onChosen)
+            onChosen (files);
+    };
+
+    if (chooser)
+        chooser (request, std::move (guarded));
+    else
+        runSystemChooser (request, std::move (guarded));
+}
+
+void Dialogs::runSystemChooser (const ChooserRequest& request, ChosenCallback onChosen)
+{
+    auto fileChooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
+    auto* raw = fileChooser.get();
+    liveChoosers.push_back (std::move (fileChooser));
+
+    raw->launchAsync (request.flags,
+                      [this, token = std::weak_ptr<bool> (alive), raw,
+                       onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+                      {
+                          const auto results = finished.getResults();
+                          const auto still = token.lock();
+                          if (still == nullptr || !*still)
+                              return;
+
+                          // The chooser stays alive until its callback ran; release it afterwards.
+                          juce::MessageManager::callAsync (
+                              [this, token, raw]
+                              {
+                                  const auto stillThere = token.lock();
+                                  if (stillThere == nullptr || !*stillThere)
+                                      return;
+                                  liveChoosers.erase (
+                                      std::remove_if (liveChoosers.begin(), liveChoosers.end(),
+                                                      [raw] (const auto& c) { return c.get() == raw; }),
+                                      liveChoosers.end());
+                              });
+                          onChosen (results);
+                      });
+}

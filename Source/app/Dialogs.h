@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// The one place that shows alerts and file choosers for a window. Every result callback runs
+// only while this object exists; choosers are kept alive until their callback ran; whatever is
+// still open when the window goes is closed with it. Tests replace the chooser to "choose" files.
+class Dialogs
+{
+public:
+    struct ChooserRequest
+    {
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+        int flags = 0; // juce::FileBrowserComponent flags
+    };
+
+    using ChosenCallback = std::function<void (const juce::Array<juce::File>&)>;
+    // Shows a chooser for the request and calls back with the chosen files (empty when cancelled).
+    using Chooser = std::function<void (const ChooserRequest&, ChosenCallback)>;
+
+    explicit Dialogs (juce::Component& owner);
+    ~Dialogs();
+
+    // An alert in the window's look: buttons returning 1 (main, Return), 2 (alternative) and
+    // 0 ("Cancel", Escape) are added by the caller.
+    juce::AlertWindow* makeAlert (const juce::String& title, const juce::String& message);
+
+    // Shows the alert modally without blocking; it deletes itself when dismissed, and onResult
+    // gets the chosen button's result only while this object exists.
+    void show (juce::AlertWindow* alert, std::function<void (int)> onResult = {});
+
+    // Shows an alert with a single "OK" button.
+    void inform (const juce::String& title, const juce::String& message);
+
+    void chooseFiles (const ChooserRequest& request, ChosenCallback onChosen);
+    void setChooser (Chooser replacement);
+
+    int numOpenAlerts() const;
+    void closeAll();
+
+private:
+    void runSystemChooser (const ChooserRequest& request, ChosenCallback onChosen);
+
+    juce::Component& owner;
+    Chooser chooser;
+    juce::Array<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
+    std::vector<std::unique_ptr<juce::FileChooser>> liveChoosers;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (Dialogs)
+};
