@@ -283,6 +283,12 @@ void InstrumentSimulator::handle (const SysexBytes& message)
         setPluggedIn (false);
 }
 
+bool InstrumentSimulator::isRefused (int slot) const
+{
+    const std::lock_guard<std::mutex> lock (contentLock);
+    return faults.refusedSlots.count (slot) > 0;
+}
+
 int InstrumentSimulator::slotFromAddress (unsigned char bank, unsigned char index) const
 {
     if (bank > 7 || index > 0x7f)
@@ -389,6 +395,11 @@ void InstrumentSimulator::storePart (const SysexBytes& message)
         acknowledge (2);
         return;
     }
+    if (isRefused (slot))
+    {
+        acknowledge (4);
+        return;
+    }
 
     // The stored part as the instrument will send it back: a 0x10 part of its own.
     SysexBytes payload (message.begin() + 8, message.end() - 2);
@@ -426,6 +437,11 @@ void InstrumentSimulator::deleteSlot (const SysexBytes& message)
     if (slot < 0)
     {
         acknowledge (2);
+        return;
+    }
+    if (isRefused (slot))
+    {
+        acknowledge (4);
         return;
     }
     clearSlot (slot);

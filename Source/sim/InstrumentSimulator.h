@@ -35,6 +35,7 @@ public:
         bool wrongDeviceByte = false;   // answers carry another device byte
         bool refuseOpen = false;        // its ports refuse to open
         int vanishAfterMessages = -1;   // unplugs itself after receiving this many messages
+        std::set<int> refusedSlots;     // stores and deletes here change nothing and are refused
     };
 
     // Receives the instrument's answers; called on the simulator's thread.
@@ -101,6 +102,7 @@ private:
     void acknowledge (int status);
     void deliver (const SysexBytes& message);
     int slotFromAddress (unsigned char bank, unsigned char index) const;
+    bool isRefused (int slot) const;
     bool validSlot (int slot) const { return slot >= 1 && slot <= model.numSlots; }
     SysexParts initPreset() const;
 

@@ -1,0 +1,59 @@
+#include "DeleteJob.h"
+
+DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete)
+{
+    DeleteOutcome outcome;
+    outcome.total = slotsToDelete.size();
+    const auto numSlots = context.device.getInfo().numSlots;
+    int processed = 0;
+    context.sink.postProgress (0, outcome.total);
+
+    for (const auto slot : slotsToDelete)
+    {
+        if (context.shouldStop())
+        {
+            outcome.stopped = true;
+            break;
+        }
+
+        // A slot past the end would be addressed as a low slot; it is never sent.
+        const auto ok = slot >= 1 && slot <= numSlots && context.device.deletePreset (slot, context.thread);
+
+        if (context.shouldStop())
+        {
+            outcome.stopped = true;
+            break;
+        }
+
+        if (!context.deviceOpen())
+        {
+            outcome.disconnected = true;
+            break;
+        }
+
+        if (ok)
+            outcome.deletedSlots.add (slot);
+
+        context.sink.postProgress (++processed, outcome.total);
+    }
+
+    return outcome;
+}
+
+juce::String deleteCompletionStatus (const DeleteOutcome& outcome, const juce::String& deviceName)
+{
+    const auto deleted = outcome.deletedSlots.size();
+    const auto ofTotal = juce::String (deleted) + " of " + juce::String (outcome.total);
+
+    if (outcome.stopped)
+        return "Delete stopped - deleted " + ofTotal;
+
+    if (outcome.disconnected)
+        return "Delete stopped - " + deviceName + " disconnected (deleted " + ofTotal + ")";
+
+    if (deleted == outcome.total)
+        return "Deleted " + juce::String (deleted) + (deleted == 1 ? " preset from " : " presets from ") +
+               deviceName;
+
+    return "Deleted " + ofTotal;
+}

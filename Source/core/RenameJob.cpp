@@ -1,0 +1,54 @@
+#include "RenameJob.h"
+
+#include "MidiSysex.h"
+
+juce::String cutToNameLength (const juce::String& name, int nameLength)
+{
+    return name.substring (0, juce::jmax (0, nameLength));
+}
+
+bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName)
+{
+    const auto& model = context.device.getInfo();
+
+    // A slot past the end would be addressed as a low slot; it is never touched.
+    if (slot < 1 || slot > model.numSlots)
+        return false;
+
+    auto messages = context.device.downloadPreset (slot, context.thread);
+
+    // Only a complete dump is written back: its first message is part 1, which holds the name.
+    if (!MidiSysex::isValidPresetDump (model, messages))
+        return false;
+
+    MidiSysex::overwriteDumpName (model, messages.front(), newName);
+    return context.device.uploadPreset (messages, slot, context.thread);
+}
+
+RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
+{
+    RenameOutcome outcome;
+    outcome.slot = request.slot;
+    outcome.newName = request.newName;
+    outcome.oldName = request.oldName;
+    outcome.startStableId = request.startStableId;
+
+    outcome.nameWritten = renamePresetOnDevice (context, request.slot, request.newName);
+    outcome.stopped = context.shouldStop();
+    outcome.disconnected = !outcome.stopped && !context.deviceOpen();
+    return outcome;
+}
+
+juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::String& deviceName)
+{
+    if (outcome.nameWritten)
+        return "Renamed slot " + juce::String (outcome.slot) + " to " + outcome.newName.trim();
+
+    if (outcome.stopped)
+        return "Rename stopped - name rolled back";
+
+    if (outcome.disconnected)
+        return "Rename stopped - " + deviceName + " disconnected";
+
+    return "Couldn't rename preset on " + deviceName;
+}

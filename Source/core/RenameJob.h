@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TransferJob.h"
+
+// Renaming one device preset in place, on the device's transfer thread.
+
+struct RenameRequest
+{
+    int slot = 0;
+    juce::String newName;
+    juce::String oldName; // the slot's name before the rename, for rolling it back
+    juce::String startStableId;
+};
+
+struct RenameOutcome
+{
+    int slot = 0;
+    juce::String newName;
+    juce::String oldName;
+    bool nameWritten = false; // the device took the preset with its new name
+    bool stopped = false;
+    bool disconnected = false; // not stopped, and the device was gone after the attempt
+    juce::String startStableId;
+};
+
+// The name as the instrument can hold it: its first `nameLength` characters.
+juce::String cutToNameLength (const juce::String& name, int nameLength);
+
+// Reads the slot's preset, writes the new name into it and stores the whole preset back, so
+// that its sound data returns to the device unchanged.
+bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName);
+
+RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request);
+
+// The status line of a rename's completion: the kept name, or why it was rolled back.
+juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::String& deviceName);
