@@ -1,7 +1,7 @@
 #include "Bin.h"
 
 #if JUCE_LINUX
- #include <gio/gio.h>
+#include <gio/gio.h>
 #endif
 
 namespace LibraryFiles

@@ -11,8 +11,9 @@ juce::String formatSlotPrefix (int slot)
 
 juce::String slotPrefixOf (const juce::File& file, int numSlots)
 {
-    return TessaryData::getSlotPrefix (file, numSlots) >= 1 ? file.getFileNameWithoutExtension().substring (0, 4)
-                                                            : juce::String();
+    return TessaryData::getSlotPrefix (file, numSlots) >= 1
+               ? file.getFileNameWithoutExtension().substring (0, 4)
+               : juce::String();
 }
 
 bool isUsableFileName (const juce::String& legalName)

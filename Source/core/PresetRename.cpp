@@ -7,7 +7,8 @@ namespace LibraryFiles
 {
 const char* const kInvalidPresetNameText = "Preset name is invalid";
 
-RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile, const juce::String& typedName)
+RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile,
+                              const juce::String& typedName)
 {
     RenamePlan plan;
     plan.presetName = typedName.substring (0, model.nameLength).trim();

@@ -10,10 +10,10 @@ struct RenamePlan
 {
     enum class Step
     {
-        nothing,       // the typed name is blank
-        invalidName,   // nothing of it is legal in a file name
-        rewrite,       // write `target` (which may be the old file itself)
-        askAboutClash  // `target` is another, existing file: overwrite, keep both or cancel
+        nothing,      // the typed name is blank
+        invalidName,  // nothing of it is legal in a file name
+        rewrite,      // write `target` (which may be the old file itself)
+        askAboutClash // `target` is another, existing file: overwrite, keep both or cancel
     };
 
     Step step = Step::nothing;
@@ -23,7 +23,8 @@ struct RenamePlan
 
 // The file a preset renamed to `typedName` goes to: the old file's sibling named
 // prefix + legal name + ".syx".
-RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile, const juce::String& typedName);
+RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile,
+                              const juce::String& typedName);
 
 // "Keep both": the next free name with a bracketed number, "Pad(2).syx".
 juce::File keepBothTarget (const juce::File& clash);
@@ -31,8 +32,8 @@ juce::File keepBothTarget (const juce::File& clash);
 enum class RenameResult
 {
     renamed,
-    notRewritten,   // nothing changed on disk
-    oldFileStayed   // the renamed preset is written, but the old file could not be removed
+    notRewritten, // nothing changed on disk
+    oldFileStayed // the renamed preset is written, but the old file could not be removed
 };
 
 // Writes the preset of `oldFile` to `newFile` under `newName`, then removes `oldFile` when it is

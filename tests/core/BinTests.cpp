@@ -61,8 +61,8 @@ protected:
     {
         juce::StringArray paths;
 
-        for (const auto& info : trash().getChildFile ("info").findChildFiles (juce::File::findFiles, false,
-                                                                              "*.trashinfo"))
+        for (const auto& info :
+             trash().getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo"))
         {
             juce::StringArray lines;
             lines.addLines (info.loadFileAsString());
@@ -71,8 +71,8 @@ protected:
             {
                 if (line.startsWith ("Path="))
                 {
-                    auto* path = g_uri_unescape_string (line.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(),
-                                                        nullptr);
+                    auto* path = g_uri_unescape_string (
+                        line.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), nullptr);
                     paths.add (juce::String (juce::CharPointer_UTF8 (path)));
                     g_free (path);
                 }
@@ -87,7 +87,8 @@ protected:
     {
         juce::StringArray names;
 
-        for (const auto& file : trash().getChildFile ("files").findChildFiles (juce::File::findFiles, false, "*"))
+        for (const auto& file :
+             trash().getChildFile ("files").findChildFiles (juce::File::findFiles, false, "*"))
             names.add (file.getFileName());
 
         names.sort (false);

@@ -19,9 +19,9 @@ TEST (PresetFileNames, SlotPrefixWrittenAndRead)
         int numSlots;
         const char* prefix;
     } read[] = {
-        {"042_Warm Pad.syx", 360, "042_"}, {"007_.syx", 360, "007_"},  {"7_Pad.syx", 360, ""},
-        {"0042_Pad.syx", 360, ""},         {"000_Pad.syx", 360, ""},   {"361_Pad.syx", 360, ""},
-        {"123_Pad.syx", 100, ""},          {"Pad_042.syx", 360, ""},   {"Pad.syx", 360, ""},
+        {"042_Warm Pad.syx", 360, "042_"}, {"007_.syx", 360, "007_"}, {"7_Pad.syx", 360, ""},
+        {"0042_Pad.syx", 360, ""},         {"000_Pad.syx", 360, ""},  {"361_Pad.syx", 360, ""},
+        {"123_Pad.syx", 100, ""},          {"Pad_042.syx", 360, ""},  {"Pad.syx", 360, ""},
     };
 
     for (const auto& c : read)
@@ -37,18 +37,9 @@ TEST (PresetFileNames, LegalNamesThatStayInTheFolder)
         const char* name;
         const char* fileName;
     } cases[] = {
-        {"Warm Pad", "Warm Pad"},
-        {"A/B:C?", "ABC"},
-        {"..\\..\\etc", "....etc"},
-        {"a..b", "a..b"},
-        {".hidden", ".hidden"},
-        {"", "Preset 4"},
-        {".", "Preset 4"},
-        {"..", "Preset 4"},
-        {"/../", "Preset 4"},
-        {"???", "Preset 4"},
-        {" ? ", "Preset 4"},
-        {" . ", "Preset 4"},
+        {"Warm Pad", "Warm Pad"}, {"A/B:C?", "ABC"},   {"..\\..\\etc", "....etc"}, {"a..b", "a..b"},
+        {".hidden", ".hidden"},   {"", "Preset 4"},    {".", "Preset 4"},          {"..", "Preset 4"},
+        {"/../", "Preset 4"},     {"???", "Preset 4"}, {" ? ", "Preset 4"},        {" . ", "Preset 4"},
     };
 
     for (const auto& c : cases)

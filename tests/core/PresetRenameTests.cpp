@@ -45,8 +45,8 @@ protected:
         for (const auto* name : {"042_Warm Pad", "Cold Pad", "Lead"})
         {
             const auto presetName = juce::String (name).fromFirstOccurrenceOf ("_", false, false);
-            const auto dump = makeDump (halvorn(), (presetName.isEmpty() ? juce::String (name) : presetName)
-                                                       .toStdString());
+            const auto dump =
+                makeDump (halvorn(), (presetName.isEmpty() ? juce::String (name) : presetName).toStdString());
             ASSERT_TRUE (writeBytes (folder / (juce::String (name) + ".syx"), concat (dump)));
         }
     }
@@ -73,7 +73,8 @@ TEST_F (RenameTest, PlansTheTargetFromTheTypedName)
         {"042_Warm Pad.syx", "Warm Pad", RenamePlan::Step::rewrite, "Warm Pad", "042_Warm Pad.syx"},
         {"042_Warm Pad.syx", "Lead", RenamePlan::Step::rewrite, "Lead", "042_Lead.syx"},
         {"Lead.syx", "A/B: \"C\"?", RenamePlan::Step::rewrite, "A/B: \"C\"?", "AB C.syx"},
-        {"Lead.syx", tooLong, RenamePlan::Step::rewrite, tooLong.substring (0, 24), "ABCDEFGHIJKLMNOPQRSTUVWX.syx"},
+        {"Lead.syx", tooLong, RenamePlan::Step::rewrite, tooLong.substring (0, 24),
+         "ABCDEFGHIJKLMNOPQRSTUVWX.syx"},
         {"Lead.syx", "ABCDEFGHIJKLMNOPQRSTUVW  XYZ", RenamePlan::Step::rewrite, "ABCDEFGHIJKLMNOPQRSTUVW",
          "ABCDEFGHIJKLMNOPQRSTUVW.syx"},
         {"Lead.syx", "   ", RenamePlan::Step::nothing, "", ""},
@@ -116,8 +117,16 @@ TEST_F (RenameTest, RewritesTheNewFileThenRemovesTheOldOne)
         std::vector<const char*> files;
     } cases[] = {
         {"new name", "Cold Pad", 0, "042_Cold Pad.syx", {"042_Cold Pad.syx", "Cold Pad.syx", "Lead.syx"}},
-        {"same file name", "Warm Pad", 0, "042_Warm Pad.syx", {"042_Warm Pad.syx", "Cold Pad.syx", "Lead.syx"}},
-        {"name illegal in files", "Warm/Pad?", 0, "042_WarmPad.syx", {"042_WarmPad.syx", "Cold Pad.syx", "Lead.syx"}},
+        {"same file name",
+         "Warm Pad",
+         0,
+         "042_Warm Pad.syx",
+         {"042_Warm Pad.syx", "Cold Pad.syx", "Lead.syx"}},
+        {"name illegal in files",
+         "Warm/Pad?",
+         0,
+         "042_WarmPad.syx",
+         {"042_WarmPad.syx", "Cold Pad.syx", "Lead.syx"}},
     };
 
     for (const auto& c : cases)
@@ -172,7 +181,8 @@ TEST_F (RenameTest, ClashAnsweredWithOverwriteOrKeepBoth)
         ASSERT_EQ (plan.step, RenamePlan::Step::askAboutClash) << c.what;
         const auto target = c.keepBoth ? LibraryFiles::keepBothTarget (plan.target) : plan.target;
 
-        EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), lead, target, plan.presetName), RenameResult::renamed)
+        EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), lead, target, plan.presetName),
+                   RenameResult::renamed)
             << c.what;
         EXPECT_EQ (filesIn (folder), juce::StringArray (c.files.data(), int (c.files.size()))) << c.what;
         EXPECT_EQ (nameInside (target), "Cold Pad") << c.what;
@@ -194,8 +204,9 @@ TEST_F (RenameTest, FailedRewriteChangesNothing)
     ASSERT_TRUE (writeBytes (folder / "Broken.syx", {0xf0, 0x01, 0xf7}));
     const auto before = filesIn (folder);
 
-    EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), folder / "Broken.syx", folder / "Fixed.syx", "Fixed"),
-               RenameResult::notRewritten);
+    EXPECT_EQ (
+        LibraryFiles::renamePresetFile (halvorn(), folder / "Broken.syx", folder / "Fixed.syx", "Fixed"),
+        RenameResult::notRewritten);
     EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), folder / "Gone.syx", folder / "Back.syx", "Back"),
                RenameResult::notRewritten);
     EXPECT_EQ (filesIn (folder), before);
@@ -213,7 +224,8 @@ TEST_F (RenameTest, FullDiskKeepsTheOldFile)
         const auto plan = LibraryFiles::planLibraryRename (halvorn(), oldFile, newName);
         const auto renamed = runWithFileSizeLimit (
             64,
-            [&] {
+            [&]
+            {
                 return LibraryFiles::renamePresetFile (halvorn(), oldFile, plan.target, plan.presetName) ==
                        RenameResult::notRewritten;
             });

@@ -30,7 +30,8 @@ TEST (PresetSaveAs, SuggestsThePresetNameMadeLegal)
         LibraryPreset preset;
         preset.name = c.name;
         preset.file = juce::File ("/library").getChildFile (c.fileName);
-        EXPECT_EQ (LibraryFiles::saveAsSuggestion (chooserFolder, preset), chooserFolder.getChildFile (c.suggestion))
+        EXPECT_EQ (LibraryFiles::saveAsSuggestion (chooserFolder, preset),
+                   chooserFolder.getChildFile (c.suggestion))
             << c.name;
     }
 }
@@ -83,7 +84,8 @@ TEST (PresetSaveAs, FailureLeavesTheDestination)
     EXPECT_FALSE (LibraryFiles::savePresetCopy (source, folder / "no folder/Pad.syx"));
     EXPECT_FALSE ((folder / "no folder").exists());
 
-    const auto saved = runWithFileSizeLimit (64, [&] { return LibraryFiles::savePresetCopy (source, existing); });
+    const auto saved =
+        runWithFileSizeLimit (64, [&] { return LibraryFiles::savePresetCopy (source, existing); });
     EXPECT_EQ (saved, std::optional<bool> (false)) << "disk full";
     EXPECT_EQ (readBytes (existing), previous);
 }
@@ -91,6 +93,7 @@ TEST (PresetSaveAs, FailureLeavesTheDestination)
 TEST (PresetSaveAs, StatusLine)
 {
     const juce::File destination ("/home/user/Presets/Pad.syx");
-    EXPECT_EQ (LibraryFiles::saveAsStatusText (true, destination), "Saved preset to /home/user/Presets/Pad.syx");
+    EXPECT_EQ (LibraryFiles::saveAsStatusText (true, destination),
+               "Saved preset to /home/user/Presets/Pad.syx");
     EXPECT_EQ (LibraryFiles::saveAsStatusText (false, destination), "Couldn't save preset");
 }
