@@ -9,6 +9,7 @@ packages=(
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libxcomposite-dev libfreetype-dev libfontconfig1-dev
     xvfb xauth
+    libglib2.0-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
 )

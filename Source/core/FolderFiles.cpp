@@ -1,6 +1,8 @@
 #include "FolderFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -13,18 +15,20 @@ namespace
 {
 constexpr size_t kInitialBuffer = 64 * 1024;
 
-// Reads from an open descriptor to the end, growing `buffer` when it fills; `size` is the content's
-// length. Reading to the end rather than to the size once seen keeps a file that grew complete.
-bool readToEnd (int fd, std::vector<unsigned char>& buffer, size_t& size)
+// Reads from an open descriptor to the end, or until `cap` bytes are in, growing `buffer` when it
+// fills; `size` is the content's length. Reading to the end rather than to the size once seen
+// keeps a file that grew complete.
+bool readToEnd (int fd, std::vector<unsigned char>& buffer, size_t& size, size_t cap = SIZE_MAX)
 {
     size = 0;
 
-    for (;;)
+    while (size < cap)
     {
         if (size == buffer.size())
-            buffer.resize (std::max (kInitialBuffer, buffer.size() * 2));
+            buffer.resize (std::min (cap, std::max (kInitialBuffer, buffer.size() * 2)));
 
-        const auto count = ::read (fd, buffer.data() + size, buffer.size() - size);
+        const auto room = std::min (buffer.size(), cap) - size;
+        const auto count = ::read (fd, buffer.data() + size, room);
 
         if (count < 0 && errno == EINTR)
             continue;
@@ -34,6 +38,8 @@ bool readToEnd (int fd, std::vector<unsigned char>& buffer, size_t& size)
 
         size += static_cast<size_t> (count);
     }
+
+    return true;
 }
 
 bool isRegular (int fd)
@@ -94,5 +100,34 @@ bool readWholeFile (const juce::File& file, std::vector<unsigned char>& bytes)
     const auto ok = readAt (AT_FDCWD, file.getFullPathName().toRawUTF8(), false, bytes, size);
     bytes.resize (ok ? size : 0);
     return ok;
+}
+
+ReadResult readFileUpTo (const juce::File& file, size_t limit, std::vector<unsigned char>& bytes)
+{
+    auto result = ReadResult::unreadable;
+    size_t size = 0;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        struct stat info;
+
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+        {
+            // The size seen first saves reading a file that is too large already; the capped read
+            // catches one that grows meanwhile.
+            const auto cap = limit < SIZE_MAX ? limit + 1 : limit;
+
+            if (static_cast<unsigned long long> (info.st_size) > limit)
+                result = ReadResult::tooLarge;
+            else if (readToEnd (fd, bytes, size, cap))
+                result = size > limit ? ReadResult::tooLarge : ReadResult::ok;
+        }
+
+        ::close (fd);
+    }
+
+    bytes.resize (result == ReadResult::ok ? size : 0);
+    return result;
 }
 } // namespace FolderFiles

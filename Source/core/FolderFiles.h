@@ -20,4 +20,15 @@ bool forEachFile (const juce::File& folder, const char* pattern, const OnFile& o
 
 // The whole content of a regular file; false when it cannot be read.
 bool readWholeFile (const juce::File& file, std::vector<unsigned char>& bytes);
+
+enum class ReadResult
+{
+    ok,
+    unreadable,
+    tooLarge
+};
+
+// The whole content of a regular file of at most `limit` bytes. A larger file is refused after
+// reading at most `limit` + 1 bytes of it, so that a huge file chosen by mistake costs nothing.
+ReadResult readFileUpTo (const juce::File& file, size_t limit, std::vector<unsigned char>& bytes);
 } // namespace FolderFiles

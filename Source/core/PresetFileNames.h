@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// File names for presets whose names come from the user or from inside a file.
+namespace LibraryFiles
+{
+// "003_" for slot 3; empty for no slot (below 1).
+juce::String formatSlotPrefix (int slot);
+
+// The "NNN_" a file name starts with when it carries a slot prefix, else empty.
+juce::String slotPrefixOf (const juce::File& file, int numSlots);
+
+// True when a legal file name still names something: not blank and not only dots.
+bool isUsableFileName (const juce::String& legalName);
+
+// `name` made legal for a file name, or `fallback` when nothing usable remains of it, so that a
+// name like ".." or "///" can never address anything outside the folder.
+juce::String legalFileNameOr (const juce::String& name, const juce::String& fallback);
+} // namespace LibraryFiles

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// Importing preset and bank files from anywhere into a library folder: each preset becomes one
+// file, identical files are not written twice and name clashes get numbered names.
+namespace LibraryFiles
+{
+// No preset or bank file comes near this; a larger file is not read at all.
+constexpr size_t kMaxImportFileSize = 16 * 1024 * 1024;
+
+struct ImportCounts
+{
+    int imported = 0;
+    int renamed = 0;
+    int duplicates = 0;
+    int incompatible = 0;
+    int failed = 0;
+};
+
+// One preset to write: the file name it asks for and its dump parts, nothing around them.
+struct ImportItem
+{
+    juce::String fileName;
+    juce::MemoryBlock data;
+};
+
+// What one chosen file holds.
+struct ImportSource
+{
+    enum class Kind
+    {
+        presets,
+        unreadable,
+        incompatible // no preset of any model, or too large to be a preset file
+    };
+
+    Kind kind = Kind::incompatible;
+    std::vector<ImportItem> items;
+};
+
+// Splits the bytes of a chosen file into presets of the first model of the catalogue that has
+// any. A single preset keeps the chosen file's name (with the ".syx" the library lists); the
+// presets of a bank are named slot prefix + legal preset name + ".syx".
+ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBlock& bytes);
+
+// Reads a chosen file (at most kMaxImportFileSize bytes of it) and splits it.
+ImportSource readImportSource (const juce::File& chosen);
+
+enum class ImportWrite
+{
+    imported,
+    renamed,   // imported under a numbered name because another file had the name
+    duplicate, // the folder already holds these bytes under that name: nothing written
+    failed     // nothing written
+};
+
+// Writes one preset into `folder`.
+ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item);
+
+// Imports every chosen file into `folder`, in order. Nothing when `folder` is not an existing
+// folder.
+std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder);
+
+// How the status line and the chooser's title name the folder: its name, or its full path for a
+// root folder.
+juce::String importFolderLabel (const juce::File& folder);
+
+// "Imported 3 files into Pads (1 renamed, 2 duplicates removed)".
+juce::String importStatusText (const ImportCounts& counts, const juce::String& label);
+
+extern const char* const kNoImportFolderText;
+} // namespace LibraryFiles

@@ -1,0 +1,33 @@
+#include "PresetSaveAs.h"
+
+#include "FolderFiles.h"
+#include "PresetFileNames.h"
+#include "SafeFileWrite.h"
+
+namespace LibraryFiles
+{
+juce::File saveAsSuggestion (const juce::File& folder, const LibraryPreset& preset)
+{
+    return folder.getChildFile (legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) +
+                                ".syx");
+}
+
+bool savePresetCopy (const juce::File& source, const juce::File& destination)
+{
+    std::vector<unsigned char> bytes;
+
+    if (!FolderFiles::readWholeFile (source, bytes))
+        return false;
+
+    // Saving a file onto itself is writing what is already there.
+    if (destination == source)
+        return true;
+
+    return writeFileSafely (destination, bytes.data(), bytes.size());
+}
+
+juce::String saveAsStatusText (bool saved, const juce::File& destination)
+{
+    return saved ? "Saved preset to " + destination.getFullPathName() : juce::String ("Couldn't save preset");
+}
+} // namespace LibraryFiles
