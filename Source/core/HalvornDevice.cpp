@@ -61,7 +61,8 @@ void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
     if (part == 1)
         pendingSlots.clear();
 
-    for (int r = 0; r < records; ++r)
+    // At most one record per slot is kept, however many parts without an end arrive.
+    for (int r = 0; r < records && pendingSlots.size() < info.numSlots; ++r)
     {
         const auto* record = bytes + 10 + recordSize * r;
         DeviceSlot slot;

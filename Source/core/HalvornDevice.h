@@ -26,7 +26,7 @@ protected:
     void handleMessage (unsigned char command, const unsigned char* bytes, int size) override;
 
 private:
-    juce::Array<DeviceSlot> pendingSlots; // MIDI input thread only
+    juce::Array<DeviceSlot> pendingSlots; // MIDI input thread only; at most numSlots records
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornDevice)
 };

@@ -2,6 +2,8 @@
 
 #include "MidiSysex.h"
 
+#include <chrono>
+
 namespace
 {
 // Runs one job on its own thread; the job gets the thread so that it can check for a stop.
@@ -23,6 +25,13 @@ public:
 private:
     std::function<void (juce::Thread&)> job;
 };
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds> (
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool hasPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
 {
@@ -176,12 +185,20 @@ bool MidiDevice::requestWithAck (const juce::MidiMessage& message, juce::Thread&
         if (thread.threadShouldExit() || !isOpen())
             return false;
 
+        // An acknowledgement still on its way for an earlier message must not confirm this one.
+        if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
+            return false;
+
         ackOk = false;
         ackEvent.reset();
         sendSysEx (message);
 
-        if (waitSliced (ackEvent, thread) && ackOk)
+        const auto answered = waitSliced (ackEvent, thread);
+        if (answered && ackOk)
             return true;
+
+        if (!answered || thread.threadShouldExit() || !isOpen())
+            answerLost();
 
         if (!isOpen())
             return false;
@@ -194,9 +211,62 @@ bool MidiDevice::requestDump (const juce::MidiMessage& message, juce::Thread& th
     if (thread.threadShouldExit() || !isOpen())
         return false;
 
+    // The parts of an answer given up earlier must not be taken for this request's.
+    if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
+        return false;
+
+    {
+        const juce::ScopedLock lock (dumpLock);
+        dumpMessages.clear();
+    }
     dumpEvent.reset();
     sendSysEx (message);
-    return waitSliced (dumpEvent, thread) && !thread.threadShouldExit() && isOpen();
+
+    const auto answered = waitSliced (dumpEvent, thread) && !thread.threadShouldExit() && isOpen();
+    if (!answered)
+        answerLost();
+    return answered;
+}
+
+bool MidiDevice::waitForQuiet (juce::Thread& thread)
+{
+    return waitForQuietSince (nowMs(), thread);
+}
+
+bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
+{
+    const auto start = nowMs();
+    for (;;)
+    {
+        const auto now = nowMs();
+        // Quiet from the later of `since` and the last arrival.
+        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietMs || now - start >= quietLimitMs)
+            break;
+        if (thread.threadShouldExit() || !isOpen())
+            return false;
+        juce::Thread::sleep (10);
+    }
+
+    discardAnswers();
+    answerOutstanding = false;
+    return true;
+}
+
+void MidiDevice::answerLost()
+{
+    answerLostMs = nowMs();
+    answerOutstanding = true;
+}
+
+void MidiDevice::discardAnswers()
+{
+    {
+        const juce::ScopedLock lock (dumpLock);
+        dumpMessages.clear();
+    }
+    ackOk = false;
+    ackEvent.reset();
+    dumpEvent.reset();
 }
 
 std::vector<std::vector<unsigned char>> MidiDevice::getDump()
@@ -245,7 +315,9 @@ void MidiDevice::accumulateDump (const unsigned char* bytes, int size)
         const juce::ScopedLock lock (dumpLock);
         if (part == 1)
             dumpMessages.clear();
-        dumpMessages.emplace_back (bytes, bytes + size);
+        // A dump has at most 127 parts; a stream that never starts over cannot grow this further.
+        if (dumpMessages.size() < static_cast<size_t> (maxDumpParts))
+            dumpMessages.emplace_back (bytes, bytes + size);
     }
 
     if (part == count)
@@ -300,6 +372,8 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
 
     if (size < 8 || bytes[1] != info.manufacturerId || bytes[2] != info.modelId || bytes[3] != info.deviceId)
         return;
+
+    lastArrivalMs = nowMs();
 
     if (bytes[4] == 0x0f)
     {

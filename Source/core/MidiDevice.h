@@ -4,7 +4,9 @@
 #include "MidiPortSystem.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,16 @@ public:
     bool requestWithAck (const juce::MidiMessage& message, juce::Thread& thread);
     bool waitSliced (juce::WaitableEvent& event, juce::Thread& thread);
 
+    // Waits until nothing from the instrument has arrived for quietMs (at most quietLimitMs in
+    // all), then throws away whatever was collected meanwhile: dump parts and an acknowledgement.
+    // A caller uses it when an answer looked like it belonged to an earlier request. False when
+    // the thread was asked to exit or the ports closed first.
+    bool waitForQuiet (juce::Thread& thread);
+
+    // True when a request's answer was given up (timed out, or cut short by a stop or a closed
+    // port) and the line has not been let settle since; the next request waits for quiet first.
+    bool isAnswerOutstanding() const { return answerOutstanding; }
+
     void accumulateDump (const unsigned char* bytes, int size);
     virtual void releaseWaits();
 
@@ -71,6 +83,9 @@ public:
     static constexpr int waitSlices = 12; // 3000 ms in all
     static constexpr int ackAttempts = 3;
     static constexpr int stopTimeoutMs = 3000;
+    static constexpr int quietMs = 300;       // silence that ends the wait for a late answer
+    static constexpr int quietLimitMs = 1000; // the longest such wait
+    static constexpr int maxDumpParts = 127;  // a dump has at most 127 parts (a 7-bit count)
 
 protected:
     virtual void handleMessage (unsigned char command, const unsigned char* bytes, int size) = 0;
@@ -89,6 +104,10 @@ protected:
     DeviceData data;
 
 private:
+    bool waitForQuietSince (int64_t since, juce::Thread& thread);
+    void answerLost();
+    void discardAnswers();
+
     juce::CriticalSection firmwareLock;
     juce::CriticalSection portLock;
     std::unique_ptr<MidiOutputPort> output;
@@ -97,6 +116,13 @@ private:
     juce::CriticalSection dumpLock;
     std::vector<std::vector<unsigned char>> dumpMessages;
     std::unique_ptr<juce::Thread> transferThread;
+
+    // Late answers: when the last message from the instrument arrived, whether an answer was
+    // given up since the line last settled, and when.
+    // (steady clock, milliseconds).
+    std::atomic<int64_t> lastArrivalMs{std::numeric_limits<int64_t>::min() / 2};
+    std::atomic<bool> answerOutstanding{false};
+    std::atomic<int64_t> answerLostMs{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiDevice)
 };

@@ -114,6 +114,7 @@ void InstrumentSimulator::setFaults (const Faults& newFaults)
     const std::lock_guard<std::mutex> lock (contentLock);
     faults = newFaults;
     faultyAcksSent = 0;
+    slotDelaysDone.clear();
     receivedMessages = 0;
 }
 
@@ -214,7 +215,7 @@ void InstrumentSimulator::run()
             busy = true;
         }
 
-        const auto latency = getFaults().latencyMs;
+        const auto latency = getFaults().latencyMs + slotDelayFor (message);
         if (latency > 0)
         {
             std::unique_lock<std::mutex> lock (queueLock);
@@ -287,6 +288,28 @@ bool InstrumentSimulator::isRefused (int slot) const
 {
     const std::lock_guard<std::mutex> lock (contentLock);
     return faults.refusedSlots.count (slot) > 0;
+}
+
+int InstrumentSimulator::slotDelayFor (const SysexBytes& message)
+{
+    // Only the commands that address a slot: F0 mf md dv cmd 00 bank index ...
+    if (message.size() < 10 || message[0] != 0xf0 || message[1] != model.manufacturerId ||
+        message[2] != model.modelId || message[3] != model.deviceId)
+        return 0;
+    if (message[4] != dumpRequest && message[4] != storeCommand && message[4] != deleteRequest)
+        return 0;
+
+    const auto slot = slotFromAddress (message[6], message[7]);
+    const std::lock_guard<std::mutex> lock (contentLock);
+    const auto found = faults.slotLatencyMs.find (slot);
+    if (found == faults.slotLatencyMs.end() || found->second <= 0)
+        return 0;
+
+    auto& done = slotDelaysDone[slot];
+    if (faults.slotLatencyTimes >= 0 && done >= faults.slotLatencyTimes)
+        return 0;
+    ++done;
+    return found->second;
 }
 
 int InstrumentSimulator::slotFromAddress (unsigned char bank, unsigned char index) const

@@ -36,6 +36,10 @@ public:
         bool refuseOpen = false;        // its ports refuse to open
         int vanishAfterMessages = -1;   // unplugs itself after receiving this many messages
         std::set<int> refusedSlots;     // stores and deletes here change nothing and are refused
+        // Extra delay (ms) before handling a message addressed to one slot (dump request, store
+        // part, delete), on top of latencyMs; later messages queue behind it, as on a real line.
+        std::map<int, int> slotLatencyMs;
+        int slotLatencyTimes = 1; // delayed messages per slot after setFaults (-1: every one)
     };
 
     // Receives the instrument's answers; called on the simulator's thread.
@@ -103,6 +107,7 @@ private:
     void deliver (const SysexBytes& message);
     int slotFromAddress (unsigned char bank, unsigned char index) const;
     bool isRefused (int slot) const;
+    int slotDelayFor (const SysexBytes& message);
     bool validSlot (int slot) const { return slot >= 1 && slot <= model.numSlots; }
     SysexParts initPreset() const;
 
@@ -116,6 +121,7 @@ private:
     std::map<int, SysexParts> pendingStores;
     Faults faults;
     int faultyAcksSent = 0;
+    std::map<int, int> slotDelaysDone;
     std::map<int, int> receivedByCommand;
     int rejected = 0;
     int receivedMessages = 0;
