@@ -393,8 +393,23 @@ TEST_F (MidiDeviceTest, AnswersForAnotherDeviceByteAreIgnored)
     juce::Thread::sleep (50);
     EXPECT_FALSE (device->isFirmwareLoaded());
     EXPECT_FALSE (device->isNameListLoaded());
-    EXPECT_FALSE (
-        runJob<bool> ([this] (juce::Thread& thread) { return device->deletePreset (1, thread); }, 12000));
+
+    // Once the instrument has answered the delete, an accepted acknowledgement would already be
+    // recorded; the stop then ends the wait without one, instead of three full waits.
+    std::atomic<bool> done{false}, result{true};
+    device->startTransfer (
+        [&] (juce::Thread& thread)
+        {
+            result = device->deletePreset (1, thread);
+            done = true;
+        });
+    ASSERT_TRUE (waitFor ([this] { return instrument->countReceived (0x14) == 1; }));
+    ASSERT_TRUE (instrument->waitUntilIdle());
+    device->signalStop();
+    EXPECT_TRUE (waitFor ([&] { return done.load(); }, 1500));
+    EXPECT_FALSE (result.load());
+    EXPECT_EQ (instrument->countReceived (0x14), 1);
+    device->waitForStop();
 }
 
 TEST_F (MidiDeviceTest, StartingATransferStopsThePreviousOne)
