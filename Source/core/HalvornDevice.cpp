@@ -86,5 +86,6 @@ void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
 {
     if (size < 18)
         return;
-    setFirmwareVersion (textUntilZero (bytes + 6, 12));
+    // A short reply without a terminator must not take its checksum and F7 into the text.
+    setFirmwareVersion (textUntilZero (bytes + 6, juce::jmin (12, size - 8)));
 }

@@ -50,12 +50,15 @@ TEST (DeviceCatalog, ReturnsFreshCopiesEveryTime)
 
 TEST (DeviceCatalog, CategoryNamesAreInWireOrder)
 {
-    const auto& names = HalvornDevice::categoryNames;
-    ASSERT_EQ (names.size(), 19);
-    EXPECT_EQ (names[0], "Uncategorized");
-    EXPECT_EQ (names[9], "Percussive");
-    EXPECT_EQ (names[15], "FX");
-    EXPECT_EQ (names[18], "Chord");
+    // The index is the category byte on the wire, so every name and its position count.
+    const juce::StringArray expected{"Uncategorized", "Synth", "Pad",     "Keys",       "Lead", "Bass",
+                                     "Organ",         "Brass", "Mallets", "Percussive", "Drum", "Gated",
+                                     "Atmo",          "Vocal", "Noise",   "FX",         "Arp",  "Sequence",
+                                     "Chord"};
+
+    EXPECT_EQ (HalvornDevice::categoryNames, expected);
+    for (const auto& model : DeviceCatalog::getModels())
+        EXPECT_EQ (model.info.categoryNames, expected) << model.info.name;
 }
 
 TEST (Categories, ValidityAndNamesForBothModels)

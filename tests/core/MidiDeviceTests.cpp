@@ -116,11 +116,42 @@ TEST_F (MidiDeviceTest, FirmwareIsReportedOncePerReply)
     device->requestFirmwareVersion();
     ASSERT_TRUE (waitFor ([this] { return device->isFirmwareLoaded(); }));
     EXPECT_EQ (device->getFirmwareVersion(), "10.20.30.405");
+}
 
-    // Too short to hold a version: ignored.
-    instrument->sendRaw ({0xf0, 0x3e, 0x2f, 0x00, 0x41, 0x00, '9', 0x00, 0x00, 0xf7});
-    juce::Thread::sleep (50);
-    EXPECT_FALSE (device->isFirmwareLoaded());
+TEST_F (MidiDeviceTest, FirmwareRepliesAreDecodedWithinTheirLength)
+{
+    ASSERT_TRUE (device->openPorts());
+
+    const auto reply = [this] (const char* text, size_t length)
+    { return SimulatedSysex::frame (instrument->getModel(), 0x41, SysexBytes (text, text + length), 0x00); };
+
+    struct Case
+    {
+        const char* name;
+        SysexBytes message;
+        const char* version; // nullptr: ignored
+    };
+    const Case cases[] = {
+        {"ends at a zero byte", reply ("3.0\0\0\0\0\0\0\0\0\0", 12), "3.0"},
+        {"longer than twelve characters", reply ("1.2.3.4.5.6.7.8", 15), "1.2.3.4.5.6."},
+        // Without a terminator the text must stop before the checksum and F7.
+        {"18 bytes, no zero byte", reply ("1.22.333.4", 10), "1.22.333.4"},
+        {"19 bytes, no zero byte", reply ("1.22.333.45", 11), "1.22.333.45"},
+        {"17 bytes: too short", reply ("1.22.333.", 9), nullptr},
+        {"9 bytes: too short", reply ("9", 1), nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_NE (c.message[c.message.size() - 2], 0) << "a zero checksum would end the text by chance";
+        instrument->sendRaw (c.message); // delivered before it returns
+        EXPECT_EQ (device->isFirmwareLoaded(), c.version != nullptr);
+        if (c.version != nullptr)
+        {
+            EXPECT_EQ (device->getFirmwareVersion(), juce::String (c.version));
+        }
+    }
 }
 
 TEST_F (MidiDeviceTest, SlotNamesArriveInOneOrSeveralParts)
@@ -362,8 +393,23 @@ TEST_F (MidiDeviceTest, AnswersForAnotherDeviceByteAreIgnored)
     juce::Thread::sleep (50);
     EXPECT_FALSE (device->isFirmwareLoaded());
     EXPECT_FALSE (device->isNameListLoaded());
-    EXPECT_FALSE (
-        runJob<bool> ([this] (juce::Thread& thread) { return device->deletePreset (1, thread); }, 12000));
+
+    // Once the instrument has answered the delete, an accepted acknowledgement would already be
+    // recorded; the stop then ends the wait without one, instead of three full waits.
+    std::atomic<bool> done{false}, result{true};
+    device->startTransfer (
+        [&] (juce::Thread& thread)
+        {
+            result = device->deletePreset (1, thread);
+            done = true;
+        });
+    ASSERT_TRUE (waitFor ([this] { return instrument->countReceived (0x14) == 1; }));
+    ASSERT_TRUE (instrument->waitUntilIdle());
+    device->signalStop();
+    EXPECT_TRUE (waitFor ([&] { return done.load(); }, 1500));
+    EXPECT_FALSE (result.load());
+    EXPECT_EQ (instrument->countReceived (0x14), 1);
+    device->waitForStop();
 }
 
 TEST_F (MidiDeviceTest, StartingATransferStopsThePreviousOne)

@@ -17,6 +17,15 @@ void pressKey (juce::Component& component, const juce::KeyPress& key)
         peer->handleKeyPress (key);
 }
 
+void setSearchText (PresetPane& pane, const juce::String& text)
+{
+    // The editor posts its change; a message posted after it is delivered after it.
+    pane.getSearchField().editor.setText (text, true);
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    WidgetTest::pumpUntil ([delivered] { return *delivered; }, 2000);
+}
+
 int openMenus()
 {
     // The menu windows are the framework's own class, so they are recognised by its name; they

@@ -116,12 +116,8 @@ inline void selectRows (PresetPane& pane, std::initializer_list<int> rows)
         pane.getList().selectRow (row, true, false);
 }
 
-inline void setSearchText (PresetPane& pane, const juce::String& text)
-{
-    // The field reports typed text asynchronously; setting it and refiltering is what typing does.
-    pane.getSearchField().editor.setText (text, false);
-    pane.refilter();
-}
+// Enters text in the search field as typing does, and returns once the pane has heard of it.
+void setSearchText (PresetPane& pane, const juce::String& text);
 
 inline void chooseCategory (PresetPane& pane, int category)
 {
