@@ -124,6 +124,38 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             app->systemRequestedQuit();
     };
 
+    transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
+                                { download.presetSaved (file, name); },
+                                [this] (int slot, const juce::String& name, int category)
+                                { upload.slotWritten (slot, name, category); },
+                                [this] (int ticket, const juce::String& fileName, int remaining)
+                                { download.showOverwriteWarning (ticket, fileName, remaining); }});
+
+    transferRail.onDownload = [this] { doDownload(); };
+    libraryPane.onPresetsDropped = [this] (const juce::String& description, int)
+    {
+        if (description == "preset:device")
+        {
+            devicePane.restoreDragSelection();
+            doDownload();
+        }
+    };
+
+    transferRail.onUpload = [this] { doUpload(); };
+    devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
+    {
+        if (description != "preset:library")
+            return;
+        libraryPane.restoreDragSelection();
+        // A drop on a row aims at the run of rows from there; beside the rows the selection stays.
+        if (slot >= 0)
+            devicePane.selectDeviceSlotRun (slot, libraryPane.numSelected());
+        doUpload();
+    };
+    devicePane.onDeleteRequested = [this] { doDelete(); };
+    devicePane.onRenameCommitted = [this] (int slot, const juce::String& newName)
+    { deviceEdits.confirmDeviceRename (slot, newName); };
+
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
         processor.addSlotNumPrefix = on;

@@ -2,11 +2,14 @@
 
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
+#include "DeviceEditOperations.h"
 #include "Dialogs.h"
+#include "DownloadOperation.h"
 #include "LibraryController.h"
 #include "PluginProcessor.h"
 #include "Shell.h"
 #include "TransferRunner.h"
+#include "UploadOperation.h"
 #include "ui/BrandHeaderComponent.h"
 #include "ui/Buttons.h"
 #include "ui/CapacityMeter.h"
@@ -59,6 +62,11 @@ public:
     // Stops a running transfer and waits for its thread to end.
     void stopTransfer();
 
+    // Transfers.
+    void doDownload() { download.doDownload(); }
+    void doUpload() { upload.doUpload(); }
+    void doDelete() { deviceEdits.doDelete(); }
+
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
     void addUserFolder (const juce::String& path) { library.addUserFolder (path); }
@@ -69,6 +77,9 @@ public:
     TessaryAudioProcessor& getProcessor() { return processor; }
     ConnectionManager& getConnection() { return connection; }
     TransferRunner& getTransfers() { return transfers; }
+    DownloadOperation& getDownload() { return download; }
+    UploadOperation& getUpload() { return upload; }
+    DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
     LibraryController& getLibrary() { return library; }
     Dialogs& getDialogs() { return dialogs; }
     PresetPane& getLibraryPane() { return libraryPane; }
@@ -116,6 +127,9 @@ private:
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
+    DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

@@ -2,7 +2,7 @@
 
 #include "TransferJob.h"
 
-// The download job (spec Part 3.4): copies presets from device slots into a library folder, one
+// The download job: copies presets from device slots into a library folder, one
 // single-preset .syx file each. The body runs on the device's transfer thread and reaches the
 // window only through the JobContext's sink and prompt channel; the app posts the returned
 // outcome to the message thread as the completion.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "Dialogs.h"
+#include "Shell.h"
+#include "TransferRunner.h"
+#include "core/DeleteJob.h"
+#include "core/RenameJob.h"
+#include "ui/PresetPane.h"
+
+// Deleting and renaming presets on the instrument: the questions, the optimistic name and its
+// roll-back, and the completions. The jobs run in the core on the transfer thread.
+class DeviceEditOperations
+{
+public:
+    struct Panes
+    {
+        PresetPane& library;
+        PresetPane& device;
+    };
+
+    DeviceEditOperations (ConnectionManager& connection, TransferRunner& transfers, Shell& shell,
+                          Dialogs& dialogs, Panes panes);
+
+    void doDelete();
+    void startDeleteTransfer (const juce::Array<int>& slots);
+
+    void confirmDeviceRename (int slot, const juce::String& newName);
+    void startRenameTransfer (int slot, const juce::String& newName, const juce::String& oldName);
+
+private:
+    void deleteCompleted (const DeleteOutcome& outcome, const juce::String& startStableId);
+    void renameCompleted (const RenameOutcome& outcome);
+    void showSlotList();
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    Panes panes;
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceEditOperations)
+};

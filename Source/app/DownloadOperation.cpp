@@ -1,0 +1,124 @@
+#include "DownloadOperation.h"
+
+#include "PluginProcessor.h"
+#include "ui/Theme.h"
+
+DownloadOperation::DownloadOperation (TessaryAudioProcessor& processorToUse,
+                                      ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
+                                      Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+    : processor (processorToUse)
+    , connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+void DownloadOperation::doDownload()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto folder = panes.library.getSelectedFolder();
+    if (folder.isEmpty() || !juce::File (folder).isDirectory())
+    {
+        shell.setStatus ("Choose an available library folder before downloading");
+        return;
+    }
+
+    const auto selected = panes.device.getSelectedDeviceSlots();
+    juce::Array<juce::String> names;
+    juce::Array<int> slots;
+    for (const auto& slot : panes.device.getDevice())
+    {
+        if (slot.name.isNotEmpty() && selected.contains (slot.slot))
+        {
+            slots.add (slot.slot);
+            names.add (slot.name.trimEnd());
+        }
+    }
+
+    if (slots.isEmpty())
+    {
+        shell.setStatus ("Select device presets to download");
+        return;
+    }
+
+    runDownload (names, slots, juce::File (folder), processor.addSlotNumPrefix);
+}
+
+void DownloadOperation::runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
+                                     const juce::File& folder, bool addPrefix)
+{
+    DownloadRequest request;
+    request.names = names;
+    request.slots = slots;
+    request.folder = folder;
+    request.addPrefix = addPrefix;
+    request.startStableId = connection.getCurrentDevice().stableId;
+
+    transfers.startTransfer<DownloadRequest, DownloadOutcome> (&runDownloadJob, std::move (request),
+                                                               [this] (const DownloadOutcome& outcome)
+                                                               { completed (outcome); });
+    shell.updateActionStates();
+}
+
+void DownloadOperation::presetSaved (const juce::File& file, const juce::String& name)
+{
+    const auto shown = panes.library.getSelectedFolder();
+    if (shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
+        panes.library.addOrUpdateLibraryPreset (
+            MidiSysex::makeLibraryPreset (connection.getCurrentDevice(), file));
+    shell.setStatus ("Downloaded " + name + " to library");
+}
+
+void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fileName,
+                                              int remainingIncludingThis)
+{
+    auto* alert = dialogs.makeAlert ("File already exists",
+                                     "\"" + fileName + "\" already exists in the library folder");
+
+    std::shared_ptr<juce::ToggleButton> dontAsk;
+    if (remainingIncludingThis > 1)
+    {
+        // Owned by the callback, which outlives the window's use of it.
+        dontAsk = std::make_shared<juce::ToggleButton> ("Don't ask me anymore");
+        dontAsk->setColour (juce::ToggleButton::textColourId, Theme::text);
+        dontAsk->setSize (320, 28);
+        alert->addCustomComponent (dontAsk.get());
+    }
+
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Keep both", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto& prompts = transfers.getPrompts();
+    dialogs.show (alert, [&prompts, ticket, dontAsk] (int result)
+                  { prompts.answer (ticket, result, dontAsk != nullptr && dontAsk->getToggleState()); });
+}
+
+void DownloadOperation::completed (const DownloadOutcome& outcome)
+{
+    const auto& current = connection.getCurrentDevice();
+    auto resume = [this, names = outcome.remainingNames, slots = outcome.remainingSlots,
+                   folder = outcome.folder, addPrefix = outcome.addPrefix]
+    { runDownload (names, slots, folder, addPrefix); };
+
+    if (outcome.stopped && outcome.startStableId != current.stableId)
+    {
+        // Stopped because the user switched instruments: keep it for when that one returns.
+        transfers.prepareResume ("Download", outcome.remainingNames.size(), resume);
+        transfers.setResumeDeviceId (outcome.startStableId);
+        return;
+    }
+
+    panes.library.clearSelection();
+    panes.device.clearSelection();
+
+    if (!outcome.stopped && outcome.resumable)
+        transfers.prepareResume ("Download", outcome.remainingNames.size(), resume);
+
+    shell.setStatus (downloadStatusText (outcome, current.name));
+    shell.updateActionStates();
+}

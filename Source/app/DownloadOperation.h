@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "Dialogs.h"
+#include "Shell.h"
+#include "TransferRunner.h"
+#include "core/DownloadJob.h"
+#include "ui/PresetPane.h"
+
+class TessaryAudioProcessor;
+
+// Saving the instrument's presets into the library folder: the message-thread half of a
+// download (checks, the overwrite question, per-preset rows, the completion and the resume).
+// The job itself runs in the core on the transfer thread.
+class DownloadOperation
+{
+public:
+    struct Panes
+    {
+        PresetPane& library;
+        PresetPane& device;
+    };
+
+    DownloadOperation (TessaryAudioProcessor& processor, ConnectionManager& connection,
+                       TransferRunner& transfers, Shell& shell, Dialogs& dialogs, Panes panes);
+
+    void doDownload();
+    void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
+                      const juce::File& folder, bool addPrefix);
+
+    // Per-item updates posted by the job.
+    void presetSaved (const juce::File& file, const juce::String& name);
+    void showOverwriteWarning (int ticket, const juce::String& fileName, int remainingIncludingThis);
+
+private:
+    void completed (const DownloadOutcome& outcome);
+
+    TessaryAudioProcessor& processor;
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    Panes panes;
+
+    JUCE_DECLARE_NON_COPYABLE (DownloadOperation)
+};

@@ -1,0 +1,149 @@
+#include "UploadOperation.h"
+
+#include "core/UploadPlanner.h"
+
+UploadOperation::UploadOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
+                                  Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+    : connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+void UploadOperation::doUpload()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto ids = panes.library.getSelectedLibraryIds();
+    if (ids.isEmpty())
+    {
+        shell.setStatus ("Select library presets to upload");
+        return;
+    }
+
+    // Library order, not the order of clicking.
+    juce::Array<LibraryPreset> presets;
+    for (const auto& preset : panes.library.getLibrary())
+        if (ids.contains (preset.id))
+            presets.add (preset);
+
+    const auto& device = connection.getCurrentDevice();
+    const auto deviceSlots = panes.device.getDevice();
+    const auto targets = panes.device.getSelectedDeviceSlots();
+    const auto usePrefixes =
+        std::any_of (presets.begin(), presets.end(),
+                     [&] (const LibraryPreset& preset)
+                     { return TessaryData::getSlotPrefix (preset.file, device.numSlots) >= 0; });
+
+    const auto batch =
+        targets.isEmpty()
+            ? TessaryData::buildFreeUpload (deviceSlots, presets, usePrefixes, device.numSlots)
+            : TessaryData::buildTargetedUpload (deviceSlots, presets, targets, usePrefixes, device.numSlots);
+
+    if (TessaryData::countFilled (deviceSlots, batch.slots, batch.presets.size()) > 0)
+        checkOverwrite (batch.presets, batch.slots, batch.emptySlots);
+    else
+        runUpload (batch.presets, batch.slots);
+}
+
+void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
+                                      const juce::Array<int>& slots, const juce::Array<int>& emptySlots)
+{
+    const auto n = presets.size();
+    const auto first = slots.isEmpty() ? 0 : slots.getFirst();
+    const auto& deviceSlots = panes.device.getDevice();
+    juce::String firstName;
+    for (const auto& slot : deviceSlots)
+        if (slot.slot == first)
+            firstName = slot.name;
+    const auto filled = TessaryData::countFilled (deviceSlots, slots, n);
+    const auto startId = connection.getCurrentDevice().stableId;
+
+    const auto message =
+        n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"
+               : "This upload will overwrite " + juce::String (filled) +
+                     (filled == 1 ? " existing preset" : " existing presets");
+
+    auto* alert = dialogs.makeAlert ("Slot occupied", message);
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    if (n > 1)
+        alert->addButton ("Use empty slots", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    dialogs.show (alert,
+                  [this, presets, slots, emptySlots, startId] (int result)
+                  {
+                      if (result != 1 && result != 2)
+                          shell.setStatus ("Upload cancelled");
+                      else if (startId != connection.getCurrentDevice().stableId)
+                          shell.setStatus ("Device changed - upload cancelled");
+                      else if (transfers.canStartTransfer())
+                          runUpload (presets, result == 1 ? slots : emptySlots);
+                  });
+}
+
+void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots)
+{
+    if (slots.isEmpty())
+    {
+        shell.setStatus ("Device is full - no free slots");
+        return;
+    }
+
+    const auto count = juce::jmin (slots.size(), presets.size());
+    if (count == 0)
+        return;
+
+    panes.device.selectDeviceSlotRow (slots.getFirst());
+
+    UploadRequest request;
+    request.presets = presets;
+    request.slots = slots;
+    request.startStableId = connection.getCurrentDevice().stableId;
+    request.model = connection.getCurrentDevice();
+
+    // When the instrument cannot be reached, its status line stays: nothing is uploading.
+    if (transfers.startTransfer<UploadRequest, UploadOutcome> (&runUploadJob, std::move (request),
+                                                               [this] (const UploadOutcome& outcome)
+                                                               { completed (outcome); }))
+        shell.setStatus ("Uploading " + countOfPresets (count) + "...");
+    shell.updateActionStates();
+}
+
+void UploadOperation::slotWritten (int slot, const juce::String& name, int category)
+{
+    if (!connection.hasDevice())
+        return;
+    connection.getDevice().getData().setPreset (slot, name, category);
+    panes.device.repaintDeviceSlot (slot, name, category);
+    shell.updateActionStates();
+    panes.device.followDeviceSlot (slot);
+}
+
+void UploadOperation::completed (const UploadOutcome& outcome)
+{
+    const auto& current = connection.getCurrentDevice();
+    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots]
+    { runUpload (presets, slots); };
+
+    if (outcome.stopped && outcome.startStableId != current.stableId)
+    {
+        // Stopped because the user switched instruments: keep it for when that one returns.
+        transfers.prepareResume ("Upload", outcome.remainingPresets.size(), resume);
+        transfers.setResumeDeviceId (outcome.startStableId);
+        return;
+    }
+
+    panes.device.setDevice (connection.getDevice().getData().getSlotList());
+    panes.device.clearSelection();
+    panes.library.clearSelection();
+
+    if (!outcome.stopped && outcome.resumable)
+        transfers.prepareResume ("Upload", outcome.remainingPresets.size(), resume);
+
+    shell.setStatus (uploadCompletionStatus (outcome, current.name));
+    shell.updateActionStates();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "Dialogs.h"
+#include "Shell.h"
+#include "TransferRunner.h"
+#include "core/UploadJob.h"
+#include "ui/PresetPane.h"
+
+// Storing library presets into the instrument's slots: the message-thread half of an upload
+// (planning, the overwrite question, per-slot rows, the completion and the resume). The job
+// itself runs in the core on the transfer thread.
+class UploadOperation
+{
+public:
+    struct Panes
+    {
+        PresetPane& library;
+        PresetPane& device;
+    };
+
+    UploadOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
+                     Panes panes);
+
+    void doUpload();
+    void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                         const juce::Array<int>& emptySlots);
+    void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots);
+
+    // A store the instrument acknowledged: shown in its row at once.
+    void slotWritten (int slot, const juce::String& name, int category);
+
+private:
+    void completed (const UploadOutcome& outcome);
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    Panes panes;
+
+    JUCE_DECLARE_NON_COPYABLE (UploadOperation)
+};

@@ -1,0 +1,243 @@
+// Storing library presets into the instrument's slots, as a user does it. What the instrument
+// holds afterwards is read back from the simulator, byte for byte.
+#include "TransferTestSupport.h"
+
+namespace
+{
+class UploadTest : public TransferTest
+{
+protected:
+    // A preset file in the library folder; returns its parts as the instrument would store them.
+    SysexParts addFile (const juce::String& fileName, const juce::String& presetName, uint32_t seed)
+    {
+        auto parts = SimulatedSysex::makePreset (SimulatedModel::halvorn(), presetName, 4, 3, seed);
+        juce::MemoryBlock bytes;
+        for (const auto& part : parts)
+            bytes.append (part.data(), part.size());
+        EXPECT_TRUE (library().getChildFile (fileName).replaceWithData (bytes.getData(), bytes.getSize()));
+        return parts;
+    }
+
+    void rescan() { editor().rebuildLibraryFromFolder (library().getFullPathName()); }
+
+    void selectLibrary (const juce::StringArray& names)
+    {
+        auto& pane = editor().getLibraryPane();
+        pane.clearSelection();
+        juce::SparseSet<int> rows;
+        const auto& shown = pane.getFilteredLibrary();
+        for (int row = 0; row < shown.size(); ++row)
+            if (names.contains (shown[row].name))
+                rows.addRange ({row, row + 1});
+        pane.getList().setSelectedRows (rows);
+    }
+
+    void pressUpload() { editor().getTransferRail().onUpload(); }
+
+    bool waitForUploadEnd (const juce::String& startOfStatus = "Upload")
+    {
+        return harness->pumpUntil (
+            [&]
+            {
+                const auto status = harness->status();
+                return !editor().getTransfers().transferRunning() && status.startsWith (startOfStatus) &&
+                       !status.endsWith ("...");
+            },
+            10000);
+    }
+};
+} // namespace
+
+TEST_F (UploadTest, OneOntoAFilledSlotAsksInTheOnePresetForm)
+{
+    halvorn->setPreset (12, "Warm Pad", 3);
+    const auto bass = addFile ("Bass.syx", "Bass", 1);
+    auto& app = open();
+    rescan();
+
+    selectLibrary ({"Bass"});
+    selectSlots ({12});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Slot occupied"));
+    EXPECT_EQ (alertMessage(), "Slot 12 contains \"Warm Pad\". Overwrite it?");
+    EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Cancel"}));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 12");
+    EXPECT_EQ (halvorn->getPreset (12), bass);
+    EXPECT_EQ (app.deviceRowNames()[11], "Bass");
+
+    // Cancel leaves the slot alone.
+    selectLibrary ({"Bass"});
+    selectSlots ({1});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Slot occupied"));
+    const auto first = halvorn->getPreset (1);
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
+    EXPECT_EQ (app.status(), "Upload cancelled");
+    EXPECT_EQ (halvorn->getPreset (1), first);
+}
+
+TEST_F (UploadTest, UseEmptySlotsKeepsTheOrderAndSkipsTheFilledOnes)
+{
+    halvorn->clearSlot (21);
+    halvorn->setPreset (22, "Filled", 2);
+    const auto a = addFile ("A.syx", "A", 1);
+    const auto b = addFile ("B.syx", "B", 2);
+    const auto c = addFile ("C.syx", "C", 3);
+    auto& app = open();
+    rescan();
+    const auto twenty = halvorn->getPreset (20);
+    const auto twentyTwo = halvorn->getPreset (22);
+
+    selectLibrary ({"A", "B", "C"});
+    selectSlots ({20});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Slot occupied"));
+    EXPECT_EQ (alertMessage(), "This upload will overwrite 2 existing presets");
+    EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Use empty slots", "Cancel"}));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Use empty slots"));
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 3 presets to Halvorn: slots 21, 23, 24");
+    EXPECT_EQ (halvorn->getPreset (21), a);
+    EXPECT_EQ (halvorn->getPreset (23), b);
+    EXPECT_EQ (halvorn->getPreset (24), c);
+    EXPECT_EQ (halvorn->getPreset (20), twenty);
+    EXPECT_EQ (halvorn->getPreset (22), twentyTwo);
+}
+
+TEST_F (UploadTest, FreeAndPrefixedUploadsNeverAsk)
+{
+    const auto lead = addFile ("005_Lead.syx", "Lead", 1);
+    addFile ("005_Bass.syx", "Bass", 2);
+    halvorn->clearSlot (5);
+    auto& app = open();
+    rescan();
+
+    // Both name slot 5: the first in library order goes there once, the other is skipped.
+    selectLibrary ({"Lead", "Bass"});
+    pressUpload();
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (EditorHarness::findAlert(), nullptr);
+    EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn (1 skipped): slot 5");
+    EXPECT_EQ (halvorn->countReceived (0x13) > 0, true);
+    const auto stored = halvorn->getSlotName (5);
+    EXPECT_TRUE (stored == "Bass" || stored == "Lead");
+
+    // A free upload fills the first empty slots.
+    const auto free = addFile ("Free.syx", "Free", 7);
+    rescan();
+    selectLibrary ({"Free"});
+    pressUpload();
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 21");
+    EXPECT_EQ (halvorn->getPreset (21), free);
+    juce::ignoreUnused (lead);
+}
+
+TEST_F (UploadTest, AFullDeviceAndTheEndOfTheSlots)
+{
+    for (int i = 0; i < 5; ++i)
+        addFile ("P" + juce::String (i) + ".syx", "P" + juce::String (i), static_cast<uint32_t> (i + 1));
+    halvorn->fillWithPresets (360);
+    auto& app = open();
+    rescan();
+
+    selectLibrary ({"P0"});
+    pressUpload();
+    EXPECT_EQ (app.status(), "Device is full - no free slots");
+
+    // Five presets from slot 358: three fit.
+    selectLibrary ({"P0", "P1", "P2", "P3", "P4"});
+    selectSlots ({358});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Slot occupied"));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 3 presets to Halvorn (2 skipped): slots 358...360");
+    EXPECT_EQ (halvorn->getSlotName (360), "P2");
+}
+
+TEST_F (UploadTest, ARefusedStoreIsNeverShownAsWritten)
+{
+    const auto a = addFile ("A.syx", "A", 1);
+    addFile ("B.syx", "B", 2);
+    const auto c = addFile ("C.syx", "C", 3);
+    auto& app = open();
+    rescan();
+    setFaults ([] (auto& faults) { faults.refusedSlots = {22}; });
+
+    selectLibrary ({"A", "B", "C"});
+    pressUpload();
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 2 of 3 presets to Halvorn");
+    EXPECT_EQ (halvorn->getPreset (21), a);
+    EXPECT_FALSE (halvorn->getPreset (22).has_value());
+    EXPECT_EQ (halvorn->getPreset (23), c);
+    EXPECT_EQ (app.deviceRowNames()[21], "") << "the refused slot stays empty in the list";
+    EXPECT_EQ (app.deviceRowNames()[22], "C");
+}
+
+TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
+{
+    juce::Array<SysexParts> parts;
+    juce::StringArray names;
+    for (int i = 0; i < 6; ++i)
+    {
+        names.add ("U" + juce::String (i));
+        parts.add (addFile (names[i] + ".syx", names[i], static_cast<uint32_t> (10 + i)));
+    }
+    auto& app = open();
+    rescan();
+
+    // Three presets of three parts each reach the instrument; the third is cut short.
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 7; });
+    selectLibrary (names);
+    pressUpload();
+    ASSERT_TRUE (app.pumpUntil (
+        [&]
+        {
+            app.tick();
+            return app.status().startsWith ("Upload stopped");
+        },
+        15000));
+    EXPECT_EQ (app.status(), "Upload stopped - Halvorn disconnected (uploaded 2 of 6)");
+    EXPECT_EQ (halvorn->getPreset (21), parts[0]);
+    EXPECT_EQ (halvorn->getPreset (22), parts[1]);
+
+    halvorn->setFaults ({});
+    ports.plug (halvorn);
+    ASSERT_TRUE (app.waitUntilReady());
+    ASSERT_TRUE (waitForAlert ("Upload was interrupted"));
+    EXPECT_EQ (alertMessage(), "4 presets left to go.");
+    halvorn->resetCounters();
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
+    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    EXPECT_EQ (EditorHarness::findAlert(), nullptr) << "no new question";
+    EXPECT_EQ (app.status(), "Uploaded 4 presets to Halvorn: slots 23...26");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (halvorn->getPreset (21 + i), parts[i]) << i;
+    EXPECT_EQ (halvorn->countReceived (0x13), 12) << "exactly the last four, three parts each";
+}
+
+TEST_F (UploadTest, ADeviceSwitchWhileAskingCancelsTheUpload)
+{
+    auto other = ports.addInstrument (SimulatedModel::halvorn(), "Halvorn-2");
+    other->fillWithPresets (3);
+    addFile ("A.syx", "A", 1);
+    auto& app = open();
+    rescan();
+
+    selectLibrary ({"A"});
+    selectSlots ({1});
+    const auto before = halvorn->getPreset (1);
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Slot occupied"));
+
+    ports.unplug (halvorn);
+    ASSERT_TRUE (app.tickUntil ([&] { return isCurrent (other); }));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
+    EXPECT_EQ (app.status(), "Device changed - upload cancelled");
+    EXPECT_EQ (other->countReceived (0x13), 0);
+    EXPECT_EQ (halvorn->getPreset (1), before);
+}
