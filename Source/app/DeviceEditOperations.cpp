@@ -1,13 +1,5 @@
 #include "DeviceEditOperations.h"
 
-namespace
-{
-DeleteOutcome runDeleteJobOn (JobContext& context, const juce::Array<int>& slots)
-{
-    return runDeleteJob (context, slots);
-}
-} // namespace
-
 DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
                                             TransferRunner& transfersToUse, Shell& shellToUse,
                                             Dialogs& dialogsToUse, Panes panesToUse)
@@ -64,9 +56,11 @@ void DeviceEditOperations::startDeleteTransfer (const juce::Array<int>& slots)
 {
     const auto startId = connection.getCurrentDevice().stableId;
     // When the instrument cannot be reached, its status line stays: nothing is being deleted.
-    if (transfers.startTransfer<juce::Array<int>, DeleteOutcome> (
-            &runDeleteJobOn, slots,
-            [this, startId] (const DeleteOutcome& outcome) { deleteCompleted (outcome, startId); }))
+    DeleteRequest request{slots, snapshotTargetFor (startId)};
+    DeleteOutcome (*job) (JobContext&, const DeleteRequest&) = &runDeleteJob;
+    if (transfers.startTransfer<DeleteRequest, DeleteOutcome> (job, std::move (request),
+                                                               [this, startId] (const DeleteOutcome& outcome)
+                                                               { deleteCompleted (outcome, startId); }))
         shell.setStatus ("Deleting " + countOfPresets (slots.size()) + "...");
     shell.updateActionStates();
 }
@@ -137,6 +131,7 @@ void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& ne
     request.newName = newName;
     request.oldName = oldName;
     request.startStableId = connection.getCurrentDevice().stableId;
+    request.snapshots = snapshotTargetFor (request.startStableId);
 
     if (transfers.startTransfer<RenameRequest, RenameOutcome> (&runRenameJob, std::move (request),
                                                                [this] (const RenameOutcome& outcome)

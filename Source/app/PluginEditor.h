@@ -9,6 +9,7 @@
 #include "PluginProcessor.h"
 #include "Shell.h"
 #include "TransferRunner.h"
+#include "UndoOperation.h"
 #include "UploadOperation.h"
 #include "ui/BrandHeaderComponent.h"
 #include "ui/Buttons.h"
@@ -66,6 +67,8 @@ public:
     void doDownload() { download.doDownload(); }
     void doUpload() { upload.doUpload(); }
     void doDelete() { deviceEdits.doDelete(); }
+    void undoLastDeviceChange() { undo.undoLastDeviceChange(); }
+    bool canUndoDeviceChange() const { return undo.canUndoDeviceChange(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -130,6 +133,7 @@ private:
     DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

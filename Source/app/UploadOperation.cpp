@@ -1,5 +1,6 @@
 #include "UploadOperation.h"
 
+#include "core/DeviceChangeRecorder.h"
 #include "core/UploadPlanner.h"
 
 UploadOperation::UploadOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
@@ -104,6 +105,7 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     request.slots = slots;
     request.startStableId = connection.getCurrentDevice().stableId;
     request.model = connection.getCurrentDevice();
+    request.snapshots = snapshotTargetFor (request.startStableId);
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (&runUploadJob, std::move (request),

@@ -2,8 +2,15 @@
 
 DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete)
 {
+    return runDeleteJob (context, DeleteRequest{std::move (slotsToDelete), std::nullopt});
+}
+
+DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request)
+{
+    const auto& slotsToDelete = request.slots;
     DeleteOutcome outcome;
     outcome.total = slotsToDelete.size();
+    DeviceChangeRecorder recorder (context, request.snapshots, "Delete");
     const auto numSlots = context.device.getInfo().numSlots;
     int processed = 0;
     context.sink.postProgress (0, outcome.total);
@@ -17,7 +24,13 @@ DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete)
         }
 
         // A slot past the end would be addressed as a low slot; it is never sent.
-        const auto ok = slot >= 1 && slot <= numSlots && context.device.deletePreset (slot, context.thread);
+        auto ok = slot >= 1 && slot <= numSlots && recorder.keepBefore (slot, {});
+        if (ok)
+        {
+            ok = context.device.deletePreset (slot, context.thread);
+            if (!ok)
+                recorder.unchanged (slot);
+        }
 
         if (context.shouldStop())
         {
@@ -37,6 +50,8 @@ DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete)
         context.sink.postProgress (++processed, outcome.total);
     }
 
+    outcome.notKept = recorder.getNotKept();
+    recorder.finish();
     return outcome;
 }
 
@@ -55,5 +70,5 @@ juce::String deleteCompletionStatus (const DeleteOutcome& outcome, const juce::S
         return "Deleted " + juce::String (deleted) + (deleted == 1 ? " preset from " : " presets from ") +
                deviceName;
 
-    return "Deleted " + ofTotal;
+    return "Deleted " + ofTotal + notKeptNote (outcome.notKept);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceChangeRecorder.h"
 #include "TransferJob.h"
 
 // Emptying device slots, on the device's transfer thread.
@@ -10,10 +11,18 @@ struct DeleteOutcome
     int total = 0;                 // slots the job was given
     bool stopped = false;
     bool disconnected = false;
+    int notKept = 0; // slots left alone because their presets could not be kept first
+};
+
+struct DeleteRequest
+{
+    juce::Array<int> slots;
+    std::optional<SnapshotTarget> snapshots; // where the deleted presets are kept first
 };
 
 // Deletes the slots in order. Nothing is posted per slot: the completion empties the deleted
 // slots in the slot list. There is no resume for a delete.
+DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request);
 DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete);
 
 // The status line of a delete's completion on the device of this name.

@@ -9,6 +9,13 @@ juce::String cutToNameLength (const juce::String& name, int nameLength)
 
 bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName)
 {
+    DeviceChangeRecorder nothingKept (context, std::nullopt, {});
+    return renamePresetOnDevice (context, slot, newName, nothingKept);
+}
+
+bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName,
+                           DeviceChangeRecorder& recorder)
+{
     const auto& model = context.device.getInfo();
 
     // A slot past the end would be addressed as a low slot; it is never touched.
@@ -21,8 +28,14 @@ bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& ne
     if (!MidiSysex::isValidPresetDump (model, messages))
         return false;
 
+    if (!recorder.keepDump (slot, messages, newName))
+        return false;
+
     MidiSysex::overwriteDumpName (model, messages.front(), newName);
-    return context.device.uploadPreset (messages, slot, context.thread);
+    if (context.device.uploadPreset (messages, slot, context.thread))
+        return true;
+    recorder.unchanged (slot);
+    return false;
 }
 
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
@@ -33,7 +46,10 @@ RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
     outcome.oldName = request.oldName;
     outcome.startStableId = request.startStableId;
 
-    outcome.nameWritten = renamePresetOnDevice (context, request.slot, request.newName);
+    DeviceChangeRecorder recorder (context, request.snapshots, "Rename");
+    outcome.nameWritten = renamePresetOnDevice (context, request.slot, request.newName, recorder);
+    outcome.notKept = recorder.getNotKept() > 0;
+    recorder.finish();
     outcome.stopped = context.shouldStop();
     outcome.disconnected = !outcome.stopped && !context.deviceOpen();
     return outcome;
@@ -50,5 +66,5 @@ juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::S
     if (outcome.disconnected)
         return "Rename stopped - " + deviceName + " disconnected";
 
-    return "Couldn't rename preset on " + deviceName;
+    return "Couldn't rename preset on " + deviceName + notKeptNote (outcome.notKept ? 1 : 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceChangeRecorder.h"
 #include "TransferJob.h"
 
 // Renaming one device preset in place, on the device's transfer thread.
@@ -10,6 +11,7 @@ struct RenameRequest
     juce::String newName;
     juce::String oldName; // the slot's name before the rename, for rolling it back
     juce::String startStableId;
+    std::optional<SnapshotTarget> snapshots; // where the preset is kept before it is renamed
 };
 
 struct RenameOutcome
@@ -21,6 +23,7 @@ struct RenameOutcome
     bool stopped = false;
     bool disconnected = false; // not stopped, and the device was gone after the attempt
     juce::String startStableId;
+    bool notKept = false; // left alone because the preset could not be kept first
 };
 
 // The name as the instrument can hold it: its first `nameLength` characters.
@@ -29,6 +32,9 @@ juce::String cutToNameLength (const juce::String& name, int nameLength);
 // Reads the slot's preset, writes the new name into it and stores the whole preset back, so
 // that its sound data returns to the device unchanged.
 bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName);
+// The same, keeping the preset in the recorder before it is written back renamed.
+bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName,
+                           DeviceChangeRecorder& recorder);
 
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request);
 

@@ -39,6 +39,13 @@ bool isDeviceSlot (const DeviceInfo& model, int slot)
     return slot >= 1 && slot <= model.numSlots;
 }
 
+juce::String presetNameOf (const DeviceInfo& model, const Dump& dump, const juce::String& listedName)
+{
+    const auto& first = dump.front();
+    return MidiSysex::readPresetName (model, first.data(), static_cast<int> (first.size()))
+        .value_or (listedName);
+}
+
 bool storeInSlot (JobContext& context, const DeviceInfo& model, const Dump& dump, int slot)
 {
     const auto ok = isDeviceSlot (model, slot) && context.device.uploadPreset (dump, slot, context.thread);
@@ -90,6 +97,7 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
 
     const auto count = outcome.count;
     int remaining = 0;
+    DeviceChangeRecorder recorder (context, request.snapshots, "Upload");
     context.sink.postProgress (0, count);
 
     for (int i = 0; i < count; ++i)
@@ -104,7 +112,13 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
         const auto& preset = request.presets.getReference (i);
         const auto slot = request.slots.getUnchecked (i);
         const auto dump = readPresetFile (context, request.model, preset.file);
-        const auto ok = dump.has_value() && storeInSlot (context, request.model, *dump, slot);
+        auto ok = false;
+        if (dump.has_value() && recorder.keepBefore (slot, presetNameOf (request.model, *dump, preset.name)))
+        {
+            ok = storeInSlot (context, request.model, *dump, slot);
+            if (!ok)
+                recorder.unchanged (slot);
+        }
 
         // The device may have taken this preset, but a stop or a lost connection right after
         // counts it as not done: a resume sends it again.
@@ -129,16 +143,17 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
             // Shown as the preset actually sent: the file may have changed since it was listed.
             const auto& first = dump->front();
             const auto length = static_cast<int> (first.size());
-            const auto name = MidiSysex::readPresetName (request.model, first.data(), length);
             const auto category = MidiSysex::readPresetCategory (request.model, first.data(), length);
 
             outcome.uploadedSlots.add (slot);
-            context.sink.slotWritten (slot, name.value_or (preset.name),
+            context.sink.slotWritten (slot, presetNameOf (request.model, *dump, preset.name),
                                       category.value_or (TessaryData::kUnknownCategory));
         }
     }
 
     outcome.resumable = !outcome.stopped && remaining > 0;
+    outcome.notKept = recorder.getNotKept();
+    recorder.finish();
 
     for (int i = count - remaining; i < count; ++i)
     {
@@ -174,5 +189,6 @@ juce::String uploadCompletionStatus (const UploadOutcome& outcome, const juce::S
     if (outcome.uploadedSlots.size() == outcome.count)
         return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);
 
-    return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName;
+    return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName +
+           notKeptNote (outcome.notKept);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceChangeRecorder.h"
 #include "PresetFiles.h"
 #include "TransferJob.h"
 
@@ -14,6 +15,7 @@ struct UploadRequest
     juce::Array<int> slots;
     juce::String startStableId;
     DeviceInfo model; // the connected model: files are checked against it before anything is sent
+    std::optional<SnapshotTarget> snapshots; // where what is overwritten is kept first
 };
 
 struct UploadOutcome
@@ -30,6 +32,7 @@ struct UploadOutcome
     juce::Array<LibraryPreset> remainingPresets;
     juce::Array<int> remainingSlots;
     juce::String startStableId;
+    int notKept = 0; // slots left alone because what they held could not be kept first
 };
 
 // Reads one preset file and stores it in a slot. A file that cannot be read or does not hold

@@ -389,6 +389,8 @@ void InstrumentSimulator::answerDump (const SysexBytes& message)
 
     auto parts = getPreset (slot).value_or (initPreset());
     const auto faultsNow = getFaults();
+    if (faultsNow.withheldDumps.count (slot) > 0)
+        return;
 
     if (faultsNow.dumpMissingPart > 0 && faultsNow.dumpMissingPart <= static_cast<int> (parts.size()))
         parts.erase (parts.begin() + (faultsNow.dumpMissingPart - 1));

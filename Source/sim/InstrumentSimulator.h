@@ -39,7 +39,8 @@ public:
         // Extra delay (ms) before handling a message addressed to one slot (dump request, store
         // part, delete), on top of latencyMs; later messages queue behind it, as on a real line.
         std::map<int, int> slotLatencyMs;
-        int slotLatencyTimes = 1; // delayed messages per slot after setFaults (-1: every one)
+        int slotLatencyTimes = 1;    // delayed messages per slot after setFaults (-1: every one)
+        std::set<int> withheldDumps; // dump requests for these slots get no answer
     };
 
     // Receives the instrument's answers; called on the simulator's thread.

@@ -249,7 +249,7 @@ protected:
     RenameOutcome rename (int slot, const juce::String& newName)
     {
         const RenameRequest request{slot, newName, instrument->getSlotName (slot),
-                                    device->getInfo().stableId};
+                                    device->getInfo().stableId, std::nullopt};
         return runJob<RenameOutcome> ([request] (JobContext& context)
                                       { return runRenameJob (context, request); });
     }
@@ -331,7 +331,7 @@ TEST_F (RenameJobTest, AFailedRenameLeavesThePresetAsItWas)
         instrument->resetCounters();
         setFaults (c.fault);
 
-        const RenameRequest request{12, "Never Stored", "Old Name Of Twelve", "id"};
+        const RenameRequest request{12, "Never Stored", "Old Name Of Twelve", "id", std::nullopt};
         auto running = startJob<RenameOutcome> ([request] (JobContext& context)
                                                 { return runRenameJob (context, request); });
         if (c.interruptDuringStore)

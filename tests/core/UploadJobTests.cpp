@@ -105,7 +105,7 @@ protected:
 
     UploadRequest request (juce::Array<LibraryPreset> presets, juce::Array<int> slots)
     {
-        return {std::move (presets), std::move (slots), device->getInfo().stableId, model()};
+        return {std::move (presets), std::move (slots), device->getInfo().stableId, model(), std::nullopt};
     }
 
     UploadOutcome upload (const UploadRequest& toSend)

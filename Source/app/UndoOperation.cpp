@@ -1,0 +1,104 @@
+#include "UndoOperation.h"
+
+#include "core/DeviceChangeRecorder.h"
+
+UndoOperation::UndoOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
+                              Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+    : connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+SnapshotStore UndoOperation::storeForCurrentDevice() const
+{
+    const auto target = snapshotTargetFor (connection.getCurrentDevice().stableId);
+    return {target.root, target.stableId};
+}
+
+bool UndoOperation::canUndoDeviceChange() const
+{
+    return connection.getDeviceState() == DeviceState::connected &&
+           storeForCurrentDevice().latestChange().has_value();
+}
+
+void UndoOperation::undoLastDeviceChange()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto& device = connection.getCurrentDevice();
+    const auto latest = storeForCurrentDevice().latestChange();
+    if (!latest.has_value())
+    {
+        shell.setStatus ("Nothing to undo on " + device.name);
+        return;
+    }
+
+    const auto change = *latest;
+    const auto edited = slotsEditedSince (change, panes.device.getDevice());
+    const auto startId = device.stableId;
+
+    auto* alert =
+        dialogs.makeAlert ("Undo Last Device Change",
+                           undoQuestion (device.name, static_cast<int> (change.slots.size()), edited));
+    alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, change, startId] (int result)
+                  {
+                      if (result == 1 && startId == connection.getCurrentDevice().stableId &&
+                          transfers.canStartTransfer())
+                          runUndo (change, change.slots);
+                  });
+}
+
+void UndoOperation::runUndo (const SnapshotStore::Change& change,
+                             const std::vector<SnapshotStore::Slot>& slots)
+{
+    UndoRequest request;
+    request.change = change;
+    request.slots = slots;
+    request.model = connection.getCurrentDevice();
+    request.startStableId = connection.getCurrentDevice().stableId;
+
+    const auto count = static_cast<int> (slots.size());
+    if (transfers.startTransfer<UndoRequest, UndoOutcome> (
+            &runUndoJob, std::move (request), [this] (const UndoOutcome& outcome) { completed (outcome); }))
+        shell.setStatus ("Restoring " + juce::String (count) + (count == 1 ? " slot..." : " slots..."));
+    shell.updateActionStates();
+}
+
+void UndoOperation::completed (const UndoOutcome& outcome)
+{
+    const auto& current = connection.getCurrentDevice();
+    auto resume = [this, change = outcome.change, slots = outcome.remaining] { runUndo (change, slots); };
+
+    if (outcome.stopped && outcome.startStableId != current.stableId)
+    {
+        transfers.prepareResume ("Undo", static_cast<int> (outcome.remaining.size()), resume);
+        transfers.setResumeDeviceId (outcome.startStableId);
+        return;
+    }
+
+    if (outcome.startStableId == current.stableId)
+    {
+        connection.getDevice().getData().clearSlots (outcome.clearedSlots);
+        panes.device.setDevice (connection.getDevice().getData().getSlotList());
+    }
+    panes.device.clearSelection();
+    panes.library.clearSelection();
+
+    if (outcome.resumable)
+        transfers.prepareResume ("Undo", static_cast<int> (outcome.remaining.size()), resume);
+
+    // The change leaves the store only once all of it is back.
+    if (outcome.complete())
+        SnapshotStore (snapshotTargetFor (outcome.startStableId).root, outcome.startStableId)
+            .removeChange (outcome.change);
+
+    shell.setStatus (undoStatusText (outcome, current.name));
+    shell.updateActionStates();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "Dialogs.h"
+#include "Shell.h"
+#include "TransferRunner.h"
+#include "core/UndoJob.h"
+#include "ui/PresetPane.h"
+
+// Taking back the last change Tessary made to the connected instrument, one change at a time,
+// from what the jobs kept in the snapshot store before they wrote.
+class UndoOperation
+{
+public:
+    struct Panes
+    {
+        PresetPane& library;
+        PresetPane& device;
+    };
+
+    UndoOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
+                   Panes panes);
+
+    // Connected, and the store holds a change of this instrument.
+    bool canUndoDeviceChange() const;
+    void undoLastDeviceChange();
+    void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
+
+private:
+    void completed (const UndoOutcome& outcome);
+    SnapshotStore storeForCurrentDevice() const;
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    Panes panes;
+
+    JUCE_DECLARE_NON_COPYABLE (UndoOperation)
+};
