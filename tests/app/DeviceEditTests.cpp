@@ -6,18 +6,6 @@ namespace
 class DeviceEditTest : public TransferTest
 {
 protected:
-    bool waitForEnd (const juce::String& startOfStatus)
-    {
-        return harness->pumpUntil (
-            [&]
-            {
-                const auto status = harness->status();
-                return !editor().getTransfers().transferRunning() && status.startsWith (startOfStatus) &&
-                       !status.endsWith ("...");
-            },
-            10000);
-    }
-
     void commitRename (int slot, const juce::String& name)
     {
         editor().getDevicePane().onRenameCommitted (slot, name);
@@ -75,13 +63,7 @@ TEST_F (DeviceEditTest, ARefusedDeleteKeepsItsPresetAndAnUnplugIsReported)
     editor().getDevicePane().onDeleteRequested();
     ASSERT_TRUE (waitForAlert ("Delete requested"));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Delete"));
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Delete stopped");
-        },
-        10000));
+    ASSERT_TRUE (tickUntilStatusStarts ("Delete stopped"));
     EXPECT_TRUE (app.status().startsWith ("Delete stopped - Halvorn disconnected (deleted "));
     EXPECT_TRUE (app.status().endsWith (" of 3)"));
 }
@@ -166,13 +148,7 @@ TEST_F (DeviceEditTest, AFailedRenameIsRolledBack)
     commitRename (7, "Newer");
     ASSERT_TRUE (waitForAlert ("Rename sound"));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Rename"));
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Rename stopped");
-        },
-        10000));
+    ASSERT_TRUE (tickUntilStatusStarts ("Rename stopped"));
     EXPECT_EQ (app.status(), "Rename stopped - Halvorn disconnected");
     EXPECT_EQ (*halvorn->getPreset (7), before);
 }

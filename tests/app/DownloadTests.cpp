@@ -115,13 +115,7 @@ TEST_F (DownloadTest, AnUnpluggedDownloadIsResumedWhenTheSameInstrumentReturns)
     setFaults ([] (auto& faults) { faults.vanishAfterMessages = 3; });
     selectSlots ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     pressDownload();
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Download stopped");
-        },
-        10000));
+    ASSERT_TRUE (tickUntilStatusStarts ("Download stopped"));
     EXPECT_EQ (app.status(), "Download stopped - Halvorn disconnected (saved 3 presets)");
     EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFiles), 3);
 

@@ -82,6 +82,32 @@ protected:
         return harness->pumpUntil ([&] { return harness->status() == text; }, timeoutMs);
     }
 
+    // Runs the message loop until no transfer runs and the status line starts with this (and is not
+    // a "...ing" line).
+    bool waitForEnd (const juce::String& startOfStatus, int timeoutMs = 10000)
+    {
+        return harness->pumpUntil (
+            [&]
+            {
+                const auto status = harness->status();
+                return !editor().getTransfers().transferRunning() && status.startsWith (startOfStatus) &&
+                       !status.endsWith ("...");
+            },
+            timeoutMs);
+    }
+
+    // Ticks the connection timer as well, for transfers cut short by an instrument going away.
+    bool tickUntilStatusStarts (const juce::String& startOfStatus, int timeoutMs = 15000)
+    {
+        return harness->pumpUntil (
+            [&]
+            {
+                harness->tick();
+                return harness->status().startsWith (startOfStatus);
+            },
+            timeoutMs);
+    }
+
     bool waitForAlert (const juce::String& title, int timeoutMs = 8000)
     {
         return harness->pumpUntil (

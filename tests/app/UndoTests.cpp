@@ -38,18 +38,6 @@ protected:
         EXPECT_TRUE (waitForEnd ("Uploaded"));
     }
 
-    bool waitForEnd (const juce::String& startOfStatus)
-    {
-        return harness->pumpUntil (
-            [&]
-            {
-                const auto status = harness->status();
-                return !editor().getTransfers().transferRunning() && status.startsWith (startOfStatus) &&
-                       !status.endsWith ("...");
-            },
-            10000);
-    }
-
     void undo (const juce::String& expectedStatus)
     {
         ASSERT_TRUE (editor().canUndoDeviceChange());
@@ -171,13 +159,7 @@ TEST_F (UndoTest, AnUnpluggedUndoIsResumed)
     editor().undoLastDeviceChange();
     ASSERT_TRUE (waitForAlert ("Undo Last Device Change"));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Undo"));
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Undo stopped");
-        },
-        15000));
+    ASSERT_TRUE (tickUntilStatusStarts ("Undo stopped"));
 
     halvorn->setFaults ({});
     ports.plug (halvorn);

@@ -33,18 +33,6 @@ protected:
     }
 
     void pressUpload() { editor().getTransferRail().onUpload(); }
-
-    bool waitForUploadEnd (const juce::String& startOfStatus = "Upload")
-    {
-        return harness->pumpUntil (
-            [&]
-            {
-                const auto status = harness->status();
-                return !editor().getTransfers().transferRunning() && status.startsWith (startOfStatus) &&
-                       !status.endsWith ("...");
-            },
-            10000);
-    }
 };
 } // namespace
 
@@ -62,7 +50,7 @@ TEST_F (UploadTest, OneOntoAFilledSlotAsksInTheOnePresetForm)
     EXPECT_EQ (alertMessage(), "Slot 12 contains \"Warm Pad\". Overwrite it?");
     EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Cancel"}));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 12");
     EXPECT_EQ (halvorn->getPreset (12), bass);
     EXPECT_EQ (app.deviceRowNames()[11], "Bass");
@@ -97,7 +85,7 @@ TEST_F (UploadTest, UseEmptySlotsKeepsTheOrderAndSkipsTheFilledOnes)
     EXPECT_EQ (alertMessage(), "This upload will overwrite 2 existing presets");
     EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Use empty slots", "Cancel"}));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Use empty slots"));
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 3 presets to Halvorn: slots 21, 23, 24");
     EXPECT_EQ (halvorn->getPreset (21), a);
     EXPECT_EQ (halvorn->getPreset (23), b);
@@ -117,7 +105,7 @@ TEST_F (UploadTest, FreeAndPrefixedUploadsNeverAsk)
     // Both name slot 5: the first in library order goes there once, the other is skipped.
     selectLibrary ({"Lead", "Bass"});
     pressUpload();
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (EditorHarness::findAlert(), nullptr);
     EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn (1 skipped): slot 5");
     EXPECT_EQ (halvorn->countReceived (0x13) > 0, true);
@@ -129,7 +117,7 @@ TEST_F (UploadTest, FreeAndPrefixedUploadsNeverAsk)
     rescan();
     selectLibrary ({"Free"});
     pressUpload();
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 21");
     EXPECT_EQ (halvorn->getPreset (21), free);
     juce::ignoreUnused (lead);
@@ -153,7 +141,7 @@ TEST_F (UploadTest, AFullDeviceAndTheEndOfTheSlots)
     pressUpload();
     ASSERT_TRUE (waitForAlert ("Slot occupied"));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 3 presets to Halvorn (2 skipped): slots 358...360");
     EXPECT_EQ (halvorn->getSlotName (360), "P2");
 }
@@ -169,7 +157,7 @@ TEST_F (UploadTest, ARefusedStoreIsNeverShownAsWritten)
 
     selectLibrary ({"A", "B", "C"});
     pressUpload();
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 2 of 3 presets to Halvorn");
     EXPECT_EQ (halvorn->getPreset (21), a);
     EXPECT_FALSE (halvorn->getPreset (22).has_value());
@@ -194,13 +182,7 @@ TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
     setFaults ([] (auto& faults) { faults.vanishAfterMessages = 7; });
     selectLibrary (names);
     pressUpload();
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Upload stopped");
-        },
-        15000));
+    ASSERT_TRUE (tickUntilStatusStarts ("Upload stopped"));
     EXPECT_EQ (app.status(), "Upload stopped - Halvorn disconnected (uploaded 2 of 6)");
     EXPECT_EQ (halvorn->getPreset (21), parts[0]);
     EXPECT_EQ (halvorn->getPreset (22), parts[1]);
@@ -212,7 +194,7 @@ TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
     EXPECT_EQ (alertMessage(), "4 presets left to go.");
     halvorn->resetCounters();
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
-    ASSERT_TRUE (waitForUploadEnd ("Uploaded"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (EditorHarness::findAlert(), nullptr) << "no new question";
     EXPECT_EQ (app.status(), "Uploaded 4 presets to Halvorn: slots 23...26");
     for (int i = 0; i < 6; ++i)

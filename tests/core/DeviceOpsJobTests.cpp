@@ -248,8 +248,8 @@ protected:
 
     RenameOutcome rename (int slot, const juce::String& newName)
     {
-        const RenameRequest request{slot, newName, instrument->getSlotName (slot),
-                                    device->getInfo().stableId, std::nullopt};
+        const RenameRequest request{slot, newName, instrument->getSlotName (slot), device->getInfo().stableId,
+                                    std::nullopt};
         return runJob<RenameOutcome> ([request] (JobContext& context)
                                       { return runRenameJob (context, request); });
     }

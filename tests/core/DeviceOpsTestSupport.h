@@ -4,6 +4,7 @@
 
 #include "DumpFixtures.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 #include "core/HalvornDevice.h"
 #include "core/TransferJob.h"
 #include "sim/VirtualMidiPorts.h"
@@ -19,19 +20,6 @@
 
 namespace DeviceOps
 {
-template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
-
 struct WrittenSlot
 {
     int slot;

@@ -14,7 +14,7 @@ void onTransferThread (MidiDevice& device, Work work, int timeoutMs = 15000)
             work (thread);
             ended = true;
         });
-    EXPECT_TRUE (downloadWaitFor ([&] { return ended.load(); }, timeoutMs));
+    EXPECT_TRUE (waitFor ([&] { return ended.load(); }, timeoutMs));
     device.waitForStop();
 }
 
@@ -123,7 +123,7 @@ TEST_F (DeviceReceiveTest, NameRecordsAreCappedAtTheNumberOfSlots)
     instrument->sendRaw (namesPart (model, 3, 1, 1, 300, "First"));
     instrument->sendRaw (namesPart (model, 3, 2, 1, 300, "Second")); // slots 1 to 300 again
     instrument->sendRaw (namesPart (model, 3, 3, 1, 0, {}));
-    ASSERT_TRUE (downloadWaitFor ([this] { return device->isNameListLoaded(); }));
+    ASSERT_TRUE (waitFor ([this] { return device->isNameListLoaded(); }));
 
     const auto slots = device->getData().getSlotList();
     ASSERT_EQ (slots.size(), 360);

@@ -237,7 +237,7 @@ TEST_F (DownloadJobTest, StopWhileTheQuestionIsOpenIsNeverAnAnswer)
     ASSERT_TRUE (writePrevious (second));
 
     start (request);
-    ASSERT_TRUE (downloadWaitFor ([this] { return sink.getQuestions().size() == 1; }));
+    ASSERT_TRUE (waitFor ([this] { return sink.getQuestions().size() == 1; }));
     const auto ticket = sink.getQuestions()[0].ticket;
 
     // What the window's Stop does; an Overwrite click that arrives with it must not count.
@@ -266,7 +266,7 @@ TEST_F (DownloadJobTest, UnpluggingDuringTheFourthOfTenLeavesSevenToResume)
 
     start (request);
     ASSERT_TRUE (
-        downloadWaitFor ([this] { return sink.getSaved().size() == 3 && !instrument->isPluggedIn(); }));
+        waitFor ([this] { return sink.getSaved().size() == 3 && !instrument->isPluggedIn(); }));
     device->closePorts(); // what the connection manager does when the device has gone
     const auto result = finish (2000);
 
@@ -360,7 +360,7 @@ TEST (DownloadJobFullDisk, ReportsTheFileAndLosesNothing)
                         result = runDownloadJob (context, request);
                         ended = true;
                     });
-                if (!downloadWaitFor ([&] { return ended.load(); }, 10000))
+                if (!waitFor ([&] { return ended.load(); }, 10000))
                     return false;
                 device->waitForStop();
 

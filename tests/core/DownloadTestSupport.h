@@ -4,6 +4,7 @@
 // a simulated Halvorn through the virtual MIDI ports, on the device's own transfer thread.
 
 #include "TempFolder.h"
+#include "WaitFor.h"
 
 #include "core/DownloadJob.h"
 #include "core/HalvornDevice.h"
@@ -121,19 +122,6 @@ private:
     std::vector<Question> questions;
 };
 
-template <typename Condition>
-bool downloadWaitFor (Condition condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
-
 // The whole content of a file.
 inline std::vector<unsigned char> fileBytes (const juce::File& file)
 {
@@ -208,7 +196,7 @@ protected:
 
     DownloadOutcome finish (int timeoutMs = 15000)
     {
-        EXPECT_TRUE (downloadWaitFor ([this] { return done.load(); }, timeoutMs)) << "the job did not end";
+        EXPECT_TRUE (waitFor ([this] { return done.load(); }, timeoutMs)) << "the job did not end";
         device->waitForStop();
         return outcome;
     }

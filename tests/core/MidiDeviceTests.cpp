@@ -1,4 +1,5 @@
 // The device connection against a simulated instrument, with real threads and real timeouts.
+#include "WaitFor.h"
 #include "core/DelvaDevice.h"
 #include "core/DeviceCatalog.h"
 #include "core/HalvornDevice.h"
@@ -13,19 +14,6 @@
 
 namespace
 {
-template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
-
 class MidiDeviceTest : public ::testing::Test
 {
 protected:
