@@ -1,11 +1,14 @@
 #pragma once
 
+#include "AppCommands.h"
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
+#include "DeviceMenu.h"
 #include "Dialogs.h"
 #include "LibraryController.h"
 #include "PluginProcessor.h"
 #include "Shell.h"
+#include "StandaloneWindow.h"
 #include "TransferRunner.h"
 #include "ui/BrandHeaderComponent.h"
 #include "ui/Buttons.h"
@@ -18,9 +21,9 @@
 #include <optional>
 
 // The main window's content: builds the widgets, lays them out and wires their callbacks. The
-// behaviour behind the callbacks lives in controllers that the editor owns (connection, library
-// folders, transfers); they reach the window only through the Shell and view interfaces it
-// implements and the Dialogs object it owns.
+// behaviour behind the callbacks lives in controllers that the editor owns (connection, device
+// menu, application commands, library folders, transfers, the standalone window); they reach the
+// window only through the Shell and view interfaces it implements and the Dialogs object it owns.
 class TessaryAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
                                     public juce::Timer,
@@ -45,6 +48,10 @@ public:
     void timerCallback() override;
     using juce::AudioProcessorEditor::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override;
 
     // Shell
     void updateActionStates() override;
@@ -59,6 +66,24 @@ public:
     // Stops a running transfer and waits for its thread to end.
     void stopTransfer();
 
+    // Connection: the device menu, its dialogs and the manual commands.
+    void showDeviceDropdown() { deviceMenu.showDeviceDropdown(); }
+    void showMidiDevicePicker() { deviceMenu.showMidiDevicePicker(); }
+    void showRenameDevice (const juce::String& startText) { deviceMenu.showRenameDevice (startText); }
+    void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
+    void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
+    void startDeviceProbe (const MidiPortPair& pair) { connection.startDeviceProbe (pair); }
+    bool connectToDevice (const DeviceModel& chosen) { return connection.connectToDevice (chosen); }
+    void disconnectDevice() { connection.disconnectDevice(); }
+    void reconnectDevice() { connection.reconnectDevice(); }
+    void toggleConnection() { connection.toggleConnection(); }
+
+    // The application menu and the standalone window.
+    void showAppDropdown() { appCommands.showAppDropdown(); }
+    void configureStandaloneWindow() { standaloneWindow.configureStandaloneWindow(); }
+    void toggleMaximised() { standaloneWindow.toggleMaximised(); }
+    void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
+
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
     void addUserFolder (const juce::String& path) { library.addUserFolder (path); }
@@ -71,6 +96,9 @@ public:
     TransferRunner& getTransfers() { return transfers; }
     LibraryController& getLibrary() { return library; }
     Dialogs& getDialogs() { return dialogs; }
+    DeviceMenu& getDeviceMenu() { return deviceMenu; }
+    AppCommands& getAppCommands() { return appCommands; }
+    StandaloneWindow& getStandaloneWindow() { return standaloneWindow; }
     PresetPane& getLibraryPane() { return libraryPane; }
     PresetPane& getDevicePane() { return devicePane; }
     ConnectionPill& getConnectionPill() { return connectionPill; }
@@ -116,6 +144,10 @@ private:
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
+    DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
+    AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
+                             menuButton, [this] { selectionChanged(); }}};
+    StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };
