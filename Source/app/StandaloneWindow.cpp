@@ -46,6 +46,10 @@ void StandaloneWindow::configureStandaloneWindow()
     if (&top == &editor)
         return;
 
+    // Changing the frame lays out its content again, possibly while the window is still being
+    // fitted around it; the editor keeps the size it has.
+    const auto editorSize = editor.getLocalBounds();
+
     if (auto* frame = dynamic_cast<juce::DocumentWindow*> (&top))
     {
         if (frame->getName().isNotEmpty())
@@ -67,6 +71,9 @@ void StandaloneWindow::configureStandaloneWindow()
         if (auto* frame = dynamic_cast<juce::ResizableWindow*> (&window()))
             if (frame->getBackgroundColour() != Theme::bg)
                 frame->setBackgroundColour (Theme::bg);
+
+    if (editor.getLocalBounds() != editorSize)
+        editor.setSize (editorSize.getWidth(), editorSize.getHeight());
 }
 
 void StandaloneWindow::toggleMaximised()
@@ -128,18 +135,23 @@ void StandaloneWindow::editorResized()
 //==============================================================================
 void StandaloneWindow::mouseDown (const juce::MouseEvent& e)
 {
+    pressOrigin = e.originalComponent;
     draggingWindow = e.originalComponent == &editor && isStandalone() && e.mods.isLeftButtonDown() &&
                      !e.mods.isPopupMenu() && e.getEventRelativeTo (&editor).y < headerHeight &&
                      &window() != &editor;
 
     if (draggingWindow)
-        windowDragger.startDraggingComponent (&window(), e.getEventRelativeTo (&window()));
+    {
+        dragStartMouse = e.getScreenPosition();
+        dragStartWindow = window().getPosition();
+    }
 }
 
 void StandaloneWindow::mouseDrag (const juce::MouseEvent& e)
 {
+    // Follows the event's own position, not a fresh reading of the pointer.
     if (draggingWindow)
-        windowDragger.dragComponent (&window(), e.getEventRelativeTo (&window()), nullptr);
+        window().setTopLeftPosition (dragStartWindow + e.getScreenPosition() - dragStartMouse);
 }
 
 void StandaloneWindow::mouseUp (const juce::MouseEvent& e)
@@ -149,7 +161,14 @@ void StandaloneWindow::mouseUp (const juce::MouseEvent& e)
     if (!e.mods.isPopupMenu())
         return;
 
-    const auto menu = describeContextMenu (e.originalComponent);
+    // The press decides: a widget that opened its own menu on the press has moved the release
+    // elsewhere by the time it arrives.
+    const auto* origin = pressOrigin.getComponent();
+    pressOrigin = nullptr;
+    if (origin == nullptr)
+        return;
+
+    const auto menu = describeContextMenu (origin);
     if (!menu.empty())
         showContextMenu (e, menu);
 }

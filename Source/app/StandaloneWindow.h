@@ -58,8 +58,10 @@ private:
     juce::Component& editor;
     std::function<bool()> isStandalone;
     UserAreaSource userAreaFor;
-    juce::ComponentDragger windowDragger;
     bool draggingWindow = false;
+    juce::Point<int> dragStartMouse;
+    juce::Point<int> dragStartWindow;
+    juce::Component::SafePointer<juce::Component> pressOrigin;
     bool maximised = false;
     juce::Rectangle<int> restoreBounds;
     bool rounded = false;
