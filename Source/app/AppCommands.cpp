@@ -43,14 +43,12 @@ MenuModel AppCommands::describeAppMenu() const
     const auto canUndo =
         hooks.undoLastDeviceChange && hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
 
-    auto undo = MenuEntry::item (undoDeviceChange, "Undo Last Device Change", canUndo);
-    undo.shortcut = undoKey().getTextDescriptionWithIcons();
-
     return {
         MenuEntry::item (connectionItem, connectionText,
                          !connection.isProbing() && (disconnected || !connection.isNamesPending())),
         MenuEntry::item (refreshDevice, "Refresh Device", !disconnected),
-        undo,
+        // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
+        MenuEntry::item (undoDeviceChange, "Undo Last Device Change", canUndo),
         MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
         MenuEntry::item (backUpDevice, "Back Up Device",
                          state == DeviceState::connected && hooks.backUpDevice != nullptr),

@@ -16,7 +16,6 @@ juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookA
         juce::PopupMenu::Item item (entry.text);
         item.itemID = entry.id;
         item.isEnabled = entry.enabled;
-        item.shortcutKeyDescription = entry.shortcut;
         if (entry.colour.has_value())
             item.colour = *entry.colour;
         menu.addItem (std::move (item));

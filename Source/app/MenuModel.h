@@ -14,7 +14,6 @@ struct MenuEntry
     juce::String text;
     bool enabled = true;
     std::optional<juce::Colour> colour;
-    juce::String shortcut;
     bool separator = false;
 
     static MenuEntry item (int id, const juce::String& text, bool enabled = true)

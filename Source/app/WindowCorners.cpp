@@ -2,10 +2,6 @@
 
 #include <array>
 
-#if JUCE_LINUX || JUCE_BSD
-#include <dlfcn.h>
-#endif
-
 namespace tessary
 {
 namespace
@@ -130,45 +126,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (CornerCaps)
 };
 
-#if JUCE_LINUX || JUCE_BSD
-// A compositing manager owns the selection _NET_WM_CM_S<screen>. libX11 is loaded the way JUCE
-// loads it, with a connection of our own kept for the life of the process.
-bool compositingManagerRuns()
-{
-    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return false;
-
-    using OpenDisplay = void* (*) (const char*);
-    using DefaultScreen = int (*) (void*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    using GetSelectionOwner = unsigned long (*) (void*, unsigned long);
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    const auto defaultScreen = reinterpret_cast<DefaultScreen> (dlsym (x11, "XDefaultScreen"));
-    const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-    const auto getSelectionOwner = reinterpret_cast<GetSelectionOwner> (dlsym (x11, "XGetSelectionOwner"));
-    if (openDisplay == nullptr || defaultScreen == nullptr || internAtom == nullptr ||
-        getSelectionOwner == nullptr)
-        return false;
-
-    static void* const display = openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-
-    const auto selection = "_NET_WM_CM_S" + juce::String (defaultScreen (display));
-    const auto atom = internAtom (display, selection.toRawUTF8(), 0);
-    return atom != 0 && getSelectionOwner (display, atom) != 0;
-}
-#endif
 } // namespace
 
 bool desktopComposites()
 {
-#if JUCE_LINUX || JUCE_BSD
-    return compositingManagerRuns();
-#else
+    // On X11: a compositing manager runs and the display offers windows with an alpha channel.
     return juce::Desktop::canUseSemiTransparentWindows();
-#endif
 }
 
 void clipCorners (juce::Component& component, float radius)

@@ -78,8 +78,6 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
         if (!entry.separator)
             ids.add (entry.id);
     EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 3, 7, 8, 5, 9, 10, 6}));
-    EXPECT_EQ (findMenuEntry (menu, Id::undoDeviceChange)->shortcut,
-               AppCommands::undoKey().getTextDescriptionWithIcons());
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
