@@ -68,6 +68,8 @@ TEST_F (StandaloneWindowTest, InAHostThereAreNoButtonsAndNoDraggingButResetWindo
     editor.setSize (900, 600);
     AppTest::ShownOnDesktop shown (editor, {30, 30});
     const auto position = editor.getScreenPosition();
+    for (auto type : {WindowButton::Type::minimise, WindowButton::Type::maximise, WindowButton::Type::close})
+        EXPECT_FALSE (editor.getWindowButton (type).isVisible());
 
     dragBy (editor, emptyHeaderSpot (editor), {40, 25});
     EXPECT_EQ (editor.getScreenPosition(), position);
