@@ -60,3 +60,14 @@ target_link_libraries(tessary_juce_gui PUBLIC tessary_juce_core)
 tessary_compile_juce_modules(tessary_juce_gui
     juce_gui_basics juce_gui_extra juce_audio_formats juce_audio_processors
     juce_audio_utils juce_audio_plugin_client)
+
+# Windows with an alpha channel (the standalone window's transparent, rounded corners on a
+# compositing desktop) need XRender. Only the module's own translation unit reads the setting,
+# so it is given to that file alone.
+get_target_property(TESSARY_GUI_BASICS_SOURCES juce::juce_gui_basics INTERFACE_SOURCES)
+foreach(source IN LISTS TESSARY_GUI_BASICS_SOURCES)
+    if(source MATCHES "juce_gui_basics\\.cpp$")
+        set_source_files_properties(${source} TARGET_DIRECTORY tessary_juce_gui
+                                    PROPERTIES COMPILE_DEFINITIONS JUCE_USE_XRENDER=1)
+    endif()
+endforeach()

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build ccache g++ make pkg-config
     juce-modules-source
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libxcomposite-dev libfreetype-dev libfontconfig1-dev
+    libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig1-dev
     xvfb xauth
     libglib2.0-dev
     libgtest-dev libbenchmark-dev

@@ -36,6 +36,12 @@ ConnectionManager::~ConnectionManager() = default;
 //==============================================================================
 void ConnectionManager::timerCallback()
 {
+    if (isProbing())
+    {
+        updateDeviceProbe();
+        return;
+    }
+
     updateConnection (false);
     reportPresenceChanges();
 

@@ -14,7 +14,9 @@ class TessaryAudioProcessor;
 // connects to a present instrument when none is in use, follows it as it goes away and comes
 // back, reports instruments plugged in or unplugged, and waits (with tick limits) for the
 // firmware answer and the slot names. It keeps the processor's device claim in step, so that
-// two editors in one process never drive the same instrument. Message thread only.
+// two editors in one process never drive the same instrument. The user's side of it (connect,
+// disconnect, and probing a port pair for the model that answers there) is in
+// ManualConnection.cpp. Message thread only.
 class ConnectionManager
 {
 public:
@@ -22,6 +24,8 @@ public:
     static constexpr int firmwareTickLimit = 20;
     static constexpr int namesTickLimit = 12;
     static constexpr int failedOpenLimit = 20;
+    // Ticks each model gets to answer a probe.
+    static constexpr int probeTickLimit = 20;
 
     // What the window decides when the connection changes.
     struct Callbacks
@@ -29,6 +33,8 @@ public:
         std::function<void()> beforeDeviceChange; // a running transfer must end first
         std::function<void()> modelChanged;       // e.g. rescan the library for the model
         std::function<void (const juce::String& stableId)> namesLoaded; // the Device pane has the slots
+        std::function<void (const juce::String& name)> deviceInUse;     // another editor holds it
+        std::function<void()> chooseDevice; // the user asked to connect while the assigned one is away
     };
 
     ConnectionManager (TessaryAudioProcessor& processor, Shell& shell, ConnectionView& view);
@@ -51,6 +57,23 @@ public:
     void openDeviceConnection();
     bool isWaitingForAssignedDevice() const;
 
+    // Probing a port pair for the model that answers on it.
+    void startDeviceProbe (const MidiPortPair& pair);
+    void tryDeviceModel();
+    void updateDeviceProbe();
+    void failDeviceProbe (const juce::String& message);
+    void finishDeviceProbe();
+
+    // The user's connection commands.
+    bool connectToDevice (const DeviceModel& chosen);
+    void disconnectDevice();
+    void reconnectDevice();
+    void toggleConnection();
+    // Forgets the slot list and opens the connection again, asking for everything anew.
+    void reloadDevice();
+    // Names the present devices again (after a label changed) and takes the current one's name.
+    void refreshCurrentDeviceName();
+
     MidiDevice& getDevice() { return *device; }
     bool hasDevice() const { return device != nullptr; }
     const DeviceInfo& getCurrentDevice() const { return currentDevice; }
@@ -62,6 +85,7 @@ public:
     bool transferRunning() const { return device != nullptr && device->transferRunning(); }
     bool isManuallyDisconnected() const { return manuallyDisconnected; }
     bool isProbing() const { return probeModelIndex >= 0; }
+    int getProbeModelIndex() const { return probeModelIndex; }
     const juce::String& getUnrecognizedName() const { return unrecognizedName; }
 
     // The device menu reports when it opens (with the ids it lists) and closes, so that it can be
@@ -79,6 +103,7 @@ private:
     bool isAutoConnectCandidate (const DeviceModel& candidate, const juce::String& claimed) const;
 
     void stopTransferBeforeChange();
+    void clearFailureMemory();
 
     TessaryAudioProcessor& processor;
     Shell& shell;

@@ -33,7 +33,9 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
         }
     }
     connection.setCallbacks ({[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
-                              [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); }});
+                              [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
+                              [this] (const juce::String& name) { showDeviceInUse (name); },
+                              [this] { showDeviceDropdown(); }});
     connection.switchToDevice (initial);
 
     for (auto* child :
@@ -112,12 +114,19 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     libraryPane.onFolderRemoved = [this] (const juce::String& path) { removeLibraryFolder (path); };
     libraryPane.onUndoFolderRemoval = [this] { undoLibraryFolderRemoval(); };
     libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
+    libraryPane.onDeleteRequested = [this] { appCommands.deleteInLibrary(); };
+    libraryPane.onExportRequested = [this] { appCommands.exportFromLibrary(); };
+    devicePane.onDeleteRequested = [this] { appCommands.deleteOnDevice(); };
+
+    connectionPill.onClick = [this] { showDeviceDropdown(); };
+    menuButton.onClick = [this] { showAppDropdown(); };
 
     minimiseButton.onClick = [this]
     {
         if (auto* peer = getPeer())
             peer->setMinimised (true);
     };
+    maximiseButton.onClick = [this] { toggleMaximised(); };
     closeButton.onClick = []
     {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -152,9 +161,13 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             devicePane.selectDeviceSlotRun (slot, libraryPane.numSelected());
         doUpload();
     };
-    devicePane.onDeleteRequested = [this] { doDelete(); };
     devicePane.onRenameCommitted = [this] (int slot, const juce::String& newName)
     { deviceEdits.confirmDeviceRename (slot, newName); };
+
+    auto& actions = appCommands.actions();
+    actions.doDelete = [this] { doDelete(); };
+    actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
+    actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
@@ -213,6 +226,7 @@ void TessaryAudioProcessorEditor::resized()
 
     processor.editorWidth = getWidth();
     processor.editorHeight = getHeight();
+    standaloneWindow.editorResized();
 }
 
 void TessaryAudioProcessorEditor::paint (juce::Graphics& g)
@@ -234,9 +248,29 @@ void TessaryAudioProcessorEditor::timerCallback()
     transfers.tick();
 }
 
-bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    return appCommands.keyPressed (key);
+}
+
+void TessaryAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseDown (e);
+}
+
+void TessaryAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseDrag (e);
+}
+
+void TessaryAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseUp (e);
+}
+
+void TessaryAudioProcessorEditor::parentHierarchyChanged()
+{
+    configureStandaloneWindow();
 }
 
 //==============================================================================

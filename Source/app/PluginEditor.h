@@ -1,13 +1,16 @@
 #pragma once
 
+#include "AppCommands.h"
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
 #include "DeviceEditOperations.h"
+#include "DeviceMenu.h"
 #include "Dialogs.h"
 #include "DownloadOperation.h"
 #include "LibraryController.h"
 #include "PluginProcessor.h"
 #include "Shell.h"
+#include "StandaloneWindow.h"
 #include "TransferRunner.h"
 #include "UndoOperation.h"
 #include "UploadOperation.h"
@@ -22,9 +25,9 @@
 #include <optional>
 
 // The main window's content: builds the widgets, lays them out and wires their callbacks. The
-// behaviour behind the callbacks lives in controllers that the editor owns (connection, library
-// folders, transfers); they reach the window only through the Shell and view interfaces it
-// implements and the Dialogs object it owns.
+// behaviour behind the callbacks lives in controllers that the editor owns (connection, device
+// menu, application commands, library folders, transfers, the standalone window); they reach the
+// window only through the Shell and view interfaces it implements and the Dialogs object it owns.
 class TessaryAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
                                     public juce::Timer,
@@ -49,6 +52,10 @@ public:
     void timerCallback() override;
     using juce::AudioProcessorEditor::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override;
 
     // Shell
     void updateActionStates() override;
@@ -69,6 +76,23 @@ public:
     void doDelete() { deviceEdits.doDelete(); }
     void undoLastDeviceChange() { undo.undoLastDeviceChange(); }
     bool canUndoDeviceChange() const { return undo.canUndoDeviceChange(); }
+    // Connection: the device menu, its dialogs and the manual commands.
+    void showDeviceDropdown() { deviceMenu.showDeviceDropdown(); }
+    void showMidiDevicePicker() { deviceMenu.showMidiDevicePicker(); }
+    void showRenameDevice (const juce::String& startText) { deviceMenu.showRenameDevice (startText); }
+    void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
+    void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
+    void startDeviceProbe (const MidiPortPair& pair) { connection.startDeviceProbe (pair); }
+    bool connectToDevice (const DeviceModel& chosen) { return connection.connectToDevice (chosen); }
+    void disconnectDevice() { connection.disconnectDevice(); }
+    void reconnectDevice() { connection.reconnectDevice(); }
+    void toggleConnection() { connection.toggleConnection(); }
+
+    // The application menu and the standalone window.
+    void showAppDropdown() { appCommands.showAppDropdown(); }
+    void configureStandaloneWindow() { standaloneWindow.configureStandaloneWindow(); }
+    void toggleMaximised() { standaloneWindow.toggleMaximised(); }
+    void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -85,6 +109,9 @@ public:
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
     LibraryController& getLibrary() { return library; }
     Dialogs& getDialogs() { return dialogs; }
+    DeviceMenu& getDeviceMenu() { return deviceMenu; }
+    AppCommands& getAppCommands() { return appCommands; }
+    StandaloneWindow& getStandaloneWindow() { return standaloneWindow; }
     PresetPane& getLibraryPane() { return libraryPane; }
     PresetPane& getDevicePane() { return devicePane; }
     ConnectionPill& getConnectionPill() { return connectionPill; }
@@ -134,6 +161,10 @@ private:
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
+    AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
+                             menuButton, [this] { selectionChanged(); }}};
+    StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

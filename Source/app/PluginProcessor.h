@@ -71,6 +71,9 @@ public:
     bool addSlotNumPrefix = false;
     juce::Array<SavedDevice> savedDevices;
     std::optional<DeviceInfo> lastDevice;
+    // Where the application menu's web items lead.
+    juce::String makerWebsiteAddress{"https://www.brannoc.com/"};
+    juce::String manualAddress{"https://www.brannoc.com/downloads/tessary-manual.pdf"};
     TessaryLookAndFeel lookAndFeel;
 
     static juce::Array<DeviceClaim> deviceClaims;

@@ -104,7 +104,7 @@ juce::Image render (const SnapshotSubject& subject, const SnapshotState& state,
 {
     auto scene = state.build();
     auto& component = *scene.component;
-    const auto size = requestedSize.value_or (scene.naturalSize.value_or (subject.defaultSize));
+    auto size = requestedSize.value_or (scene.naturalSize.value_or (subject.defaultSize));
     component.setLookAndFeel (&lookAndFeel);
     component.setSize (size.x, size.y);
 
@@ -133,6 +133,10 @@ juce::Image render (const SnapshotSubject& subject, const SnapshotState& state,
 
         // Let posted messages (text changes, focus, repaints) arrive.
         pump (50);
+
+        // A state may size itself while it is prepared (a captured menu or dialog).
+        if (!requestedSize)
+            size = {component.getWidth(), component.getHeight()};
 
         image =
             juce::Image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (size.x) * options.scale),
@@ -196,6 +200,7 @@ int run (const juce::StringArray& args)
     SnapshotRegistry registry;
     registerWidgetSubjects (registry);
     registerPaneSubjects (registry);
+    registerMenuSubjects (registry);
 
     const auto options = parse (args);
     if (!options)

@@ -66,3 +66,4 @@ private:
 
 void registerWidgetSubjects (SnapshotRegistry& registry);
 void registerPaneSubjects (SnapshotRegistry& registry);
+void registerMenuSubjects (SnapshotRegistry& registry);

@@ -1,0 +1,219 @@
+#include "AppCommands.h"
+
+#include "AboutText.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+bool isWebAddress (const juce::String& address)
+{
+    const auto scheme = juce::URL (address).getScheme();
+    return scheme == "https" || scheme == "http";
+}
+} // namespace
+
+AppCommands::AppCommands (Parts partsToUse)
+    : parts (std::move (partsToUse))
+    , openAddress ([] (const juce::URL& url) { url.launchInDefaultBrowser(); })
+{
+}
+
+AppCommands::~AppCommands()
+{
+    *alive = false;
+}
+
+juce::KeyPress AppCommands::undoKey()
+{
+    // The command key on macOS, control elsewhere.
+    return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
+}
+
+//==============================================================================
+MenuModel AppCommands::describeAppMenu() const
+{
+    const auto& connection = parts.connection;
+    const auto state = connection.getDeviceState();
+    const auto disconnected = state == DeviceState::disconnected;
+    const auto waiting = connection.isWaitingForAssignedDevice();
+
+    const auto connectionText = waiting        ? "Choose Device..."
+                                : disconnected ? "Reconnect Device"
+                                               : "Disconnect Device";
+    const auto canUndo =
+        hooks.undoLastDeviceChange && hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
+
+    return {
+        MenuEntry::item (connectionItem, connectionText,
+                         !connection.isProbing() && (disconnected || !connection.isNamesPending())),
+        MenuEntry::item (refreshDevice, "Refresh Device", !disconnected),
+        // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
+        MenuEntry::item (undoDeviceChange, "Undo Last Device Change", canUndo),
+        MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
+        MenuEntry::item (backUpDevice, "Back Up Device",
+                         state == DeviceState::connected && hooks.backUpDevice != nullptr),
+        MenuEntry::line(),
+        MenuEntry::item (refreshLibrary, "Refresh Library"),
+        MenuEntry::item (importPresets, "Import Presets into Library...", hooks.doImportPresets != nullptr),
+        // An export makes one bank of several presets.
+        MenuEntry::item (exportPresets, "Export Selected from Library...",
+                         parts.libraryPane.numSelected() > 1 && hooks.doExportPresets != nullptr),
+        MenuEntry::line(),
+        MenuEntry::item (clearSelection, "Clear Selection"),
+        MenuEntry::line(),
+        MenuEntry::item (website, "Brannoc Website"),
+        MenuEntry::item (manual, "Open Manual"),
+        MenuEntry::line(),
+        MenuEntry::item (about, "About Tessary"),
+    };
+}
+
+void AppCommands::showAppDropdown()
+{
+    auto menu = buildPopupMenu (describeAppMenu(), parts.owner.getLookAndFeel());
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&parts.menuButton).withDeletionCheck (parts.owner),
+        [this, token = std::weak_ptr<bool> (alive)] (int chosen)
+        {
+            const auto still = token.lock();
+            if (still != nullptr && *still)
+                appMenuItemChosen (chosen);
+        });
+}
+
+void AppCommands::appMenuItemChosen (int itemId)
+{
+    switch (itemId)
+    {
+        case connectionItem:
+            parts.connection.toggleConnection();
+            break;
+
+        case refreshDevice:
+            parts.connection.reloadDevice();
+            parts.shell.setStatus ("Device preset list refreshed");
+            break;
+
+        case refreshLibrary:
+            refreshLibraryFolder();
+            break;
+
+        case selectAllOnDevice:
+            parts.devicePane.selectAllFilled();
+            parts.selectionChanged();
+            break;
+
+        case clearSelection:
+            parts.libraryPane.clearSelection();
+            parts.devicePane.clearSelection();
+            parts.shell.updateActionStates();
+            parts.shell.setStatus ("Selection cleared");
+            break;
+
+        case about:
+            parts.dialogs.inform ("About Tessary", aboutText());
+            break;
+
+        case importPresets:
+            run (hooks.doImportPresets);
+            break;
+
+        case exportPresets:
+            run (hooks.doExportPresets);
+            break;
+
+        case website:
+            openWebAddress (parts.processor.makerWebsiteAddress);
+            break;
+
+        case manual:
+            openWebAddress (parts.processor.manualAddress);
+            break;
+
+        case undoDeviceChange:
+            if (hooks.canUndoDeviceChange && hooks.canUndoDeviceChange())
+                run (hooks.undoLastDeviceChange);
+            break;
+
+        case backUpDevice:
+            run (hooks.backUpDevice);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void AppCommands::refreshLibraryFolder()
+{
+    const auto folder = parts.libraryPane.getSelectedFolder();
+    parts.library.rebuildLibraryFromFolder (folder);
+
+    // A folder that has gone keeps its "unavailable" report rather than claiming a refresh.
+    if (folder.isEmpty() || juce::File (folder).isDirectory())
+        parts.shell.setStatus ("Library refreshed");
+}
+
+void AppCommands::openWebAddress (const juce::String& address)
+{
+    // Only web pages: the address is a setting, and anything else would be run by the desktop.
+    if (isWebAddress (address) && openAddress)
+        openAddress (juce::URL (address));
+}
+
+//==============================================================================
+bool AppCommands::keyPressed (const juce::KeyPress& key)
+{
+    if (key == undoKey())
+    {
+        if (!hooks.undoLastDeviceChange || !hooks.canUndoDeviceChange || !hooks.canUndoDeviceChange())
+            return false;
+        hooks.undoLastDeviceChange();
+        return true;
+    }
+
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        clearBothSelections();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey))
+    {
+        deleteOnDevice();
+        return true;
+    }
+
+    return false;
+}
+
+void AppCommands::clearBothSelections()
+{
+    parts.libraryPane.clearSelection();
+    parts.devicePane.clearSelection();
+    parts.selectionChanged();
+}
+
+void AppCommands::deleteOnDevice()
+{
+    run (hooks.doDelete);
+}
+
+void AppCommands::deleteInLibrary()
+{
+    run (hooks.doLibraryDelete);
+}
+
+void AppCommands::exportFromLibrary()
+{
+    run (hooks.doExportPresets);
+}
+
+void AppCommands::run (const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}

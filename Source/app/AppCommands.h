@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "Dialogs.h"
+#include "LibraryController.h"
+#include "MenuModel.h"
+#include "Shell.h"
+
+#include <functional>
+
+class TessaryAudioProcessor;
+
+// Operations of other controllers that the application menu, the keys and the panes' requests
+// lead to. Each is plugged in by the controller that owns it; a menu item whose operation is not
+// plugged in is disabled, and a key for it does nothing.
+struct AppActions
+{
+    std::function<void()> doImportPresets; // "Import Presets into Library..."
+    std::function<void()> doExportPresets; // "Export Selected from Library...", the Library pane's Export
+    std::function<void()> doDelete;        // the selected device presets: Delete, Backspace, Device pane
+    std::function<void()> doLibraryDelete; // the Library pane's delete request
+    std::function<void()> undoLastDeviceChange; // "Undo Last Device Change", Ctrl+Z (Cmd+Z on macOS)
+    std::function<bool()> canUndoDeviceChange;  // whether there is a device change to undo
+    std::function<void()> backUpDevice;         // "Back Up Device"
+};
+
+// The header's application menu with every command, its enabling rule and its action, and the
+// window's keys (Escape, Delete, Backspace, the undo shortcut). Message thread only.
+class AppCommands
+{
+public:
+    enum ItemId
+    {
+        connectionItem = 1,
+        refreshDevice = 2,
+        refreshLibrary = 3,
+        selectAllOnDevice = 4,
+        clearSelection = 5,
+        about = 6,
+        importPresets = 7,
+        exportPresets = 8,
+        website = 9,
+        manual = 10,
+        undoDeviceChange = 11,
+        backUpDevice = 12
+    };
+
+    // What the commands work on. `owner` is the window's content (look-and-feel, lifetime); the
+    // menu drops from `menuButton`.
+    struct Parts
+    {
+        TessaryAudioProcessor& processor;
+        ConnectionManager& connection;
+        LibraryController& library;
+        PresetPane& libraryPane;
+        PresetPane& devicePane;
+        Shell& shell;
+        Dialogs& dialogs;
+        juce::Component& owner;
+        juce::Component& menuButton;
+        std::function<void()> selectionChanged;
+    };
+
+    using AddressOpener = std::function<void (const juce::URL&)>;
+
+    explicit AppCommands (Parts parts);
+    ~AppCommands();
+
+    AppActions& actions() { return hooks; }
+
+    MenuModel describeAppMenu() const;
+    void showAppDropdown();
+    void appMenuItemChosen (int itemId);
+
+    // True when the key was one of the window's own.
+    bool keyPressed (const juce::KeyPress& key);
+
+    // The panes' requests, passed on to whatever is plugged in.
+    void deleteOnDevice();
+    void deleteInLibrary();
+    void exportFromLibrary();
+
+    // How web addresses are opened; the default hands them to the desktop's browser.
+    void setAddressOpener (AddressOpener opener) { openAddress = std::move (opener); }
+
+    static juce::KeyPress undoKey();
+
+private:
+    void clearBothSelections();
+    void refreshLibraryFolder();
+    void openWebAddress (const juce::String& address);
+    static void run (const std::function<void()>& hook);
+
+    Parts parts;
+    AppActions hooks;
+    AddressOpener openAddress;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (AppCommands)
+};

@@ -1,0 +1,256 @@
+// The user's side of the connection: connecting to a chosen device, disconnecting, and probing a
+// port pair whose name carries no model for the model that answers there.
+
+#include "ConnectionManager.h"
+
+#include "PluginProcessor.h"
+#include "core/DeviceCatalog.h"
+
+//==============================================================================
+void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
+{
+    unrecognizedName.clear();
+
+    if (!processor.claimDevice (pair.stableId))
+    {
+        if (callbacks.deviceInUse)
+            callbacks.deviceInUse (pair.output.name);
+        return;
+    }
+
+    probeSavedDevice = currentDevice;
+    manuallyDisconnected = false;
+    stopTransferBeforeChange();
+    device->closePorts();
+    view.showSlots ({});
+    namesPending = false;
+    awaitingFirmware = false;
+    probeModelIndex = 0;
+    clearFailureMemory();
+
+    currentDevice.name = pair.output.name;
+    currentDevice.inputId = pair.input.identifier;
+    currentDevice.outputId = pair.output.identifier;
+    currentDevice.stableId = pair.stableId;
+    refreshDeviceLabel();
+    applyDeviceState (DeviceState::disconnected);
+    view.showConnecting (true);
+    shell.setStatus ("Checking " + pair.output.name + "...");
+
+    tryDeviceModel();
+}
+
+void ConnectionManager::tryDeviceModel()
+{
+    const auto models = DeviceCatalog::getModels();
+
+    if (probeModelIndex < 0 || probeModelIndex >= static_cast<int> (models.size()))
+    {
+        unrecognizedName = currentDevice.name;
+        failDeviceProbe ("Tessary couldn't recognize " + currentDevice.name);
+        return;
+    }
+
+    auto candidate = models[static_cast<size_t> (probeModelIndex)];
+    candidate.info.name = currentDevice.name;
+    candidate.info.inputId = currentDevice.inputId;
+    candidate.info.outputId = currentDevice.outputId;
+    candidate.info.stableId = currentDevice.stableId;
+
+    device.reset(); // the previous model's object closes its ports first
+    device = candidate.create (candidate.info);
+
+    if (!device->openPorts())
+    {
+        failDeviceProbe ("Couldn't connect to " + currentDevice.name +
+                         " - its MIDI connection may be in use");
+        return;
+    }
+
+    pollTicks = 0;
+    device->requestFirmwareVersion();
+}
+
+void ConnectionManager::updateDeviceProbe()
+{
+    if (device->isFirmwareLoaded())
+    {
+        finishDeviceProbe();
+        return;
+    }
+
+    if (++pollTicks > probeTickLimit)
+    {
+        device->closePorts();
+        ++probeModelIndex;
+        tryDeviceModel();
+    }
+}
+
+void ConnectionManager::finishDeviceProbe()
+{
+    const auto& answered = device->getInfo();
+    const auto modelChanged = answered.modelId != currentDevice.modelId;
+
+    processor.getOrCreateSavedDevice (answered.stableId).productId = answered.modelId;
+    processor.lastDevice = answered;
+    currentDevice = answered;
+
+    // The pair is now listed as a device of the answering model, with its label or number.
+    refreshPresentDevices();
+    if (const auto* present = findDeviceFor (currentDevice))
+        currentDevice = present->info;
+
+    if (modelChanged)
+        applyDeviceAppearance();
+    refreshDeviceLabel();
+    if (modelChanged && callbacks.modelChanged)
+        callbacks.modelChanged();
+
+    view.showFirmware (device->getFirmwareVersion());
+    probeModelIndex = -1;
+    namesPending = true;
+    pollTicks = 0;
+    applyDeviceState (DeviceState::connected);
+    view.showConnecting (true);
+    device->requestNames (1, currentDevice.numSlots);
+    shell.setStatus (currentDevice.name + " connected");
+}
+
+void ConnectionManager::failDeviceProbe (const juce::String& message)
+{
+    device->closePorts();
+    processor.releaseDevice();
+
+    for (const auto& model : DeviceCatalog::getModels())
+    {
+        if (model.info.modelId != probeSavedDevice.modelId)
+            continue;
+
+        auto previous = model;
+        previous.info = probeSavedDevice;
+        switchToDevice (previous);
+        break;
+    }
+
+    probeModelIndex = -1;
+    namesPending = false;
+    manuallyDisconnected = true;
+    view.showConnecting (false);
+    applyDeviceState (DeviceState::disconnected);
+    shell.setStatus (message);
+}
+
+//==============================================================================
+bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
+{
+    unrecognizedName.clear();
+
+    if (deviceState != DeviceState::disconnected && chosen.info.stableId == currentDevice.stableId)
+        return true;
+
+    // A copy: the caller may hand in an entry of presentDevices, which the switch can rebuild.
+    const auto target = chosen;
+
+    if (!processor.claimDevice (target.info.stableId))
+    {
+        if (callbacks.deviceInUse)
+            callbacks.deviceInUse (target.info.name);
+        return false;
+    }
+
+    clearFailureMemory();
+    processor.lastDevice = target.info;
+    manuallyDisconnected = false;
+    stopTransferBeforeChange();
+    switchToDevice (target);
+    openDeviceConnection();
+    return true;
+}
+
+void ConnectionManager::disconnectDevice()
+{
+    const auto waiting = isWaitingForAssignedDevice();
+
+    unrecognizedName.clear();
+    manuallyDisconnected = true;
+    namesPending = false;
+    awaitingFirmware = false;
+    stopTransferBeforeChange();
+    closeConnection();
+    processor.lastDevice.reset();
+    refreshPresentDevices();
+    applyDeviceState (DeviceState::disconnected);
+
+    shell.setStatus (waiting ? juce::String ("Device disconnected") : currentDevice.name + " disconnected");
+}
+
+void ConnectionManager::reconnectDevice()
+{
+    manuallyDisconnected = false;
+    refreshPresentDevices();
+
+    if (const auto* present = findDeviceFor (currentDevice))
+    {
+        if (!connectToDevice (*present))
+            manuallyDisconnected = true;
+    }
+    else
+    {
+        unrecognizedName.clear();
+        shell.setStatus ("No device found");
+    }
+
+    shell.updateActionStates();
+}
+
+void ConnectionManager::toggleConnection()
+{
+    if (isWaitingForAssignedDevice())
+    {
+        if (callbacks.chooseDevice)
+            callbacks.chooseDevice();
+    }
+    else if (deviceState == DeviceState::disconnected)
+    {
+        reconnectDevice();
+    }
+    else if (namesPending)
+    {
+        shell.setStatus ("Loading presets - please wait...");
+    }
+    else
+    {
+        disconnectDevice();
+    }
+}
+
+void ConnectionManager::reloadDevice()
+{
+    device->getData().clear();
+    view.showSlots (device->getData().getSlotList());
+    updateConnection (true);
+}
+
+void ConnectionManager::refreshCurrentDeviceName()
+{
+    refreshPresentDevices();
+
+    for (const auto& present : presentDevices)
+    {
+        if (present.info.stableId == currentDevice.stableId)
+        {
+            currentDevice.name = present.info.name;
+            break;
+        }
+    }
+
+    refreshDeviceLabel();
+}
+
+void ConnectionManager::clearFailureMemory()
+{
+    failedDeviceId.clear();
+    failedOutputId.clear();
+    failedConnectCount = 0;
+}

@@ -1,0 +1,437 @@
+// The application menu, the window's keys and the About text.
+#include "AppTestSupport.h"
+
+#include "app/AboutText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class AppCommandsTest : public ::testing::Test
+{
+protected:
+    ~AppCommandsTest() override
+    {
+        AppTest::closeMenus();
+        while (EditorHarness::findAlert() != nullptr)
+            EditorHarness::findAlert()->exitModalState (0);
+        WidgetTest::pump (20);
+    }
+
+    std::shared_ptr<InstrumentSimulator> addHalvorn()
+    {
+        auto instrument = ports.addInstrument (SimulatedModel::halvorn());
+        instrument->fillWithPresets (10);
+        return instrument;
+    }
+
+    void writeLibrary (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            AppTest::writePreset (home.libraryFolder(), SimulatedModel::halvorn(),
+                                  "Preset " + juce::String (i));
+    }
+
+    // Every hook plugged in, each counting its calls.
+    void plugAllHooks (AppCommands& commands)
+    {
+        auto& a = commands.actions();
+        a.doImportPresets = [this] { calls.add ("import"); };
+        a.doExportPresets = [this] { calls.add ("export"); };
+        a.doDelete = [this] { calls.add ("delete on device"); };
+        a.doLibraryDelete = [this] { calls.add ("delete in library"); };
+        a.undoLastDeviceChange = [this] { calls.add ("undo"); };
+        a.canUndoDeviceChange = [this] { return canUndo; };
+        a.backUpDevice = [this] { calls.add ("back up"); };
+    }
+
+    TempHome home;
+    VirtualMidiPorts ports;
+    ScopedMidiPortSystem installed{ports};
+    juce::StringArray calls;
+    bool canUndo = true;
+};
+
+using Id = AppCommands::ItemId;
+} // namespace
+
+TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
+{
+    addHalvorn();
+    writeLibrary (3);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& commands = app.editor().getAppCommands();
+    plugAllHooks (commands);
+    app.editor().getLibraryPane().getList().selectRangeOfRows (0, 1);
+
+    const auto menu = commands.describeAppMenu();
+    EXPECT_EQ (AppTest::describe (menu),
+               juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
+                                   "Select All on Device", "Back Up Device", "---", "Refresh Library",
+                                   "Import Presets into Library...", "Export Selected from Library...", "---",
+                                   "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
+                                   "About Tessary"}));
+
+    juce::Array<int> ids;
+    for (const auto& entry : menu)
+        if (!entry.separator)
+            ids.add (entry.id);
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 3, 7, 8, 5, 9, 10, 6}));
+}
+
+TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (EditorHarness&, InstrumentSimulator&)> bringAbout;
+        bool hooks;
+        int librarySelected;
+        juce::String connectionText;
+        std::map<int, bool> enabled;
+    };
+
+    auto ready = [] (EditorHarness& app, InstrumentSimulator&) { ASSERT_TRUE (app.waitUntilReady()); };
+
+    const Case cases[] = {
+        {"connected, one library row, nothing plugged in",
+         ready,
+         false,
+         1,
+         "Disconnect Device",
+         {{Id::connectionItem, true},
+          {Id::refreshDevice, true},
+          {Id::selectAllOnDevice, true},
+          {Id::importPresets, false},
+          {Id::exportPresets, false},
+          {Id::undoDeviceChange, false},
+          {Id::backUpDevice, false},
+          {Id::refreshLibrary, true},
+          {Id::clearSelection, true},
+          {Id::about, true}}},
+        {"connected, one library row",
+         ready,
+         true,
+         1,
+         "Disconnect Device",
+         {{Id::importPresets, true},
+          {Id::exportPresets, false},
+          {Id::undoDeviceChange, true},
+          {Id::backUpDevice, true}}},
+        {"connected, two library rows", ready, true, 2, "Disconnect Device", {{Id::exportPresets, true}}},
+        {"names loading",
+         [] (EditorHarness& app, InstrumentSimulator& halvorn)
+         {
+             auto faults = halvorn.getFaults();
+             faults.silentCommands = {0x20};
+             halvorn.setFaults (faults);
+             app.tick (2);
+             ASSERT_TRUE (app.connection().isNamesPending());
+         },
+         true,
+         0,
+         "Disconnect Device",
+         {{Id::connectionItem, false}, {Id::refreshDevice, true}}},
+        {"not responding",
+         [] (EditorHarness& app, InstrumentSimulator& halvorn)
+         {
+             auto faults = halvorn.getFaults();
+             faults.silentCommands = {0x40};
+             halvorn.setFaults (faults);
+             app.tick (ConnectionManager::firmwareTickLimit + 1);
+             ASSERT_EQ (app.connection().getDeviceState(), DeviceState::noResponse);
+         },
+         true,
+         0,
+         "Disconnect Device",
+         {{Id::connectionItem, true},
+          {Id::refreshDevice, true},
+          {Id::selectAllOnDevice, false},
+          {Id::backUpDevice, false}}},
+        {"disconnected",
+         [] (EditorHarness& app, InstrumentSimulator&)
+         {
+             ASSERT_TRUE (app.waitUntilReady());
+             app.editor().disconnectDevice();
+         },
+         true,
+         0,
+         "Reconnect Device",
+         {{Id::connectionItem, true},
+          {Id::refreshDevice, false},
+          {Id::selectAllOnDevice, false},
+          {Id::backUpDevice, false},
+          {Id::importPresets, true}}},
+        {"probing",
+         [] (EditorHarness& app, InstrumentSimulator&)
+         {
+             auto other = app.editor().getDeviceMenu().pickablePairs();
+             ASSERT_EQ (other.size(), 1u);
+             app.editor().startDeviceProbe (other[0]);
+         },
+         true,
+         0,
+         "Choose Device...",
+         {{Id::connectionItem, false}, {Id::refreshDevice, false}}},
+    };
+
+    writeLibrary (2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VirtualMidiPorts own;
+        ScopedMidiPortSystem ownInstalled (own);
+        auto halvorn = own.addInstrument (SimulatedModel::halvorn());
+        own.addInstrument (SimulatedModel::delva(), "USB MIDI");
+        EditorHarness app (own);
+        c.bringAbout (app, *halvorn);
+        auto& commands = app.editor().getAppCommands();
+        if (c.hooks)
+            plugAllHooks (commands);
+        if (c.librarySelected > 0)
+            app.editor().getLibraryPane().getList().selectRangeOfRows (0, c.librarySelected - 1);
+
+        const auto menu = commands.describeAppMenu();
+        EXPECT_EQ (AppTest::textOf (menu, Id::connectionItem), c.connectionText);
+        for (const auto& [id, on] : c.enabled)
+            EXPECT_EQ (AppTest::isEnabled (menu, id), on) << "item " << id;
+    }
+}
+
+TEST_F (AppCommandsTest, UndoNeedsBothItsOperationAndSomethingToUndo)
+{
+    EditorHarness app (ports);
+    auto& commands = app.editor().getAppCommands();
+    auto& a = commands.actions();
+
+    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
+    a.undoLastDeviceChange = [this] { calls.add ("undo"); };
+    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange)) << "no predicate";
+    a.canUndoDeviceChange = [this] { return canUndo; };
+    EXPECT_TRUE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
+    canUndo = false;
+    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
+
+    // The shortcut follows the same rule.
+    EXPECT_FALSE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
+    canUndo = true;
+    EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
+    EXPECT_EQ (calls, juce::StringArray ({"undo"}));
+}
+
+TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
+{
+    struct Case
+    {
+        int id;
+        const char* call;
+    };
+    const Case cases[] = {{Id::importPresets, "import"},
+                          {Id::exportPresets, "export"},
+                          {Id::undoDeviceChange, "undo"},
+                          {Id::backUpDevice, "back up"},
+                          {Id::website, "open https://www.brannoc.com/"},
+                          {Id::manual, "open https://www.brannoc.com/downloads/tessary-manual.pdf"},
+                          {0, nullptr},
+                          {13, nullptr}};
+
+    EditorHarness app (ports);
+    auto& commands = app.editor().getAppCommands();
+    commands.setAddressOpener ([this] (const juce::URL& url) { calls.add ("open " + url.toString (true)); });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        calls.clear();
+        commands.actions() = {};
+        commands.appMenuItemChosen (c.id);
+        EXPECT_TRUE (c.id == Id::website || c.id == Id::manual || calls.isEmpty()) << "nothing plugged in";
+
+        calls.clear();
+        plugAllHooks (commands);
+        commands.appMenuItemChosen (c.id);
+        EXPECT_EQ (calls, c.call != nullptr ? juce::StringArray (c.call) : juce::StringArray());
+    }
+
+    // Addresses are settings; only web pages are handed to the desktop.
+    calls.clear();
+    app.processor().makerWebsiteAddress = "file:///etc/passwd";
+    commands.appMenuItemChosen (Id::website);
+    EXPECT_TRUE (calls.isEmpty());
+}
+
+TEST_F (AppCommandsTest, DeviceAndLibraryCommands)
+{
+    auto halvorn = addHalvorn();
+    writeLibrary (3);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& commands = app.editor().getAppCommands();
+    auto& devicePane = app.editor().getDevicePane();
+    auto& libraryPane = app.editor().getLibraryPane();
+
+    commands.appMenuItemChosen (Id::selectAllOnDevice);
+    EXPECT_EQ (devicePane.numSelectedFilled(), 10);
+    EXPECT_EQ (app.status(), "10 selected - press Esc to clear");
+
+    libraryPane.getList().selectRow (1, false, false);
+    commands.appMenuItemChosen (Id::clearSelection);
+    EXPECT_EQ (app.status(), "Selection cleared");
+    EXPECT_EQ (devicePane.numSelected() + libraryPane.numSelected(), 0);
+    app.editor().setStatus ("Halvorn connected");
+    commands.appMenuItemChosen (Id::clearSelection);
+    EXPECT_EQ (app.status(), "Selection cleared") << "said even when nothing was selected";
+
+    // Refresh Device forgets the slots and asks for everything again.
+    halvorn->resetCounters();
+    commands.appMenuItemChosen (Id::refreshDevice);
+    EXPECT_EQ (app.status(), "Device preset list refreshed");
+    EXPECT_EQ (devicePane.getUsedSlots(), 0);
+    ASSERT_TRUE (app.waitUntilReady());
+    EXPECT_EQ (halvorn->countReceived (0x40), 1);
+    EXPECT_EQ (devicePane.getUsedSlots(), 10);
+
+    AppTest::writePreset (home.libraryFolder(), SimulatedModel::halvorn(), "Arrived Later");
+    commands.appMenuItemChosen (Id::refreshLibrary);
+    EXPECT_EQ (app.status(), "Library refreshed");
+    EXPECT_EQ (app.libraryRowNames().size(), 4);
+
+    // A folder that has gone is reported as such, not as refreshed.
+    ASSERT_TRUE (home.libraryFolder().deleteRecursively());
+    commands.appMenuItemChosen (Id::refreshLibrary);
+    EXPECT_EQ (app.status(), "Library folder unavailable: " + home.libraryFolder().getFullPathName());
+
+    commands.appMenuItemChosen (Id::connectionItem);
+    EXPECT_EQ (app.status(), "Halvorn disconnected");
+    commands.appMenuItemChosen (Id::connectionItem);
+    EXPECT_EQ (app.status(), "Halvorn connected");
+}
+
+TEST_F (AppCommandsTest, AboutShowsVersionBuildDateAndNotice)
+{
+    EditorHarness app (ports);
+    app.editor().getAppCommands().appMenuItemChosen (Id::about);
+
+    ASSERT_NE (EditorHarness::findAlert(), nullptr);
+    EXPECT_EQ (EditorHarness::findAlert()->getName(), "About Tessary");
+    const auto message = AppTest::alertMessage();
+    EXPECT_TRUE (message.startsWith ("Version 1.0.0\nCompiled at " + buildDate() + ", ")) << message;
+    EXPECT_TRUE (message.contains ("\n\n"));
+    EXPECT_EQ (message, aboutText());
+    EXPECT_TRUE (EditorHarness::pressAlertButton ("OK"));
+    EXPECT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }, 2000));
+}
+
+TEST (BuildDate, DayMonthYearFromTheCompilersDate)
+{
+    struct Case
+    {
+        const char* compiler;
+        const char* shown;
+    };
+    const Case cases[] = {{"Mar 14 2026", "14 Mar 2026"},
+                          {"Mar  5 2026", "5 Mar 2026"},
+                          {"Dec 31 1999", "31 Dec 1999"},
+                          {"garbled", "garbled"}};
+
+    for (const auto& c : cases)
+        EXPECT_EQ (formatBuildDate (c.compiler), c.shown) << c.compiler;
+
+    EXPECT_EQ (buildDate(), formatBuildDate (__DATE__));
+}
+
+TEST_F (AppCommandsTest, KeysWithoutModifiers)
+{
+    addHalvorn();
+    writeLibrary (2);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& editor = app.editor();
+    plugAllHooks (editor.getAppCommands());
+
+    struct Case
+    {
+        juce::KeyPress key;
+        bool handled;
+        const char* call;
+    };
+    const Case cases[] = {
+        {juce::KeyPress (juce::KeyPress::deleteKey), true, "delete on device"},
+        {juce::KeyPress (juce::KeyPress::backspaceKey), true, "delete on device"},
+        {juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::shiftModifier, 0), false, nullptr},
+        {juce::KeyPress (juce::KeyPress::backspaceKey, juce::ModifierKeys::altModifier, 0), false, nullptr},
+        {juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0), false, nullptr},
+        {juce::KeyPress ('x'), false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getTextDescription());
+        calls.clear();
+        EXPECT_EQ (editor.keyPressed (c.key, &editor), c.handled);
+        EXPECT_EQ (calls, c.call != nullptr ? juce::StringArray (c.call) : juce::StringArray());
+    }
+
+    // Nothing plugged in: the keys do nothing.
+    editor.getAppCommands().actions() = {};
+    calls.clear();
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &editor);
+    EXPECT_TRUE (calls.isEmpty());
+
+    // Escape clears both selections and the hint, but leaves other texts.
+    editor.getLibraryPane().getList().selectRow (0, false, false);
+    editor.getDevicePane().selectDeviceSlotRow (3);
+    EXPECT_EQ (app.status(), "2 selected - press Esc to clear");
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &editor));
+    EXPECT_EQ (editor.getLibraryPane().numSelected() + editor.getDevicePane().numSelected(), 0);
+    EXPECT_EQ (app.status(), "Ready");
+    editor.setStatus ("Downloaded 3 presets");
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &editor);
+    EXPECT_EQ (app.status(), "Downloaded 3 presets");
+}
+
+TEST_F (AppCommandsTest, TheFocusedWidgetGetsItsKeysFirst)
+{
+    addHalvorn();
+    writeLibrary (2);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& editor = app.editor();
+    plugAllHooks (editor.getAppCommands());
+    AppTest::ShownOnDesktop shown (editor);
+    const juce::KeyPress backspace (juce::KeyPress::backspaceKey);
+    auto& devicePane = editor.getDevicePane();
+    auto& libraryPane = editor.getLibraryPane();
+    devicePane.selectDeviceSlotRow (2);
+
+    // Typing in the search field.
+    auto& search = libraryPane.getSearchField().editor;
+    search.grabKeyboardFocus();
+    search.setText ("pad", false);
+    search.moveCaretToEnd();
+    PaneTest::pressKey (editor, backspace);
+    EXPECT_EQ (search.getText(), "pa");
+    EXPECT_TRUE (calls.isEmpty());
+
+    // Renaming a slot inline.
+    devicePane.startRename (1);
+    ASSERT_TRUE (devicePane.isRenaming());
+    auto& rename = devicePane.getRenameEditor();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&rename] { return rename.hasKeyboardFocus (false); }, 1000));
+    const auto before = rename.getText();
+    rename.moveCaretToEnd();
+    PaneTest::pressKey (editor, backspace);
+    EXPECT_EQ (rename.getText(), before.dropLastCharacters (1));
+    EXPECT_TRUE (calls.isEmpty());
+    devicePane.cancelRename();
+
+    // A list with focus raises its pane's own request; the window's keys take the rest.
+    devicePane.getList().grabKeyboardFocus();
+    PaneTest::pressKey (editor, juce::KeyPress (juce::KeyPress::deleteKey));
+    libraryPane.getList().selectRow (0, false, false);
+    libraryPane.getList().grabKeyboardFocus();
+    PaneTest::pressKey (editor, backspace);
+    editor.grabKeyboardFocus();
+    PaneTest::pressKey (editor, backspace);
+    EXPECT_EQ (calls, juce::StringArray ({"delete on device", "delete in library", "delete on device"}));
+}
