@@ -113,6 +113,14 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     libraryPane.onUndoFolderRemoval = [this] { undoLibraryFolderRemoval(); };
     libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
 
+    libraryPane.onDeleteRequested = [this] { doLibraryDelete(); };
+    libraryPane.onRenameCommitted = [this] (int id, const juce::String& newName)
+    { doLibraryRename (id, newName); };
+    libraryPane.onSaveAsRequested = [this] (int id) { doLibrarySaveAs (id); };
+    libraryPane.onExportRequested = [this] { doExportPresets(); };
+    libraryPane.onFilesDropped = [this] (const juce::StringArray& paths)
+    { importExport.importDroppedFiles (paths); };
+
     minimiseButton.onClick = [this]
     {
         if (auto* peer = getPeer())
