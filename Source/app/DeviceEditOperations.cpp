@@ -101,7 +101,6 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
     const auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
     auto* alert =
         new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon, &panes.device);
-    alert->setDescription (message); // read out by screen readers
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialogs.show (alert,

@@ -15,7 +15,6 @@ juce::AlertWindow* Dialogs::makeAlert (const juce::String& title, const juce::St
 {
     auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
     alert->setLookAndFeel (&owner.getLookAndFeel());
-    alert->setDescription (message); // read out by screen readers
     return alert;
 }
 

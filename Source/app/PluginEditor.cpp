@@ -121,6 +121,12 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     connectionPill.onClick = [this] { showDeviceDropdown(); };
     menuButton.onClick = [this] { showAppDropdown(); };
 
+    libraryPane.onRenameCommitted = [this] (int id, const juce::String& newName)
+    { doLibraryRename (id, newName); };
+    libraryPane.onSaveAsRequested = [this] (int id) { doLibrarySaveAs (id); };
+    libraryPane.onFilesDropped = [this] (const juce::StringArray& paths)
+    { importExport.importDroppedFiles (paths); };
+
     minimiseButton.onClick = [this]
     {
         if (auto* peer = getPeer())
@@ -166,6 +172,9 @@ void TessaryAudioProcessorEditor::wireCallbacks()
 
     auto& actions = appCommands.actions();
     actions.doDelete = [this] { doDelete(); };
+    actions.doLibraryDelete = [this] { doLibraryDelete(); };
+    actions.doImportPresets = [this] { doImportPresets(); };
+    actions.doExportPresets = [this] { doExportPresets(); };
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
 

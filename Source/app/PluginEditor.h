@@ -7,7 +7,9 @@
 #include "DeviceMenu.h"
 #include "Dialogs.h"
 #include "DownloadOperation.h"
+#include "ImportExportOperations.h"
 #include "LibraryController.h"
+#include "LibraryFileOperations.h"
 #include "PluginProcessor.h"
 #include "Shell.h"
 #include "StandaloneWindow.h"
@@ -101,6 +103,24 @@ public:
     void undoLibraryFolderRemoval() { library.undoLibraryFolderRemoval(); }
     void chooseLibraryFolder() { library.chooseLibraryFolder(); }
 
+    // Library files.
+    void doLibraryDelete() { libraryFiles.doLibraryDelete(); }
+    void doLibraryRename (int id, const juce::String& newName) { libraryFiles.doLibraryRename (id, newName); }
+    void finishLibraryRename (int id, const juce::File& oldFile, const juce::File& newFile,
+                              const juce::String& newName)
+    {
+        libraryFiles.finishLibraryRename (id, oldFile, newFile, newName);
+    }
+    void doLibrarySaveAs (int id) { libraryFiles.doLibrarySaveAs (id); }
+
+    // Import and bank export (also the application menu's commands).
+    void doImportPresets() { importExport.doImportPresets(); }
+    void doExportPresets() { importExport.doExportPresets(); }
+    void exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
+    {
+        importExport.exportPresets (presets, preserveSlots);
+    }
+
     TessaryAudioProcessor& getProcessor() { return processor; }
     ConnectionManager& getConnection() { return connection; }
     TransferRunner& getTransfers() { return transfers; }
@@ -108,6 +128,8 @@ public:
     UploadOperation& getUpload() { return upload; }
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
     LibraryController& getLibrary() { return library; }
+    LibraryFileOperations& getLibraryFiles() { return libraryFiles; }
+    ImportExportOperations& getImportExport() { return importExport; }
     Dialogs& getDialogs() { return dialogs; }
     DeviceMenu& getDeviceMenu() { return deviceMenu; }
     AppCommands& getAppCommands() { return appCommands; }
@@ -160,6 +182,8 @@ private:
     DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    LibraryFileOperations libraryFiles{processor, connection, library, libraryPane, *this, dialogs};
+    ImportExportOperations importExport{processor, connection, library, libraryPane, *this, dialogs};
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
     AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,

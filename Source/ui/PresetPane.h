@@ -21,7 +21,8 @@ class PresetPane : public juce::Component,
                    public juce::ListBoxModel,
                    public juce::ScrollBar::Listener,
                    public juce::Timer,
-                   public juce::DragAndDropTarget
+                   public juce::DragAndDropTarget,
+                   public juce::FileDragAndDropTarget
 {
 public:
     enum class Kind
@@ -44,6 +45,8 @@ public:
     std::function<void (int key, const juce::String& newName)> onRenameCommitted;
     std::function<void (int libraryId)> onSaveAsRequested;
     std::function<void()> onExportRequested;
+    // Preset files dropped from the file manager onto the library pane (only the .syx ones).
+    std::function<void (const juce::StringArray& paths)> onFilesDropped;
 
     Kind getKind() const { return kind; }
 
@@ -136,7 +139,7 @@ public:
     juce::Image createDragImage() const;
 
     // juce::Component, juce::ListBoxModel, juce::ScrollBar::Listener, juce::Timer,
-    // juce::DragAndDropTarget
+    // juce::DragAndDropTarget, juce::FileDragAndDropTarget
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
@@ -151,6 +154,8 @@ public:
     void itemDragMove (const SourceDetails& details) override;
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
+    bool isInterestedInFileDrag (const juce::StringArray& paths) override;
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
 private:
     void applyAccentColour (juce::Colour accent);

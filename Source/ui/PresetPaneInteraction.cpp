@@ -1,5 +1,5 @@
 // Clicks, inline rename, the right-click menu, the Delete key, and dragging presets from one
-// pane to the other.
+// pane to the other or from the file manager onto the library pane.
 
 #include "PresetPane.h"
 
@@ -25,6 +25,17 @@ PresetPane* paneOf (juce::Component* component)
         return pane;
 
     return component->findParentComponentOfClass<PresetPane>();
+}
+
+juce::StringArray presetFilesAmong (const juce::StringArray& paths)
+{
+    juce::StringArray presets;
+
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && juce::File (path).hasFileExtension ("syx"))
+            presets.add (path);
+
+    return presets;
 }
 } // namespace
 
@@ -314,4 +325,18 @@ void PresetPane::itemDropped (const SourceDetails& details)
 
     if (onPresetsDropped)
         onPresetsDropped (details.description.toString(), slot);
+}
+
+//==============================================================================
+bool PresetPane::isInterestedInFileDrag (const juce::StringArray& paths)
+{
+    return kind == Kind::library && !presetFilesAmong (paths).isEmpty();
+}
+
+void PresetPane::filesDropped (const juce::StringArray& paths, int, int)
+{
+    const auto presets = presetFilesAmong (paths);
+
+    if (kind == Kind::library && !presets.isEmpty() && onFilesDropped)
+        onFilesDropped (presets);
 }

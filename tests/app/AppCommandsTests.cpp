@@ -189,6 +189,8 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
         auto& commands = app.editor().getAppCommands();
         if (c.hooks)
             plugAllHooks (commands);
+        else
+            commands.actions() = {}; // operations that are not there: their items are disabled
         if (c.librarySelected > 0)
             app.editor().getLibraryPane().getList().selectRangeOfRows (0, c.librarySelected - 1);
 

@@ -88,6 +88,25 @@ juce::String alertMessage()
     return alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false);
 }
 
+juce::StringArray alertButtons()
+{
+    juce::StringArray texts;
+    if (auto* alert = EditorHarness::findAlert())
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                texts.add (button->getButtonText());
+    return texts;
+}
+
+juce::ToggleButton* alertToggle()
+{
+    if (auto* alert = EditorHarness::findAlert())
+        for (auto* child : alert->getChildren())
+            if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
+                return toggle;
+    return nullptr;
+}
+
 ShownOnDesktop::ShownOnDesktop (juce::Component& component, juce::Point<int> topLeft)
     : shown (component)
 {

@@ -20,6 +20,9 @@ void closeMenus();
 
 // The message of the alert on screen (empty when none shows).
 juce::String alertMessage();
+// Its buttons' texts in order, and its tick box if it has one.
+juce::StringArray alertButtons();
+juce::ToggleButton* alertToggle();
 
 // The alert's text box or combo box, for typing and choosing as the user would.
 juce::TextEditor* alertTextBox (const juce::String& name);

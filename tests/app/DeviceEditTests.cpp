@@ -21,8 +21,8 @@ TEST_F (DeviceEditTest, DeletesTheFilledSlotsOfTheSelection)
     selectSlots ({2, 4, 300});
     editor().getDevicePane().onDeleteRequested();
     ASSERT_TRUE (waitForAlert ("Delete requested"));
-    EXPECT_EQ (alertMessage(), "Delete 2 selected presets from Halvorn?");
-    EXPECT_EQ (alertButtons(), juce::StringArray ({"Delete", "Cancel"}));
+    EXPECT_EQ (AppTest::alertMessage(), "Delete 2 selected presets from Halvorn?");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Delete", "Cancel"}));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Delete"));
     ASSERT_TRUE (waitForEnd ("Deleted"));
     EXPECT_EQ (app.status(), "Deleted 2 presets from Halvorn");
@@ -108,7 +108,7 @@ TEST_F (DeviceEditTest, RenameChangesOnlyTheNameOnTheInstrument)
 
     commitRename (7, "A Name Of Thirty Characters!!!");
     ASSERT_TRUE (waitForAlert ("Rename sound"));
-    EXPECT_EQ (alertMessage(), "Rename \"Old Name\" to \"A Name Of Thirty Charact\"?");
+    EXPECT_EQ (AppTest::alertMessage(), "Rename \"Old Name\" to \"A Name Of Thirty Charact\"?");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Rename"));
     EXPECT_EQ (app.deviceRowNames()[6], "A Name Of Thirty Charact") << "shown at once";
     ASSERT_TRUE (waitForEnd ("Renamed"));

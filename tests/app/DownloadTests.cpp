@@ -52,11 +52,11 @@ TEST_F (DownloadTest, TheOverwriteQuestionOffersKeepBothAndRemembersIt)
     selectSlots ({1, 2, 3, 4});
     pressDownload();
     ASSERT_TRUE (waitForAlert ("File already exists"));
-    EXPECT_EQ (alertMessage(), "\"Pad.syx\" already exists in the library folder");
-    EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Keep both", "Cancel"}));
-    ASSERT_NE (alertToggle(), nullptr);
-    EXPECT_EQ (alertToggle()->getButtonText(), "Don't ask me anymore");
-    alertToggle()->setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (AppTest::alertMessage(), "\"Pad.syx\" already exists in the library folder");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Overwrite", "Keep both", "Cancel"}));
+    ASSERT_NE (AppTest::alertToggle(), nullptr);
+    EXPECT_EQ (AppTest::alertToggle()->getButtonText(), "Don't ask me anymore");
+    AppTest::alertToggle()->setToggleState (true, juce::dontSendNotification);
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Keep both"));
 
     ASSERT_TRUE (waitForStatus ("Downloaded 4 presets to library"));
@@ -70,7 +70,7 @@ TEST_F (DownloadTest, TheOverwriteQuestionOffersKeepBothAndRemembersIt)
     selectSlots ({2});
     pressDownload();
     ASSERT_TRUE (waitForAlert ("File already exists"));
-    EXPECT_EQ (alertToggle(), nullptr);
+    EXPECT_EQ (AppTest::alertToggle(), nullptr);
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
     ASSERT_TRUE (waitForStatus ("Downloaded 1 preset to library"));
     EXPECT_EQ (fileBytes (library().getChildFile ("Pad.syx")), presetBytes (2));
@@ -125,7 +125,7 @@ TEST_F (DownloadTest, AnUnpluggedDownloadIsResumedWhenTheSameInstrumentReturns)
     ports.plug (halvorn);
     ASSERT_TRUE (app.waitUntilReady());
     ASSERT_TRUE (waitForAlert ("Download was interrupted"));
-    EXPECT_EQ (alertMessage(), "7 presets left to go.");
+    EXPECT_EQ (AppTest::alertMessage(), "7 presets left to go.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
     ASSERT_TRUE (waitForStatus ("Downloaded 7 presets to library"));
 
@@ -172,7 +172,7 @@ TEST_F (DownloadTest, TheResumeWaitsForTheSameInstrumentAndCancelForgetsIt)
     ASSERT_TRUE (app.tickUntil ([&] { return isCurrent (halvorn); }));
     ASSERT_TRUE (app.waitUntilReady());
     ASSERT_TRUE (waitForAlert ("Download was interrupted"));
-    EXPECT_EQ (alertMessage(), "3 presets left to go.");
+    EXPECT_EQ (AppTest::alertMessage(), "3 presets left to go.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
     EXPECT_FALSE (editor().getTransfers().hasPendingResume());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 // A connected editor over a simulated Halvorn, and what the transfer tests check with it.
+#include "AppTestSupport.h"
 #include "support/EditorHarness.h"
 
 #include <gtest/gtest.h>
@@ -119,32 +120,6 @@ protected:
             timeoutMs);
     }
 
-    static juce::String alertMessage()
-    {
-        auto* alert = EditorHarness::findAlert();
-        return alert == nullptr ? juce::String() : alert->getDescription();
-    }
-
-    static juce::ToggleButton* alertToggle()
-    {
-        auto* alert = EditorHarness::findAlert();
-        if (alert == nullptr)
-            return nullptr;
-        for (auto* child : alert->getChildren())
-            if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
-                return toggle;
-        return nullptr;
-    }
-
-    static juce::StringArray alertButtons()
-    {
-        juce::StringArray texts;
-        if (auto* alert = EditorHarness::findAlert())
-            for (auto* child : alert->getChildren())
-                if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                    texts.add (button->getButtonText());
-        return texts;
-    }
 
     TempHome home;
     VirtualMidiPorts ports;

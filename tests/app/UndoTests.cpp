@@ -165,7 +165,7 @@ TEST_F (UndoTest, AnUnpluggedUndoIsResumed)
     ports.plug (halvorn);
     ASSERT_TRUE (app.waitUntilReady());
     ASSERT_TRUE (waitForAlert ("Undo was interrupted"));
-    EXPECT_EQ (alertMessage(), "2 presets left to go.");
+    EXPECT_EQ (AppTest::alertMessage(), "2 presets left to go.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
     ASSERT_TRUE (waitForEnd ("Restored"));
     EXPECT_EQ (slotsNow ({1, 2, 3, 4}), before);
@@ -186,8 +186,8 @@ TEST_F (UndoTest, TheQuestionNamesSlotsEditedOnTheInstrumentSince)
 
     editor().undoLastDeviceChange();
     ASSERT_TRUE (waitForAlert ("Undo Last Device Change"));
-    EXPECT_EQ (alertMessage(), "Undo the last change on Halvorn? 2 slots will be restored.\n"
-                               "Slot 11 was changed on the instrument since then.");
+    EXPECT_EQ (AppTest::alertMessage(), "Undo the last change on Halvorn? 2 slots will be restored.\n"
+                                        "Slot 11 was changed on the instrument since then.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
     EXPECT_EQ (halvorn->getSlotName (11), "Edited On Device") << "nothing written";
     EXPECT_TRUE (editor().canUndoDeviceChange());

@@ -47,8 +47,8 @@ TEST_F (UploadTest, OneOntoAFilledSlotAsksInTheOnePresetForm)
     selectSlots ({12});
     pressUpload();
     ASSERT_TRUE (waitForAlert ("Slot occupied"));
-    EXPECT_EQ (alertMessage(), "Slot 12 contains \"Warm Pad\". Overwrite it?");
-    EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Cancel"}));
+    EXPECT_EQ (AppTest::alertMessage(), "Slot 12 contains \"Warm Pad\". Overwrite it?");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Overwrite", "Cancel"}));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
     ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 12");
@@ -82,8 +82,8 @@ TEST_F (UploadTest, UseEmptySlotsKeepsTheOrderAndSkipsTheFilledOnes)
     selectSlots ({20});
     pressUpload();
     ASSERT_TRUE (waitForAlert ("Slot occupied"));
-    EXPECT_EQ (alertMessage(), "This upload will overwrite 2 existing presets");
-    EXPECT_EQ (alertButtons(), juce::StringArray ({"Overwrite", "Use empty slots", "Cancel"}));
+    EXPECT_EQ (AppTest::alertMessage(), "This upload will overwrite 2 existing presets");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Overwrite", "Use empty slots", "Cancel"}));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Use empty slots"));
     ASSERT_TRUE (waitForEnd ("Uploaded"));
     EXPECT_EQ (app.status(), "Uploaded 3 presets to Halvorn: slots 21, 23, 24");
@@ -191,7 +191,7 @@ TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
     ports.plug (halvorn);
     ASSERT_TRUE (app.waitUntilReady());
     ASSERT_TRUE (waitForAlert ("Upload was interrupted"));
-    EXPECT_EQ (alertMessage(), "4 presets left to go.");
+    EXPECT_EQ (AppTest::alertMessage(), "4 presets left to go.");
     halvorn->resetCounters();
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
     ASSERT_TRUE (waitForEnd ("Uploaded"));
