@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupOperation.h"
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
 #include "DeviceEditOperations.h"
@@ -66,6 +67,7 @@ public:
     void doDownload() { download.doDownload(); }
     void doUpload() { upload.doUpload(); }
     void doDelete() { deviceEdits.doDelete(); }
+    void doBackUpDevice() { backup.doBackUpDevice(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -80,6 +82,7 @@ public:
     DownloadOperation& getDownload() { return download; }
     UploadOperation& getUpload() { return upload; }
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
+    BackupOperation& getBackup() { return backup; }
     LibraryController& getLibrary() { return library; }
     Dialogs& getDialogs() { return dialogs; }
     PresetPane& getLibraryPane() { return libraryPane; }
@@ -130,6 +133,7 @@ private:
     DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    BackupOperation backup{connection, transfers, *this, library, libraryPane};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };
