@@ -6,6 +6,7 @@
 // the disk's sync cost out).
 #include "core/BackupJob.h"
 #include "core/HalvornDevice.h"
+#include "core/SafeFileWrite.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,15 @@ struct Rig
         for (int i = 0; i < 500 && !device->isNameListLoaded(); ++i)
             juce::Thread::sleep (10);
         slots = device->getData().getSlotList();
+
+        for (int slot = 1; slot <= numSlots; ++slot)
+        {
+            juce::MemoryBlock bytes;
+            const auto parts = instrument->getPreset (slot);
+            for (const auto& part : *parts)
+                bytes.append (part.data(), part.size());
+            files.push_back (bytes);
+        }
     }
 
     ~Rig() { root.deleteRecursively(); }
@@ -71,6 +81,7 @@ struct Rig
     std::shared_ptr<InstrumentSimulator> instrument;
     std::unique_ptr<MidiDevice> device;
     juce::Array<DeviceSlot> slots;
+    std::vector<juce::MemoryBlock> files; // each slot's preset as its file holds it
     CallerThread caller;
     SilentSink sink;
     PromptChannel prompts;
@@ -93,6 +104,24 @@ void rawDownloadAll (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * numSlots);
 }
 
+// The part of the backup's cost that is the disk's: the same files written safely (each synced,
+// then its folder), with nothing received, read back or compared.
+void safeWriteAll (benchmark::State& state)
+{
+    auto& r = rig();
+    int run = 0;
+    for (auto _ : state)
+    {
+        const auto folder = r.root.getChildFile ("write-" + juce::String (run++));
+        folder.createDirectory();
+        for (int slot = 1; slot <= numSlots; ++slot)
+            if (!writeFileSafely (folder.getChildFile (juce::String (slot) + ".syx"),
+                                  r.files[static_cast<size_t> (slot - 1)]))
+                state.SkipWithError ("write failed");
+    }
+    state.SetItemsProcessed (state.iterations() * numSlots);
+}
+
 void backupAll (benchmark::State& state)
 {
     auto& r = rig();
@@ -111,6 +140,7 @@ void backupAll (benchmark::State& state)
 }
 
 BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (safeWriteAll)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (backupAll)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // Keeps each benchmark's real time per iteration so that the overhead can be printed.
@@ -137,6 +167,7 @@ int main (int argc, char** argv)
 
     const auto backup = reporter.seconds["backupAll"];
     const auto raw = reporter.seconds["rawDownloadAll"];
+    const auto write = reporter.seconds["safeWriteAll"];
     if (raw > 0.0)
     {
         constexpr double limitMs = 2.0;
@@ -146,6 +177,9 @@ int main (int argc, char** argv)
         std::printf (
             "overhead per preset (write, sync, read-back, compare) %.3f ms, %.2f of the %.1f ms limit\n",
             perPresetMs, perPresetMs / limitMs, limitMs);
+        std::printf (
+            "  of which the safe write alone %.3f ms; the rest (read-back, compare, names) %.3f ms\n",
+            write / numSlots * 1e3, perPresetMs - write / numSlots * 1e3);
     }
     rig().root.deleteRecursively();
     benchmark::Shutdown();

@@ -57,6 +57,8 @@ void BackupOperation::run (const BackupRequest& request)
 {
     running = transfers.startTransfer<BackupRequest, BackupOutcome> (
         &runBackupJob, request, [this] (const BackupOutcome& outcome) { completed (outcome); });
+    if (!running)
+        removeIfEmpty (request.folder);
     shell.updateActionStates();
 }
 
@@ -89,12 +91,18 @@ void BackupOperation::completed (const BackupOutcome& outcome)
 
     if (outcome.saved > 0 || outcome.resumable())
         showFolder (rest.folder);
-    else if (rest.folder.isDirectory() &&
-             rest.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-        rest.folder.deleteFile(); // made by this backup and left empty: nothing to show
+    else
+        removeIfEmpty (rest.folder);
 
     shell.setStatus (backupStatusText (outcome));
     shell.updateActionStates();
+}
+
+void BackupOperation::removeIfEmpty (const juce::File& folder)
+{
+    // Made for this backup and left empty: nothing to show or keep.
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        folder.deleteFile();
 }
 
 void BackupOperation::showFolder (const juce::File& folder)

@@ -36,6 +36,7 @@ public:
 private:
     void completed (const BackupOutcome& outcome);
     void showFolder (const juce::File& folder);
+    static void removeIfEmpty (const juce::File& folder);
 
     ConnectionManager& connection;
     TransferRunner& transfers;
