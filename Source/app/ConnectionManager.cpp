@@ -170,26 +170,7 @@ void ConnectionManager::applyDeviceLabels (std::vector<DeviceModel>& devices) co
             saved != nullptr && saved->label.isNotEmpty())
             d.info.name = saved->label;
 
-    juce::StringArray names;
-    for (const auto& d : devices)
-        names.add (d.info.name);
-
-    // Devices that would look alike get a running number.
-    for (size_t i = 0; i < devices.size(); ++i)
-    {
-        const auto& name = names[static_cast<int> (i)];
-        int total = 0, upToHere = 0;
-        for (int j = 0; j < names.size(); ++j)
-        {
-            if (names[j] != name)
-                continue;
-            ++total;
-            if (j <= static_cast<int> (i))
-                ++upToHere;
-        }
-        if (total > 1)
-            devices[i].info.name = name + " " + juce::String (upToHere);
-    }
+    MidiSysex::numberLookalikes (devices);
 }
 
 const DeviceModel* ConnectionManager::findDeviceFor (const DeviceInfo& info) const

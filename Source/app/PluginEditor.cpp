@@ -140,7 +140,12 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
 
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
-                                { download.presetSaved (file, name); },
+                                {
+                                    if (backup.isRunning())
+                                        backup.presetSaved (file, name);
+                                    else
+                                        download.presetSaved (file, name);
+                                },
                                 [this] (int slot, const juce::String& name, int category)
                                 { upload.slotWritten (slot, name, category); },
                                 [this] (int ticket, const juce::String& fileName, int remaining)
@@ -177,6 +182,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.doExportPresets = [this] { doExportPresets(); };
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
+    actions.backUpDevice = [this] { doBackUpDevice(); };
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppCommands.h"
+#include "BackupOperation.h"
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
 #include "DeviceEditOperations.h"
@@ -95,6 +96,7 @@ public:
     void configureStandaloneWindow() { standaloneWindow.configureStandaloneWindow(); }
     void toggleMaximised() { standaloneWindow.toggleMaximised(); }
     void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
+    void doBackUpDevice() { backup.doBackUpDevice(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -127,6 +129,7 @@ public:
     DownloadOperation& getDownload() { return download; }
     UploadOperation& getUpload() { return upload; }
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
+    BackupOperation& getBackup() { return backup; }
     LibraryController& getLibrary() { return library; }
     LibraryFileOperations& getLibraryFiles() { return libraryFiles; }
     ImportExportOperations& getImportExport() { return importExport; }
@@ -189,6 +192,7 @@ private:
     AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
                              menuButton, [this] { selectionChanged(); }}};
     StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
+    BackupOperation backup{connection, transfers, *this, library, libraryPane};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

@@ -1,56 +1,12 @@
 #include "DownloadJob.h"
 
-#include "MidiSysex.h"
+#include "PresetReceive.h"
 #include "SafeFileWrite.h"
 
 #include <optional>
 
 namespace
 {
-using Dump = std::vector<std::vector<unsigned char>>;
-
-bool isPrintable (juce::juce_wchar c)
-{
-    return c >= 0x20 && c <= 0x7e;
-}
-
-// A name as MidiSysex::readPresetName reads it from a dump: leading non-printable characters
-// skipped, ended by the next one, trimmed. The names the job is given come from the slot-name
-// list, which keeps such characters, so both sides are compared in this form.
-juce::String comparableName (const juce::String& name)
-{
-    auto text = name.getCharPointer();
-    while (!text.isEmpty() && !isPrintable (*text))
-        ++text;
-
-    juce::String result;
-    while (!text.isEmpty() && isPrintable (*text))
-        result += text.getAndAdvance();
-
-    return result.trim();
-}
-
-juce::String nameOf (const DeviceInfo& info, const Dump& dump)
-{
-    const auto& first = dump.front();
-    return MidiSysex::readPresetName (info, first.data(), static_cast<int> (first.size()))
-        .value_or (juce::String());
-}
-
-int categoryOf (const DeviceInfo& info, const Dump& dump)
-{
-    const auto& first = dump.front();
-    return MidiSysex::readPresetCategory (info, first.data(), static_cast<int> (first.size())).value_or (-1);
-}
-
-juce::MemoryBlock fileContent (const Dump& dump)
-{
-    juce::MemoryBlock block;
-    for (const auto& message : dump)
-        block.append (message.data(), message.size());
-    return block;
-}
-
 juce::String slotFallbackName (int slot)
 {
     return "Slot " + juce::String (slot).paddedLeft ('0', 3);
@@ -63,7 +19,6 @@ public:
     Download (JobContext& contextToUse, const DownloadRequest& requestToUse)
         : ctx (contextToUse)
         , request (requestToUse)
-        , info (ctx.device.getInfo())
         , n (juce::jmin (request.names.size(), request.slots.size()))
     {
         outcome.folder = request.folder;
@@ -104,59 +59,29 @@ private:
         if (!target.has_value())
             return false;
 
-        auto dump = ctx.device.downloadPreset (slot, ctx.thread);
-        if (!arrived (dump, i, name))
+        const auto received = receivePreset (ctx, slot, name);
+        if (!arrived (received, i, name))
             return false;
 
-        auto savedName = name;
-        const auto receivedName = nameOf (info, dump);
-
-        if (comparableName (receivedName) != comparableName (name))
+        if (received.renamed)
         {
-            // Most likely the answer to an earlier request that arrived late. Let the line settle
-            // and ask again: the same other name twice means the preset was renamed on the
-            // instrument since the names were read.
-            if (!ctx.device.waitForQuiet (ctx.thread))
-                return endItem (i, ctx.shouldStop());
-
-            auto again = ctx.device.downloadPreset (slot, ctx.thread);
-            if (!arrived (again, i, name))
-                return false;
-
-            const auto againName = nameOf (info, again);
-            dump = std::move (again);
-
-            if (comparableName (againName) != comparableName (name))
+            const auto renamedFile = downloadFileName (slot, received.name, request.addPrefix);
+            if (renamedFile != fileName)
             {
-                if (againName != receivedName)
-                {
-                    outcome.error = "Failed to receive preset: " + name;
+                target = chooseTarget (renamedFile, i);
+                if (!target.has_value())
                     return false;
-                }
-
-                savedName = againName;
-                const auto renamedFile = downloadFileName (slot, savedName, request.addPrefix);
-                if (renamedFile != fileName)
-                {
-                    target = chooseTarget (renamedFile, i);
-                    if (!target.has_value())
-                        return false;
-                }
-
-                const auto category = categoryOf (info, dump);
-                ctx.device.getData().setPreset (slot, savedName, category);
-                ctx.sink.slotWritten (slot, savedName, category);
             }
         }
 
-        if (!writeFileSafely (*target, fileContent (dump)))
+        if (!writeFileSafely (*target, presetFileContent (received.dump)))
         {
             outcome.error = "Failed to open output file: " + target->getFullPathName();
             return false;
         }
 
         ++outcome.downloaded;
-        ctx.sink.presetSaved (*target, savedName);
+        ctx.sink.presetSaved (*target, received.name);
         return true;
     }
 
@@ -169,18 +94,21 @@ private:
     }
 
     // Whether a preset arrived for item i and may be written; otherwise the outcome says why not.
-    bool arrived (const Dump& dump, int i, const juce::String& name)
+    bool arrived (const ReceivedPreset& received, int i, const juce::String& name)
     {
-        if (!ctx.deviceOpen())
-            return endItem (i, false);
-        if (ctx.shouldStop())
-            return endItem (i, true);
-        if (dump.empty())
+        switch (received.end)
         {
-            outcome.error = "Failed to receive preset: " + name;
-            return false;
+            case ReceivedPreset::End::received:
+                return true;
+            case ReceivedPreset::End::stopped:
+                return endItem (i, true);
+            case ReceivedPreset::End::disconnected:
+                return endItem (i, false);
+            case ReceivedPreset::End::notReceived:
+                break;
         }
-        return true;
+        outcome.error = "Failed to receive preset: " + name;
+        return false;
     }
 
     // The file item i is written to, after the overwrite question when one exists; nothing when
@@ -228,7 +156,6 @@ private:
 
     JobContext& ctx;
     const DownloadRequest& request;
-    const DeviceInfo& info;
     const int n;
     DownloadOutcome outcome;
     std::optional<int> rememberedAnswer;

@@ -70,6 +70,29 @@ std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& mod
     return present;
 }
 
+void numberLookalikes (std::vector<DeviceModel>& devices)
+{
+    juce::StringArray names;
+    for (const auto& d : devices)
+        names.add (d.info.name);
+
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        const auto& name = names[static_cast<int> (i)];
+        int total = 0, upToHere = 0;
+        for (int j = 0; j < names.size(); ++j)
+        {
+            if (names[j] != name)
+                continue;
+            ++total;
+            if (j <= static_cast<int> (i))
+                ++upToHere;
+        }
+        if (total > 1)
+            devices[i].info.name = name + " " + juce::String (upToHere);
+    }
+}
+
 std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceInfo>& outputs,
                                              const juce::Array<juce::MidiDeviceInfo>& inputs)
 {

@@ -21,6 +21,9 @@ std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& mod
                                              const juce::Array<juce::MidiDeviceInfo>& outputs,
                                              const juce::Array<juce::MidiDeviceInfo>& inputs);
 
+// Devices whose names are alike get a running number ("Halvorn 1", "Halvorn 2"), in list order.
+void numberLookalikes (std::vector<DeviceModel>& devices);
+
 // Every output and input that share a name no other port on either side has.
 std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceInfo>& outputs,
                                              const juce::Array<juce::MidiDeviceInfo>& inputs);

@@ -203,3 +203,32 @@ TEST (PortDiscovery, DeviceFoundBothWaysHasOneStableId)
     ASSERT_EQ (pairs.size(), 1u);
     EXPECT_EQ (MidiSysex::stableIdFor (present[0].info.outputId), pairs[0].stableId);
 }
+
+TEST (PortDiscovery, LookalikesGetARunningNumber)
+{
+    const struct
+    {
+        juce::StringArray names;
+        juce::StringArray expected;
+    } cases[] = {
+        {{"Halvorn"}, {"Halvorn"}},
+        {{"Halvorn", "Delva"}, {"Halvorn", "Delva"}},
+        {{"Halvorn", "Halvorn", "Delva"}, {"Halvorn 1", "Halvorn 2", "Delva"}},
+        {{"Delva", "Halvorn", "Delva", "Delva"}, {"Delva 1", "Halvorn", "Delva 2", "Delva 3"}},
+        {{"Studio", "Studio"}, {"Studio 1", "Studio 2"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<DeviceModel> devices (static_cast<size_t> (c.names.size()));
+        for (int i = 0; i < c.names.size(); ++i)
+            devices[static_cast<size_t> (i)].info.name = c.names[i];
+
+        MidiSysex::numberLookalikes (devices);
+
+        juce::StringArray named;
+        for (const auto& d : devices)
+            named.add (d.info.name);
+        EXPECT_EQ (named, c.expected) << c.names.joinIntoString (", ");
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ConnectionManager.h"
+#include "LibraryController.h"
+#include "Shell.h"
+#include "TransferRunner.h"
+#include "core/BackupJob.h"
+#include "ui/PresetPane.h"
+
+#include <functional>
+
+// "Back Up Device": every filled slot of the connected instrument into a new folder inside the
+// current library folder, named after the instrument and the time. The message-thread half: the
+// checks, the folder, per-preset rows while that folder is shown, the completion (which shows the
+// folder in the Library pane) and the resume, which completes the same folder. The job itself
+// runs in the core on the transfer thread.
+class BackupOperation
+{
+public:
+    using Clock = std::function<juce::Time()>;
+
+    BackupOperation (
+        ConnectionManager& connection, TransferRunner& transfers, Shell& shell, LibraryController& library,
+        PresetPane& libraryPane, Clock now = [] { return juce::Time::getCurrentTime(); });
+
+    void doBackUpDevice();
+    void run (const BackupRequest& request);
+
+    // True from the start of a run until its completion: the saved presets it posts are its own.
+    bool isRunning() const { return running; }
+    void presetSaved (const juce::File& file, const juce::String& name);
+
+    // "Halvorn 2026-12-12 14-03": the folder name of a backup started at `when`.
+    static juce::String folderNameFor (const juce::String& deviceName, juce::Time when);
+
+private:
+    void completed (const BackupOutcome& outcome);
+    void showFolder (const juce::File& folder);
+    static void removeIfEmpty (const juce::File& folder);
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    LibraryController& library;
+    PresetPane& libraryPane;
+    Clock now;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE (BackupOperation)
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// The command line, checked before anything is touched.
+struct CliOptions
+{
+    enum class Command
+    {
+        help,
+        list,
+        backup,
+        restore
+    };
+
+    Command command = Command::help;
+    bool demo = false;
+    bool force = false;    // backup: replace existing files
+    bool noPrefix = false; // backup: file names without "NNN_"
+    bool yes = false;      // restore: overwrite filled slots without asking
+    juce::String device;   // name or stable id; empty: the only one present
+    juce::String folder;   // as given
+};
+
+struct ParsedArguments
+{
+    std::optional<CliOptions> options;
+    juce::String error; // one line, when options is empty
+};
+
+// Options may come before or after the command; "--device NAME" and "--device=NAME" both work;
+// everything after "--" is a folder, even when it starts with a dash.
+ParsedArguments parseArguments (const juce::ArgumentList& arguments);
+
+juce::String usageText();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/MidiDevice.h"
+
+#include <memory>
+#include <vector>
+
+// The instruments on the MIDI ports, as the window names them, and a connection to one of them
+// without a message loop: the calling thread asks and waits, bounded.
+namespace CliDevices
+{
+// Present instruments with their stable ids and display names ("Halvorn", or "Halvorn 1",
+// "Halvorn 2" for two alike).
+std::vector<DeviceModel> findPresent();
+
+struct Choice
+{
+    const DeviceModel* device = nullptr;
+    juce::String error;     // when none was chosen
+    bool ambiguous = false; // several present and none named: a usage error rather than a missing device
+};
+
+// By display name (ignoring case), by stable id, or by model name when only one of that model is
+// present; with no wish, the only instrument present.
+Choice choose (const std::vector<DeviceModel>& present, const juce::String& wish);
+
+// "Halvorn" or "Delva", whatever the instrument's display name.
+juce::String modelNameOf (const DeviceInfo& info);
+
+// Whether both of the device's ports are still listed.
+bool stillPresent (const DeviceInfo& info);
+
+// How long the instrument may take to answer the firmware request and the slot names.
+constexpr int firmwareTimeoutMs = 5000;
+constexpr int namesTimeoutMs = 5000;
+
+// Opens the ports; null when they do not open.
+std::unique_ptr<MidiDevice> open (const DeviceModel& model);
+
+// The firmware version, or empty when no answer came in time.
+juce::String askFirmware (MidiDevice& device, int timeoutMs = firmwareTimeoutMs);
+
+// Loads the slot names into the device's data; false when they did not arrive in time.
+bool loadNames (MidiDevice& device, int timeoutMs = namesTimeoutMs);
+} // namespace CliDevices

@@ -1,0 +1,42 @@
+// tessary-cli: the core without a display. No message loop runs: each command drives the device
+// from this thread and runs transfers on the device's transfer thread; the MIDI input (or the
+// simulated instruments) answer on their own threads.
+#include "CliArguments.h"
+#include "CliCommands.h"
+#include "CliOutput.h"
+#include "sim/DemoInstruments.h"
+
+int main (int argc, char* argv[])
+{
+    const juce::ArgumentList arguments (argc, argv);
+    const auto parsed = parseArguments (arguments);
+    if (!parsed.options.has_value())
+    {
+        printError (stderr, parsed.error + " (see tessary-cli --help)");
+        return exitBadArguments;
+    }
+
+    const auto& options = *parsed.options;
+    if (options.command == CliOptions::Command::help)
+    {
+        std::fputs (usageText().toRawUTF8(), stdout);
+        return exitOk;
+    }
+
+    if (options.demo)
+        DemoInstruments::install();
+
+    const CliStreams streams;
+    switch (options.command)
+    {
+        case CliOptions::Command::list:
+            return runList (options, streams);
+        case CliOptions::Command::backup:
+            return runBackup (options, streams);
+        case CliOptions::Command::restore:
+            return runRestore (options, streams);
+        case CliOptions::Command::help:
+            break;
+    }
+    return exitOk;
+}

@@ -1,0 +1,146 @@
+#include "CliCommands.h"
+#include "CliDevices.h"
+#include "CliJob.h"
+#include "CliOutput.h"
+#include "CliSession.h"
+#include "core/DeviceCatalog.h"
+#include "core/RestorePlan.h"
+#include "core/UploadJob.h"
+#include "core/UploadPlanner.h"
+
+#include <unistd.h>
+
+namespace
+{
+// Asks on the terminal; anything but y or yes (or no terminal at all) is no.
+bool confirm (const CliStreams& streams, const juce::String& question)
+{
+    std::fprintf (streams.err, "%s [y/N] ", question.toRawUTF8());
+    std::fflush (streams.err);
+
+    char line[64] = {};
+    if (std::fgets (line, sizeof (line), streams.in) == nullptr)
+        return false;
+    const auto answer = juce::String (line).trim().toLowerCase();
+    return answer == "y" || answer == "yes";
+}
+
+bool refuseWholePlan (const RestorePlan& plan, const juce::File& folder, const DeviceInfo& info,
+                      const CliStreams& streams)
+{
+    const auto where = folder.getFullPathName();
+    if (!plan.otherModel.isEmpty())
+        printError (streams.err, "refused: " + where + " holds " + plan.otherModelName + " presets (" +
+                                     shortNameList (plan.otherModel) + "), not " +
+                                     CliDevices::modelNameOf (info) + " ones - nothing was sent");
+    else if (!plan.sharedSlots.isEmpty())
+        printError (streams.err, "refused: more than one file for a slot (" +
+                                     shortNameList (plan.sharedSlots, 4) + ") - nothing was sent");
+    else if (plan.items.empty())
+        printError (streams.err, "refused: " + where + " holds no slot-numbered " +
+                                     CliDevices::modelNameOf (info) +
+                                     " presets (NNN_Name.syx) - nothing was sent");
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+int runRestore (const CliOptions& options, const CliStreams& streams)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.folder);
+    if (!folder.isDirectory())
+    {
+        printError (streams.err, "no folder '" + options.folder + "'");
+        return exitBadArguments;
+    }
+
+    const auto chosen = chooseDevice (options, streams);
+    if (chosen.exitCode != exitOk)
+        return chosen.exitCode;
+    const auto& info = chosen.model.info;
+
+    // Checked before the instrument is touched.
+    const auto plan = planRestore (folder, info, DeviceCatalog::getModels());
+    if (refuseWholePlan (plan, folder, info, streams))
+        return exitRefused;
+
+    auto session = connectWithNames (chosen.model, streams);
+    if (session.exitCode != exitOk)
+        return session.exitCode;
+    auto& device = *session.device;
+
+    UploadRequest request;
+    request.model = info;
+    request.startStableId = info.stableId;
+    juce::Array<int> filled;
+    const auto slotList = device.getData().getSlotList();
+    for (const auto& item : plan.items)
+    {
+        request.presets.add ({0, item.file, item.name, -1});
+        request.slots.add (item.slot);
+        if (TessaryData::slotFilled (slotList, item.slot))
+            filled.add (item.slot);
+    }
+
+    if (!filled.isEmpty() && !options.yes)
+    {
+        const auto what = countOfPresets (filled.size()) + " on " + info.name + " would be replaced (slots " +
+                          shortSlotList (filled) + ")";
+        if (::isatty (::fileno (streams.in)) == 0)
+        {
+            printError (streams.err, "refused: " + what + " - nothing was sent; use --yes to allow it");
+            return exitRefused;
+        }
+        if (!confirm (streams, what + ". Replace them?"))
+        {
+            printLine (streams.out, "Restore cancelled - nothing was sent");
+            return exitRefused;
+        }
+    }
+
+    CliJob::installInterruptHandler();
+    PromptChannel prompts;
+    CliProgress progress ("Restoring to " + info.name, prompts, streams.err);
+    const auto outcome = CliJob::run<UploadOutcome> (device, progress, prompts,
+                                                     [&request] (JobContext& context)
+                                                     { return runUploadJob (context, request); });
+
+    const auto restored = outcome.uploadedSlots.size();
+    const auto ofTotal = juce::String (restored) + " of " + juce::String (outcome.total);
+    if (outcome.stopped)
+        printLine (streams.out, "Restore stopped - restored " + ofTotal);
+    else if (outcome.disconnected)
+        printLine (streams.out,
+                   "Restore stopped - " + info.name + " disconnected (restored " + ofTotal + ")");
+    else if (restored == outcome.total)
+        printLine (streams.out, "Restored " + countOfPresets (restored) + " from " +
+                                    folder.getFullPathName() + " to " + info.name);
+    else
+        printLine (streams.out,
+                   "Restored " + ofTotal + " presets from " + folder.getFullPathName() + " to " + info.name);
+
+    // Every planned preset the instrument did not take, and the files that could not be used.
+    int failed = 0;
+    const auto attempted = outcome.count - outcome.remainingPresets.size();
+    for (int i = 0; i < attempted; ++i)
+    {
+        if (outcome.uploadedSlots.contains (request.slots[i]))
+            continue;
+        ++failed;
+        printLine (streams.out, "  Slot " + juce::String (request.slots[i]).paddedLeft ('0', 3) + " " +
+                                    request.presets[i].file.getFileName() + ": not accepted");
+    }
+    for (const auto& name : plan.unusable)
+        printLine (streams.out,
+                   "  " + name + ": not a single " + CliDevices::modelNameOf (info) + " preset - skipped");
+    if (outcome.remainingPresets.size() > 0)
+        printLine (streams.out, "  Not restored: " + countOfPresets (outcome.remainingPresets.size()) +
+                                    " (slots " + shortSlotList (outcome.remainingSlots) + ")");
+
+    if (outcome.stopped)
+        return exitInterrupted;
+    if (outcome.disconnected)
+        return exitDeviceLost;
+    return failed > 0 || !plan.unusable.isEmpty() ? exitPresetsFailed : exitOk;
+}

@@ -1,0 +1,303 @@
+#include "BackupJob.h"
+
+#include "DownloadJob.h"
+#include "FolderFiles.h"
+#include "PresetReceive.h"
+#include "SafeFileWrite.h"
+
+namespace
+{
+// "Name.syx" for the first use, "Name(2).syx", "Name(3).syx"... once taken.
+juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
+{
+    if (!taken.contains (fileName))
+        return fileName;
+
+    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
+    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
+    for (int number = 2;; ++number)
+    {
+        const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
+        if (!taken.contains (candidate))
+            return candidate;
+    }
+}
+
+juce::String slotText (int slot)
+{
+    return juce::String (slot).paddedLeft ('0', 3);
+}
+
+// One run of the job: the request, the context and what has happened so far.
+class Backup
+{
+public:
+    Backup (JobContext& contextToUse, const BackupRequest& requestToUse)
+        : ctx (contextToUse)
+        , request (requestToUse)
+        , n (juce::jmin (request.slots.size(), request.names.size(), request.fileNames.size()))
+        , written (request.writtenBefore)
+    {
+        outcome.saved = request.savedBefore;
+        outcome.failures = request.failuresBefore;
+    }
+
+    BackupOutcome run()
+    {
+        if (!request.folder.isDirectory() && !request.folder.createDirectory())
+        {
+            outcome.folderUnavailable = true;
+            return finish (0);
+        }
+
+        // Every planned name is reserved, so that a preset renamed on the instrument cannot take
+        // the name of a later slot.
+        taken = written;
+        taken.addArray (request.fileNames);
+
+        ctx.sink.postProgress (0, n);
+        for (int i = 0; i < n; ++i)
+        {
+            if (ctx.shouldStop())
+                return stop (i);
+            if (!ctx.deviceOpen())
+                return disconnect (i);
+
+            const auto received = receivePreset (ctx, request.slots[i], request.names[i]);
+            switch (received.end)
+            {
+                case ReceivedPreset::End::stopped:
+                    return stop (i);
+                case ReceivedPreset::End::disconnected:
+                    return disconnect (i);
+                case ReceivedPreset::End::notReceived:
+                    // Only answers that never came count: a garbled one shows the line works.
+                    unansweredInARow = ctx.device.isAnswerOutstanding() ? unansweredInARow + 1 : 0;
+                    if (unansweredInARow >= request.maxUnansweredInARow)
+                        return stopAnswering (i);
+                    fail (i, BackupFailure::Reason::notReceived, {});
+                    break;
+                case ReceivedPreset::End::received:
+                    unansweredInARow = 0;
+                    save (i, received);
+                    break;
+            }
+            ctx.sink.postProgress (i + 1, n);
+        }
+        return finish (n);
+    }
+
+private:
+    void save (int i, const ReceivedPreset& received)
+    {
+        auto fileName = request.fileNames[i];
+        if (received.renamed)
+        {
+            fileName =
+                untakenName (downloadFileName (request.slots[i], received.name, request.addPrefix), taken);
+            taken.add (fileName);
+        }
+
+        auto file = request.folder.getChildFile (fileName);
+        if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
+            file = request.folder.getChildFile ("Slot " + slotText (request.slots[i]) + ".syx");
+
+        const auto own = written.contains (file.getFileName());
+        const auto existed = file.exists();
+        if (existed && !own && !request.overwrite)
+            return fail (i, BackupFailure::Reason::fileExists, file);
+
+        const auto content = presetFileContent (received.dump);
+        if (!writeFileSafely (file, content))
+            return fail (i, BackupFailure::Reason::writeFailed, file);
+        written.addIfNotAlreadyThere (file.getFileName());
+
+        if (request.afterWrite)
+            request.afterWrite (file);
+
+        std::vector<unsigned char> onDisk;
+        const auto same =
+            FolderFiles::readWholeFile (file, onDisk) && onDisk.size() == content.getSize() &&
+            std::equal (onDisk.begin(), onDisk.end(), static_cast<const unsigned char*> (content.getData()));
+        if (!same)
+        {
+            // A file only this backup made would pass for a good copy later; one it replaced stays.
+            if (!existed || own)
+            {
+                file.deleteFile();
+                written.removeString (file.getFileName());
+            }
+            return fail (i, BackupFailure::Reason::verifyMismatch, file);
+        }
+
+        ++outcome.saved;
+        ctx.sink.presetSaved (file, received.name);
+    }
+
+    void fail (int i, BackupFailure::Reason reason, const juce::File& file)
+    {
+        outcome.failures.push_back ({request.slots[i], request.names[i], reason, file});
+    }
+
+    BackupOutcome stop (int i)
+    {
+        outcome.stopped = true;
+        return finish (i);
+    }
+
+    BackupOutcome disconnect (int i)
+    {
+        outcome.disconnected = true;
+        return finish (i);
+    }
+
+    // The slots unanswered in a row are most likely fine on an instrument that stopped answering:
+    // they go back to the rest instead of counting as failures.
+    BackupOutcome stopAnswering (int i)
+    {
+        outcome.notResponding = true;
+        const auto earlierMisses = unansweredInARow - 1;
+        outcome.failures.resize (outcome.failures.size() - static_cast<size_t> (earlierMisses));
+        return finish (i - earlierMisses);
+    }
+
+    // The outcome, with the slots from `first` on as the rest.
+    BackupOutcome finish (int first)
+    {
+        auto& rest = outcome.rest;
+        rest.folder = request.folder;
+        rest.addPrefix = request.addPrefix;
+        rest.overwrite = request.overwrite;
+        rest.deviceName = request.deviceName;
+        rest.startStableId = request.startStableId;
+        rest.afterWrite = request.afterWrite;
+        rest.maxUnansweredInARow = request.maxUnansweredInARow;
+        for (int i = first; i < n; ++i)
+        {
+            rest.slots.add (request.slots[i]);
+            rest.names.add (request.names[i]);
+            rest.fileNames.add (request.fileNames[i]);
+        }
+        rest.savedBefore = outcome.saved;
+        rest.failuresBefore = outcome.failures;
+        rest.writtenBefore = written;
+        return outcome;
+    }
+
+    JobContext& ctx;
+    const BackupRequest& request;
+    const int n;
+    BackupOutcome outcome;
+    juce::StringArray written; // file names this backup wrote, earlier runs included
+    juce::StringArray taken;
+    int unansweredInARow = 0;
+};
+
+juce::String failureSummary (const std::vector<BackupFailure>& failures)
+{
+    if (failures.empty())
+        return {};
+
+    juce::StringArray parts;
+    for (const auto reason : {BackupFailure::Reason::notReceived, BackupFailure::Reason::fileExists,
+                              BackupFailure::Reason::writeFailed, BackupFailure::Reason::verifyMismatch})
+    {
+        const auto count = std::count_if (failures.begin(), failures.end(),
+                                          [reason] (const BackupFailure& f) { return f.reason == reason; });
+        if (count > 0)
+            parts.add (juce::String (static_cast<int> (count)) + " " + backupReasonText (reason));
+    }
+    return " - " + juce::String (static_cast<int> (failures.size())) +
+           " failed: " + parts.joinIntoString (", ");
+}
+} // namespace
+
+BackupRequest makeBackupRequest (const juce::Array<DeviceSlot>& slotList, const juce::File& folder,
+                                 bool addPrefix, const juce::String& deviceName, const juce::String& stableId)
+{
+    BackupRequest request;
+    for (const auto& slot : slotList)
+    {
+        if (slot.isEmpty())
+            continue;
+        request.slots.add (slot.slot);
+        request.names.add (slot.name.trimEnd());
+    }
+    request.fileNames = planBackupFileNames (request.slots, request.names, addPrefix);
+    request.folder = folder;
+    request.addPrefix = addPrefix;
+    request.deviceName = deviceName;
+    request.startStableId = stableId;
+    return request;
+}
+
+juce::StringArray planBackupFileNames (const juce::Array<int>& slots, const juce::Array<juce::String>& names,
+                                       bool addPrefix)
+{
+    juce::StringArray planned;
+    for (int i = 0; i < juce::jmin (slots.size(), names.size()); ++i)
+        planned.add (untakenName (downloadFileName (slots[i], names[i], addPrefix), planned));
+    return planned;
+}
+
+juce::StringArray existingBackupFiles (const BackupRequest& request)
+{
+    juce::StringArray existing;
+    for (const auto& fileName : request.fileNames)
+        if (!request.writtenBefore.contains (fileName) && request.folder.getChildFile (fileName).exists())
+            existing.add (fileName);
+    return existing;
+}
+
+BackupOutcome runBackupJob (JobContext& ctx, const BackupRequest& request)
+{
+    return Backup (ctx, request).run();
+}
+
+juce::String backupReasonText (BackupFailure::Reason reason)
+{
+    switch (reason)
+    {
+        case BackupFailure::Reason::notReceived:
+            return "not received";
+        case BackupFailure::Reason::fileExists:
+            return "file already there";
+        case BackupFailure::Reason::writeFailed:
+            return "write failed";
+        case BackupFailure::Reason::verifyMismatch:
+            return "verify mismatch";
+    }
+    return {};
+}
+
+juce::String backupStatusText (const BackupOutcome& outcome)
+{
+    const auto& rest = outcome.rest;
+    const auto saved = countOfPresets (outcome.saved);
+    const auto folder = rest.folder.getFullPathName();
+    const auto failed = failureSummary (outcome.failures);
+
+    if (outcome.folderUnavailable)
+        return "Backup failed - cannot create " + folder;
+    if (outcome.stopped)
+        return "Backup stopped - saved " + saved + " to " + folder + failed;
+    if (outcome.disconnected)
+        return "Backup stopped - " + rest.deviceName + " disconnected (saved " + saved + ")" + failed;
+    if (outcome.notResponding)
+        return "Backup stopped - " + rest.deviceName + " not responding (saved " + saved + ")" + failed;
+    return "Backed up " + saved + " from " + rest.deviceName + " to " + folder + failed;
+}
+
+juce::StringArray backupFailureLines (const BackupOutcome& outcome)
+{
+    juce::StringArray lines;
+    for (const auto& failure : outcome.failures)
+    {
+        auto line =
+            "Slot " + slotText (failure.slot) + " " + failure.name + ": " + backupReasonText (failure.reason);
+        if (failure.file != juce::File())
+            line << " (" << failure.file.getFileName() << ")";
+        lines.add (line);
+    }
+    return lines;
+}

@@ -1,0 +1,115 @@
+// "Back Up Device" as a user runs it: a new folder in the library folder, verified files, the
+// folder shown at the end, and a resume that completes the same folder.
+#include "TransferTestSupport.h"
+
+namespace
+{
+class BackupTest : public TransferTest
+{
+protected:
+    // The folders inside the library folder.
+    juce::Array<juce::File> backupFolders() const
+    {
+        return library().findChildFiles (juce::File::findDirectories, false, "*");
+    }
+
+    // Every filled slot of the instrument has its "NNN_Name.syx" in the folder, byte for byte.
+    void expectCompleteBackup (const juce::File& folder, int filled)
+    {
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), filled);
+        for (int slot = 1; slot <= 360; ++slot)
+        {
+            const auto name = halvorn->getSlotName (slot).trimEnd();
+            if (name.isEmpty())
+                continue;
+            const auto file = folder.getChildFile (juce::String::formatted ("%03d_", slot) + name + ".syx");
+            EXPECT_EQ (fileBytes (file), presetBytes (slot)) << file.getFileName();
+        }
+    }
+};
+} // namespace
+
+TEST_F (BackupTest, WritesVerifiedFilesIntoANewFolderAndShowsIt)
+{
+    for (const auto slot : {4, 11})
+        halvorn->clearSlot (slot);
+    auto& app = open();
+    ASSERT_EQ (editor().getLibraryPane().getSelectedFolder(), library().getFullPathName());
+
+    const auto before = juce::Time::getCurrentTime();
+    editor().doBackUpDevice();
+    const auto folders = backupFolders();
+    ASSERT_EQ (folders.size(), 1);
+    const auto folder = folders[0];
+    const auto after = juce::Time::getCurrentTime();
+    EXPECT_TRUE (folder.getFileName() == BackupOperation::folderNameFor ("Halvorn", before) ||
+                 folder.getFileName() == BackupOperation::folderNameFor ("Halvorn", after))
+        << folder.getFileName();
+
+    ASSERT_TRUE (waitForStatus ("Backed up 18 presets from Halvorn to " + folder.getFullPathName()));
+    expectCompleteBackup (folder, 18);
+
+    EXPECT_EQ (editor().getLibraryPane().getSelectedFolder(), folder.getFullPathName())
+        << "the pane shows it";
+    EXPECT_TRUE (editor().getLibraryFolders().getUserFolders().contains (folder.getFullPathName()));
+    EXPECT_EQ (app.libraryRowNames().size(), 18);
+
+    // Another backup within the same minute gets a folder of its own.
+    editor().getLibrary().rebuildLibraryFromFolder (library().getFullPathName());
+    editor().doBackUpDevice();
+    ASSERT_EQ (backupFolders().size(), 2);
+    ASSERT_TRUE (app.pumpUntil ([&] { return app.status().startsWith ("Backed up 18 presets"); }, 8000));
+    for (const auto& each : backupFolders())
+        expectCompleteBackup (each, 18);
+}
+
+TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
+{
+    auto& app = open();
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 5; });
+
+    editor().doBackUpDevice();
+    ASSERT_TRUE (app.pumpUntil (
+        [&]
+        {
+            app.tick();
+            return app.status().startsWith ("Backup stopped");
+        },
+        10000));
+    EXPECT_EQ (app.status(), "Backup stopped - Halvorn disconnected (saved 5 presets)");
+    ASSERT_EQ (backupFolders().size(), 1);
+    const auto folder = backupFolders()[0];
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
+    EXPECT_EQ (editor().getLibraryPane().getSelectedFolder(), folder.getFullPathName())
+        << "what was saved is shown at once";
+
+    halvorn->setFaults ({});
+    ports.plug (halvorn);
+    ASSERT_TRUE (app.waitUntilReady());
+    ASSERT_TRUE (waitForAlert ("Backup was interrupted"));
+    EXPECT_EQ (AppTest::alertMessage(), "15 presets left to go.");
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
+
+    ASSERT_TRUE (waitForStatus ("Backed up 20 presets from Halvorn to " + folder.getFullPathName()));
+    EXPECT_EQ (backupFolders().size(), 1) << "no second folder";
+    expectCompleteBackup (folder, 20);
+    EXPECT_EQ (app.libraryRowNames().size(), 20) << "the resumed presets appeared in the shown folder";
+}
+
+TEST_F (BackupTest, NothingToBackUpOrNowhereToPutItIsSaid)
+{
+    auto& app = open();
+    for (int slot = 1; slot <= 20; ++slot)
+        halvorn->clearSlot (slot);
+    editor().getConnection().updateConnection (true); // reloads the now empty slot list
+    ASSERT_TRUE (app.waitUntilReady());
+
+    editor().doBackUpDevice();
+    EXPECT_EQ (app.status(), "Halvorn holds no presets to back up");
+    EXPECT_TRUE (backupFolders().isEmpty());
+
+    ports.unplug (halvorn);
+    app.tick (2);
+    editor().doBackUpDevice();
+    EXPECT_EQ (app.status(), "Connect an instrument to back it up");
+}

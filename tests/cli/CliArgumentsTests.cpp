@@ -1,0 +1,157 @@
+// The command line of tessary-cli: what it accepts and the one-line error for what it does not.
+#include "cli/CliArguments.h"
+#include "cli/CliDevices.h"
+#include "cli/CliProgress.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+ParsedArguments parse (const juce::StringArray& words)
+{
+    return parseArguments (juce::ArgumentList ("tessary-cli", words));
+}
+
+using Command = CliOptions::Command;
+} // namespace
+
+TEST (CliArguments, AcceptedLines)
+{
+    const struct
+    {
+        juce::StringArray words;
+        Command command;
+        bool demo, force, noPrefix, yes;
+        const char* device;
+        const char* folder;
+    } cases[] = {
+        {{"list"}, Command::list, false, false, false, false, "", ""},
+        {{"--demo", "list"}, Command::list, true, false, false, false, "", ""},
+        {{"backup", "--device", "Halvorn 2", "out"},
+         Command::backup,
+         false,
+         false,
+         false,
+         false,
+         "Halvorn 2",
+         "out"},
+        {{"backup", "--device=sim-1-out", "--no-prefix", "--force", "d", "--demo"},
+         Command::backup,
+         true,
+         true,
+         true,
+         false,
+         "sim-1-out",
+         "d"},
+        {{"restore", "--yes", "~/b"}, Command::restore, false, false, false, true, "", "~/b"},
+        {{"backup", "--", "-odd folder"}, Command::backup, false, false, false, false, "", "-odd folder"},
+        {{"--help"}, Command::help, false, false, false, false, "", ""},
+        {{"backup", "-h"}, Command::help, false, false, false, false, "", ""},
+        {{"frob", "--help"}, Command::help, false, false, false, false, "", ""},
+        {{"help"}, Command::help, false, false, false, false, "", ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = parse (c.words);
+        const auto line = c.words.joinIntoString (" ");
+        ASSERT_TRUE (parsed.options.has_value()) << line << ": " << parsed.error;
+        const auto& options = *parsed.options;
+        EXPECT_EQ (options.command, c.command) << line;
+        EXPECT_EQ (options.demo, c.demo) << line;
+        EXPECT_EQ (options.force, c.force) << line;
+        EXPECT_EQ (options.noPrefix, c.noPrefix) << line;
+        EXPECT_EQ (options.yes, c.yes) << line;
+        EXPECT_EQ (options.device, c.device) << line;
+        EXPECT_EQ (options.folder, c.folder) << line;
+    }
+}
+
+TEST (CliArguments, RefusedLinesSayWhyInOneLine)
+{
+    const struct
+    {
+        juce::StringArray words;
+        const char* error;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frob"}, "unknown command 'frob'"},
+        {{"list", "extra"}, "unexpected argument 'extra'"},
+        {{"backup"}, "backup needs a folder"},
+        {{"restore", "a", "b"}, "unexpected argument 'b'"},
+        {{"backup", "d", "--device"}, "--device needs a value"},
+        {{"backup", "--device=", "d"}, "--device needs a value"},
+        {{"list", "--yes"}, "--yes does not apply to list"},
+        {{"restore", "--force", "d"}, "--force does not apply to restore"},
+        {{"backup", "--yes", "d"}, "--yes does not apply to backup"},
+        {{"list", "--device", "Halvorn"}, "--device does not apply to list"},
+        {{"--demo=1", "list"}, "--demo takes no value"},
+        {{"backup", "--frob", "d"}, "unknown option '--frob'"},
+        {{"backup", "-f", "d"}, "unknown option '-f'"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = parse (c.words);
+        EXPECT_FALSE (parsed.options.has_value()) << c.words.joinIntoString (" ");
+        EXPECT_EQ (parsed.error, c.error) << c.words.joinIntoString (" ");
+        EXPECT_FALSE (parsed.error.containsChar ('\n'));
+    }
+}
+
+TEST (CliDevices, ChoosingByNameIdOrModel)
+{
+    std::vector<DeviceModel> present (3);
+    const struct
+    {
+        const char* name;
+        const char* id;
+        uint8_t modelId;
+    } devices[] = {{"Halvorn 1", "port-a", 0x2f}, {"Halvorn 2", "port-b", 0x2f}, {"Delva", "port-c", 0x30}};
+    for (size_t i = 0; i < present.size(); ++i)
+    {
+        present[i].info.name = devices[i].name;
+        present[i].info.stableId = devices[i].id;
+        present[i].info.manufacturerId = 0x3e;
+        present[i].info.modelId = devices[i].modelId;
+    }
+
+    const struct
+    {
+        const char* wish;
+        const char* chosen; // nullptr: none
+        bool ambiguous;
+    } cases[] = {
+        {"Halvorn 2", "Halvorn 2", false}, {"halvorn 1", "Halvorn 1", false}, {"port-c", "Delva", false},
+        {"delva", "Delva", false},         {"Halvorn", nullptr, true},        {"", nullptr, true},
+        {"Nope", nullptr, false},          {"PORT-C", nullptr, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto choice = CliDevices::choose (present, c.wish);
+        if (c.chosen == nullptr)
+        {
+            EXPECT_EQ (choice.device, nullptr) << c.wish;
+            EXPECT_TRUE (choice.error.isNotEmpty()) << c.wish;
+        }
+        else
+        {
+            ASSERT_NE (choice.device, nullptr) << c.wish << ": " << choice.error;
+            EXPECT_EQ (choice.device->info.name, c.chosen) << c.wish;
+        }
+        EXPECT_EQ (choice.ambiguous, c.ambiguous) << c.wish;
+    }
+
+    present.resize (1);
+    EXPECT_EQ (CliDevices::choose (present, "").device, &present[0]) << "the only one needs no name";
+    EXPECT_FALSE (CliDevices::choose ({}, "").ambiguous) << "none at all is a missing device";
+}
+
+TEST (CliProgress, BarText)
+{
+    EXPECT_EQ (CliProgress::barText ("Backing up", 0, 4, 8), "[--------] 0/4 Backing up");
+    EXPECT_EQ (CliProgress::barText ("Backing up", 1, 4, 8), "[##------] 1/4 Backing up");
+    EXPECT_EQ (CliProgress::barText ("Backing up", 4, 4, 8), "[########] 4/4 Backing up");
+    EXPECT_EQ (CliProgress::barText ("x", 3, 0, 4), "[----] 3/0 x");
+}

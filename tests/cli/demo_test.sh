@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Runs the built tessary-cli against the simulated instruments (--demo) and checks what a user
+# sees: exit status, stdout, stderr and the files on disk.
+# Usage: demo_test.sh <tessary-cli> <scenario>
+set -uo pipefail
+
+cli=$1
+scenario=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The demo Halvorn holds 300 presets with 8 slots emptied (40, 77, ..., 299).
+halvorn_presets=292
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    exit 1
+}
+
+# Runs the program with no terminal on stdin. Debug builds of JUCE print their version on stderr
+# before main runs; that line is not the program's and is left out.
+run() {
+    "$cli" "$@" >"$work/out" 2>"$work/err.all" </dev/null
+    status=$?
+    grep -v '^JUCE v' "$work/err.all" >"$work/err" || true
+}
+
+expect_status() {
+    [[ $status -eq $1 ]] || fail "'$*' exit status $status, expected $1; stderr: $(cat "$work/err")"
+}
+
+expect_in() {
+    grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2': $(cat "$work/$1")"
+}
+
+# A fingerprint of every entry of a folder: names, inodes (a safe write replaces the file), sizes,
+# times to the nanosecond and contents.
+fingerprint() {
+    (cd "$1" && find . -printf '%p %i %s %T@\n' | sort && find . -type f -print0 | sort -z | xargs -0 -r md5sum)
+}
+
+backup_halvorn() {
+    run backup --demo --device Halvorn "$1"
+    expect_status 0
+}
+
+case $scenario in
+    list)
+        run list --demo
+        expect_status 0
+        [[ $(wc -l <"$work/out") -eq 3 ]] || fail "expected a header and two rows: $(cat "$work/out")"
+        expect_in out "NAME"
+        grep -qE '^Halvorn +Halvorn +sim-[0-9]+-out +2\.1\.4$' "$work/out" || fail "no Halvorn row: $(cat "$work/out")"
+        grep -qE '^Delva +Delva +sim-[0-9]+-out +1\.6\.0$' "$work/out" || fail "no Delva row: $(cat "$work/out")"
+        ;;
+
+    backup)
+        backup_halvorn "$work/new/halvorn"
+        expect_in out "Backed up $halvorn_presets presets from Halvorn to $work/new/halvorn"
+        [[ $(find "$work/new/halvorn" -type f | wc -l) -eq $halvorn_presets ]] || fail "wrong number of files"
+        [[ -z $(find "$work/new/halvorn" -type f ! -name '[0-9][0-9][0-9]_*.syx') ]] || fail "a file without a slot prefix"
+        [[ -z $(find "$work/new/halvorn" -name '040_*') ]] || fail "a file for an empty slot"
+        # Every file starts with F0 and ends with F7.
+        [[ $(head -qc1 "$work/new/halvorn"/*.syx | od -An -tx1 -v | tr -s ' \n' '\n' | sort -u | xargs) == f0 ]] ||
+            fail "a file does not start a SysEx message"
+        [[ $(tail -qc1 "$work/new/halvorn"/*.syx | od -An -tx1 -v | tr -s ' \n' '\n' | sort -u | xargs) == f7 ]] ||
+            fail "a file does not end a SysEx message"
+        expect_in err "Backing up Halvorn: $halvorn_presets/$halvorn_presets"
+
+        run backup --demo --device Delva --no-prefix "$work/delva"
+        expect_status 0
+        [[ -z $(find "$work/delva" -type f -name '[0-9][0-9][0-9]_*') ]] || fail "--no-prefix wrote prefixes"
+        ;;
+
+    refuses-existing)
+        backup_halvorn "$work/b"
+        before=$(fingerprint "$work/b")
+        run backup --demo --device Halvorn "$work/b"
+        expect_status 5
+        [[ $(wc -l <"$work/err") -eq 1 ]] || fail "expected one line on stderr: $(cat "$work/err")"
+        expect_in err "tessary-cli: refused: $halvorn_presets files of the backup are already in $work/b"
+        expect_in err "use --force"
+        [[ ! -s "$work/out" ]] || fail "a refusal has no result: $(cat "$work/out")"
+        [[ "$(fingerprint "$work/b")" == "$before" ]] || fail "the folder changed"
+
+        run backup --demo --device Halvorn --force "$work/b"
+        expect_status 0
+        [[ $(find "$work/b" -type f | wc -l) -eq $halvorn_presets ]] || fail "--force left other files behind"
+        ;;
+
+    wrong-model)
+        backup_halvorn "$work/b"
+        run restore --demo --device Delva --yes "$work/b"
+        expect_status 5
+        expect_in err "holds Halvorn presets"
+        expect_in err "not Delva ones - nothing was sent"
+
+        # The right model, but filled slots and no terminal to ask on.
+        run restore --demo --device Halvorn "$work/b"
+        expect_status 5
+        expect_in err "presets on Halvorn would be replaced"
+        expect_in err "use --yes"
+
+        run restore --demo --device Halvorn --yes "$work/b"
+        expect_status 0
+        expect_in out "Restored $halvorn_presets presets from $work/b to Halvorn"
+        ;;
+
+    bad-arguments)
+        mkdir "$work/d"
+        touch "$work/plain"
+        while IFS='|' read -r line expected; do
+            # shellcheck disable=SC2086 # the words of the line are the arguments
+            run $line
+            expect_status 2
+            [[ ! -s "$work/out" ]] || fail "'$line' wrote a result: $(cat "$work/out")"
+            [[ $(wc -l <"$work/err") -eq 1 ]] || fail "'$line': expected one line, got: $(cat "$work/err")"
+            [[ $(cut -c1-13 "$work/err") == "tessary-cli: " ]] || fail "'$line': $(cat "$work/err")"
+            expect_in err "$expected"
+        done <<LINES
+|no command given (see tessary-cli --help)
+frob|unknown command 'frob'
+backup --demo|backup needs a folder
+backup --demo --device|--device needs a value
+list --demo --force|--force does not apply to list
+restore --demo --bogus $work/d|unknown option '--bogus'
+backup --demo $work/a $work/b|unexpected argument
+backup --demo --device Halvorn $work/plain|is a file, not a folder
+restore --demo --device Halvorn $work/missing|no folder
+backup --demo $work/d|several instruments present - choose one with --device
+LINES
+        ;;
+
+    help)
+        run --help
+        expect_status 0
+        expect_in out "Usage:"
+        expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
+        ;;
+
+    no-device)
+        run backup --demo --device Nowhere "$work/b"
+        expect_status 3
+        expect_in err "no instrument 'Nowhere'"
+        [[ ! -e "$work/b" ]] || fail "a folder was made for nothing"
+        ;;
+
+    *)
+        fail "unknown scenario"
+        ;;
+esac
+echo "ok ($scenario)"
