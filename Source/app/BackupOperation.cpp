@@ -64,10 +64,8 @@ void BackupOperation::run (const BackupRequest& request)
 
 void BackupOperation::presetSaved (const juce::File& file, const juce::String& name)
 {
-    const auto shown = libraryPane.getSelectedFolder();
-    if (shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
-        libraryPane.addOrUpdateLibraryPreset (
-            MidiSysex::makeLibraryPreset (connection.getCurrentDevice(), file));
+    // The row itself is added by the editor's batched library row updates.
+    juce::ignoreUnused (file);
     shell.setStatus ("Backed up " + name);
 }
 

@@ -66,10 +66,8 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
 
 void DownloadOperation::presetSaved (const juce::File& file, const juce::String& name)
 {
-    const auto shown = panes.library.getSelectedFolder();
-    if (shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
-        panes.library.addOrUpdateLibraryPreset (
-            MidiSysex::makeLibraryPreset (connection.getCurrentDevice(), file));
+    // The row itself is added by the editor's batched library row updates.
+    juce::ignoreUnused (file);
     shell.setStatus ("Downloaded " + name + " to library");
 }
 

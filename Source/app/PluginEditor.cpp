@@ -139,8 +139,10 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             app->systemRequestedQuit();
     };
 
+    transfers.setBeforeCompletion ([this] { libraryRows.flush(); });
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
                                 {
+                                    libraryRows.presetSaved (file);
                                     if (backup.isRunning())
                                         backup.presetSaved (file, name);
                                     else

@@ -11,6 +11,7 @@
 #include "ImportExportOperations.h"
 #include "LibraryController.h"
 #include "LibraryFileOperations.h"
+#include "LibraryRowUpdates.h"
 #include "PluginProcessor.h"
 #include "Shell.h"
 #include "StandaloneWindow.h"
@@ -182,6 +183,7 @@ private:
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
+    LibraryRowUpdates libraryRows{libraryPane, [this] { return connection.getCurrentDevice(); }};
     DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};

@@ -124,7 +124,17 @@ bool TransferRunner::launch (Launchable job)
         [this, &device, job = std::move (job)] (juce::Thread& thread)
         {
             JobContext context{device, *sink, prompts, thread};
-            job (context, [this] (std::function<void()> completion) { post (std::move (completion)); });
+            job (context,
+                 [this] (std::function<void()> completion)
+                 {
+                     post (
+                         [this, completion = std::move (completion)]
+                         {
+                             if (beforeCompletion)
+                                 beforeCompletion();
+                             completion();
+                         });
+                 });
         });
     return true;
 }

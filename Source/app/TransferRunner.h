@@ -34,6 +34,8 @@ public:
     ~TransferRunner();
 
     void setItemHandlers (ItemHandlers handlers) { itemHandlers = std::move (handlers); }
+    // Runs before every completion, e.g. to show rows that are still waiting.
+    void setBeforeCompletion (std::function<void()> hook) { beforeCompletion = std::move (hook); }
 
     bool canStartTransfer();
 
@@ -88,6 +90,7 @@ private:
     Dialogs& dialogs;
     ProgressDisplay showProgress;
     ItemHandlers itemHandlers;
+    std::function<void()> beforeCompletion;
     PromptChannel prompts;
     std::unique_ptr<PostingSink> sink;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -73,6 +73,8 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     UploadRequest request;
     request.model = info;
     request.startStableId = info.stableId;
+    // What is replaced is kept first, so that the window's Undo Last Device Change can take it back.
+    request.snapshots = snapshotTargetFor (info.stableId);
     juce::Array<int> filled;
     const auto slotList = device.getData().getSlotList();
     for (const auto& item : plan.items)

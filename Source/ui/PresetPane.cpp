@@ -204,26 +204,35 @@ void PresetPane::setLibrary (juce::Array<LibraryPreset> presets)
 
 void PresetPane::addOrUpdateLibraryPreset (LibraryPreset preset)
 {
-    if (kind != Kind::library)
+    addOrUpdateLibraryPresets ({std::move (preset)});
+}
+
+void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets)
+{
+    if (kind != Kind::library || presets.isEmpty())
         return;
 
-    preset.id = nextLibraryId++;
-
-    for (int i = 0; i < library.size(); ++i)
+    const auto numSlots = currentDevice.numSlots;
+    for (auto preset : presets)
     {
-        if (library.getReference (i).file == preset.file)
+        preset.id = nextLibraryId++;
+
+        for (int i = 0; i < library.size(); ++i)
         {
-            library.remove (i);
-            break;
+            if (library.getReference (i).file == preset.file)
+            {
+                library.remove (i);
+                break;
+            }
         }
+
+        const auto place = std::find_if (library.begin(), library.end(),
+                                         [&] (const LibraryPreset& entry)
+                                         { return !TessaryData::librarySort (entry, preset, numSlots); });
+        library.insert (static_cast<int> (place - library.begin()), preset);
     }
 
-    const auto numSlots = currentDevice.numSlots;
-    const auto place = std::find_if (library.begin(), library.end(),
-                                     [&] (const LibraryPreset& entry)
-                                     { return !TessaryData::librarySort (entry, preset, numSlots); });
-    library.insert (static_cast<int> (place - library.begin()), preset);
-
+    // One filter pass for the whole batch: a download into a large folder adds many rows.
     refilter();
     repaint();
 }

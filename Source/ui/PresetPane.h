@@ -53,6 +53,7 @@ public:
     void setCurrentDevice (const DeviceInfo& info);
     void setLibrary (juce::Array<LibraryPreset> presets);
     void addOrUpdateLibraryPreset (LibraryPreset preset);
+    void addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets);
     void removeLibraryPresets (const juce::Array<int>& ids);
     void setDevice (juce::Array<DeviceSlot> slots);
     void repaintDeviceSlot (int slot, const juce::String& name, int category);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/PresetPane.h"
+
+#include <functional>
+
+// New rows for presets that a transfer saved, added to the Library pane in batches: each saved
+// preset would otherwise refilter the whole pane, and in a folder of thousands of presets the
+// window would fall behind the transfer. Rows go only to the folder the pane shows when they are
+// added. Message thread only.
+class LibraryRowUpdates : private juce::AsyncUpdater
+{
+public:
+    using DeviceSource = std::function<DeviceInfo()>;
+
+    LibraryRowUpdates (PresetPane& libraryPane, DeviceSource currentDevice);
+    ~LibraryRowUpdates() override;
+
+    void presetSaved (const juce::File& file);
+    // Adds what is waiting now, e.g. before a transfer's completion is shown.
+    void flush();
+
+private:
+    void handleAsyncUpdate() override { flush(); }
+
+    PresetPane& libraryPane;
+    DeviceSource currentDevice;
+    juce::Array<juce::File> waiting;
+};
