@@ -81,8 +81,11 @@ void DeviceChangeRecorder::unchanged (int slot)
 
 void DeviceChangeRecorder::finish()
 {
-    if (store.has_value())
-        store->prune();
+    if (!store.has_value())
+        return;
+    if (change.has_value())
+        store->saveRecord (*change);
+    store->prune();
 }
 
 juce::String notKeptNote (int notKept)

@@ -81,7 +81,8 @@ bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& na
 
     forgetSlot (change, slot);
     change.slots.push_back ({slot, false, name, fileName, writtenName});
-    if (writeRecord (change))
+    change.recordUnsaved = true;
+    if (saveRecord (change))
         return true;
 
     change.slots.pop_back();
@@ -96,10 +97,25 @@ bool SnapshotStore::keepEmptySlot (Change& change, int slot, const juce::String&
 
     forgetSlot (change, slot);
     change.slots.push_back ({slot, true, {}, {}, writtenName});
-    if (writeRecord (change))
+
+    // Nothing of the user's is at stake in an empty slot: its note goes into the record with the
+    // next kept preset, at the end of the job, or every few slots, not at the cost of a disk
+    // sync each.
+    change.recordUnsaved = true;
+    if (++change.unsavedEmptySlots < emptySlotsPerRecordWrite)
         return true;
-    change.slots.pop_back();
-    return false;
+    return saveRecord (change);
+}
+
+bool SnapshotStore::saveRecord (Change& change) const
+{
+    if (!change.recordUnsaved)
+        return true;
+    if (!writeRecord (change))
+        return false;
+    change.recordUnsaved = false;
+    change.unsavedEmptySlots = 0;
+    return true;
 }
 
 bool SnapshotStore::forgetSlot (Change& change, int slot) const
@@ -109,10 +125,19 @@ bool SnapshotStore::forgetSlot (Change& change, int slot) const
     if (found == change.slots.end())
         return false;
 
-    if (found->previousFile.isNotEmpty())
-        change.folder.getChildFile (found->previousFile).deleteFile();
+    const auto keptFile = found->previousFile;
     change.slots.erase (found);
-    return writeRecord (change);
+    if (keptFile.isEmpty())
+    {
+        change.recordUnsaved = true;
+        return true;
+    }
+
+    // The record must never name a file that is gone.
+    change.recordUnsaved = true;
+    const auto saved = saveRecord (change);
+    change.folder.getChildFile (keptFile).deleteFile();
+    return saved;
 }
 
 bool SnapshotStore::writeRecord (const Change& change) const

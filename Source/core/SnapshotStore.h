@@ -16,6 +16,7 @@ class SnapshotStore
 {
 public:
     static constexpr int maxChanges = 50;
+    static constexpr int emptySlotsPerRecordWrite = 16;
 
     struct Slot
     {
@@ -32,6 +33,10 @@ public:
         juce::String operation; // "Upload", "Delete", "Rename"
         juce::Time when;
         std::vector<Slot> slots;
+
+        // Not part of the record: whether the record on disk is behind `slots`.
+        bool recordUnsaved = false;
+        int unsavedEmptySlots = 0;
     };
 
     // $XDG_DATA_HOME/Tessary/snapshots, falling back to ~/.local/share/Tessary/snapshots.
@@ -53,6 +58,8 @@ public:
     bool keepEmptySlot (Change& change, int slot, const juce::String& writtenName) const;
     // Forgets a kept slot again when the instrument was not changed after all.
     bool forgetSlot (Change& change, int slot) const;
+    // Writes the record if notes of empty slots are still waiting; call when the change ends.
+    bool saveRecord (Change& change) const;
 
     // Completed changes, newest first (changes without any slot are left out).
     std::vector<Change> listChanges() const;

@@ -105,3 +105,23 @@ TEST (SnapshotStore, LivesInTheUsersDataFolder)
     else
         ::setenv ("XDG_DATA_HOME", saved.toRawUTF8(), 1);
 }
+
+TEST (SnapshotStore, NotesOfEmptySlotsAreWrittenInBatchesAndAtTheEnd)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto change = store.beginChange ("Upload");
+    ASSERT_TRUE (change.has_value());
+
+    for (int slot = 1; slot <= 3; ++slot)
+        ASSERT_TRUE (store.keepEmptySlot (*change, slot, "New"));
+    EXPECT_FALSE (store.latestChange().has_value()) << "no disk write for three empty slots yet";
+    ASSERT_TRUE (store.saveRecord (*change));
+    ASSERT_TRUE (store.latestChange().has_value());
+    EXPECT_EQ (store.latestChange()->slots.size(), 3u);
+
+    for (int slot = 4; slot < 4 + SnapshotStore::emptySlotsPerRecordWrite; ++slot)
+        ASSERT_TRUE (store.keepEmptySlot (*change, slot, "New"));
+    EXPECT_EQ (store.latestChange()->slots.size(), 3u + SnapshotStore::emptySlotsPerRecordWrite)
+        << "written once the batch is full";
+}
