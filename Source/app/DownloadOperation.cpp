@@ -82,6 +82,7 @@ void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fi
     {
         // Owned by the callback, which outlives the window's use of it.
         dontAsk = std::make_shared<juce::ToggleButton> ("Don't ask me anymore");
+        dontAsk->setName ({}); // the alert would print a custom component's name above it as a label
         dontAsk->setColour (juce::ToggleButton::textColourId, Theme::text);
         dontAsk->setSize (320, 28);
         alert->addCustomComponent (dontAsk.get());

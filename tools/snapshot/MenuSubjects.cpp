@@ -273,5 +273,26 @@ void registerMenuSubjects (SnapshotRegistry& registry)
         .add ("in-use", "Device in use",
               dialogScene (nothing, [] (TessaryAudioProcessorEditor& e) { e.showDeviceInUse ("Halvorn"); }))
         .add ("name-taken", "Name taken",
-              dialogScene (nothing, [] (TessaryAudioProcessorEditor& e) { e.showNameTaken ("Studio"); }));
+              dialogScene (nothing, [] (TessaryAudioProcessorEditor& e) { e.showNameTaken ("Studio"); }))
+        .add ("overwrite-file", "a download meets an existing file, more files to go",
+              dialogScene (demo, [] (TessaryAudioProcessorEditor& e)
+                           { e.getDownload().showOverwriteWarning (0, "042_Warm Pad.syx", 3); }))
+        .add ("slot-occupied", "an upload over filled slots",
+              dialogScene (demo,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               juce::Array<LibraryPreset> presets;
+                               presets.add ({1, juce::File ("/tmp/A.syx"), "A", 0});
+                               presets.add ({2, juce::File ("/tmp/B.syx"), "B", 0});
+                               e.getUpload().checkOverwrite (presets, {1, 2}, {300, 301});
+                           }))
+        .add ("undo", "Undo Last Device Change with a slot edited since",
+              dialogScene (demo, [] (TessaryAudioProcessorEditor& e)
+                           {
+                               auto* alert = e.makeAlert ("Undo Last Device Change",
+                                                          undoQuestion ("Halvorn", 3, {12}));
+                               alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
+                               alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+                               e.getDialogs().show (alert);
+                           }));
 }
