@@ -1,37 +1,12 @@
 // The editor finding, connecting to and following instruments, driven tick by tick.
-#include "support/EditorHarness.h"
+#include "InstrumentsTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class ConnectionTest : public ::testing::Test
+class ConnectionTest : public InstrumentsTest
 {
-protected:
-    std::shared_ptr<InstrumentSimulator> addInstrument (const SimulatedModel& model,
-                                                        const juce::String& port = {})
-    {
-        auto instrument = ports.addInstrument (model, port);
-        instrument->fillWithPresets (20);
-        return instrument;
-    }
-
-    static void setFaults (InstrumentSimulator& instrument,
-                           const std::function<void (InstrumentSimulator::Faults&)>& change)
-    {
-        auto faults = instrument.getFaults();
-        change (faults);
-        instrument.setFaults (faults);
-    }
-
-    std::unique_ptr<EditorHarness> makeEditor (EditorHarness::Host host = EditorHarness::Host::standalone)
-    {
-        return std::make_unique<EditorHarness> (ports, host);
-    }
-
-    TempHome home;
-    VirtualMidiPorts ports;
-    ScopedMidiPortSystem installed{ports};
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // Probing a port pair for its model, and the user's connect, disconnect and toggle, tick by tick.
 #include "AppTestSupport.h"
+#include "InstrumentsTest.h"
 
 #include "core/DeviceCatalog.h"
 
@@ -7,23 +8,12 @@
 
 namespace
 {
-class ManualConnectionTest : public ::testing::Test
+class ManualConnectionTest : public InstrumentsTest
 {
 protected:
-    std::shared_ptr<InstrumentSimulator> addInstrument (const SimulatedModel& model,
-                                                        const juce::String& port = {})
+    ManualConnectionTest()
+        : InstrumentsTest (12)
     {
-        auto instrument = ports.addInstrument (model, port);
-        instrument->fillWithPresets (12);
-        return instrument;
-    }
-
-    static void setFaults (InstrumentSimulator& instrument,
-                           const std::function<void (InstrumentSimulator::Faults&)>& change)
-    {
-        auto faults = instrument.getFaults();
-        change (faults);
-        instrument.setFaults (faults);
     }
 
     static MidiPortPair pairNamed (EditorHarness& app, const juce::String& name)
@@ -42,10 +32,6 @@ protected:
                 return model.info.modelId;
         return 0;
     }
-
-    TempHome home;
-    VirtualMidiPorts ports;
-    ScopedMidiPortSystem installed{ports};
 };
 } // namespace
 

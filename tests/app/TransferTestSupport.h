@@ -120,7 +120,6 @@ protected:
             timeoutMs);
     }
 
-
     TempHome home;
     VirtualMidiPorts ports;
     ScopedMidiPortSystem installed{ports};
