@@ -17,18 +17,33 @@ void LibraryRowUpdates::presetSaved (const juce::File& file)
     triggerAsyncUpdate();
 }
 
+void LibraryRowUpdates::handleAsyncUpdate()
+{
+    // A bounded share at a time, so that the window keeps drawing while a fast transfer saves.
+    addRows (maxRowsPerUpdate);
+    if (!waiting.isEmpty())
+        triggerAsyncUpdate();
+}
+
 void LibraryRowUpdates::flush()
 {
     cancelPendingUpdate();
-    if (waiting.isEmpty())
+    addRows (waiting.size());
+}
+
+void LibraryRowUpdates::addRows (int count)
+{
+    count = juce::jmin (count, waiting.size());
+    if (count <= 0)
         return;
 
     const auto shown = libraryPane.getSelectedFolder();
     const auto device = currentDevice();
     juce::Array<LibraryPreset> rows;
-    for (const auto& file : waiting)
-        if (shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
+    for (int i = 0; i < count; ++i)
+        if (const auto& file = waiting.getReference (i);
+            shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
             rows.add (MidiSysex::makeLibraryPreset (device, file));
-    waiting.clear();
+    waiting.removeRange (0, count);
     libraryPane.addOrUpdateLibraryPresets (rows);
 }

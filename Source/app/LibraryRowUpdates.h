@@ -21,7 +21,10 @@ public:
     void flush();
 
 private:
-    void handleAsyncUpdate() override { flush(); }
+    static constexpr int maxRowsPerUpdate = 64;
+
+    void handleAsyncUpdate() override;
+    void addRows (int count);
 
     PresetPane& libraryPane;
     DeviceSource currentDevice;

@@ -4,6 +4,7 @@
 #include "core/TessaryData.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -213,24 +214,38 @@ void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& pr
         return;
 
     const auto numSlots = currentDevice.numSlots;
-    for (auto preset : presets)
+    const auto inOrder = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
+    { return TessaryData::librarySort (a, b, numSlots); };
+
+    // The batch replaces rows of the same files; the last entry for a file wins.
+    std::vector<LibraryPreset> added;
+    std::set<juce::String> files;
+    for (int i = presets.size(); --i >= 0;)
     {
+        if (!files.insert (presets.getReference (i).file.getFullPathName()).second)
+            continue;
+        auto preset = presets.getReference (i);
         preset.id = nextLibraryId++;
-
-        for (int i = 0; i < library.size(); ++i)
-        {
-            if (library.getReference (i).file == preset.file)
-            {
-                library.remove (i);
-                break;
-            }
-        }
-
-        const auto place = std::find_if (library.begin(), library.end(),
-                                         [&] (const LibraryPreset& entry)
-                                         { return !TessaryData::librarySort (entry, preset, numSlots); });
-        library.insert (static_cast<int> (place - library.begin()), preset);
+        added.push_back (std::move (preset));
     }
+    std::stable_sort (added.begin(), added.end(), inOrder);
+
+    // One pass over the rows, whatever the size of the folder: drop the replaced rows and merge
+    // the sorted batch in.
+    juce::Array<LibraryPreset> merged;
+    merged.ensureStorageAllocated (library.size() + static_cast<int> (added.size()));
+    auto next = added.begin();
+    for (const auto& row : library)
+    {
+        if (files.count (row.file.getFullPathName()) > 0)
+            continue;
+        while (next != added.end() && !inOrder (row, *next))
+            merged.add (*next++);
+        merged.add (row);
+    }
+    while (next != added.end())
+        merged.add (*next++);
+    library.swapWith (merged);
 
     // One filter pass for the whole batch: a download into a large folder adds many rows.
     refilter();

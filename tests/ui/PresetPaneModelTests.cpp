@@ -217,6 +217,20 @@ TEST_F (LibraryPane, AddOrUpdateReplacesByFileAtSortedPlace)
                juce::StringArray ({"First", "Bass", "Aardvark Keys", "Apple", "mango", "Zebra", "Zz"}));
 }
 
+TEST_F (LibraryPane, ABatchIsMergedInOnePass)
+{
+    pane.setLibrary ({preset ("002_Bass.syx", "Bass", 1), preset ("Apple"), preset ("Zebra")});
+    selectRows (pane, {2});
+
+    // Out of order, one file twice (the later entry wins) and one replacing a row.
+    pane.addOrUpdateLibraryPresets ({preset ("mango"), preset ("001_First.syx", "First"),
+                                     preset ("002_Bass.syx", "Bass Two", 1),
+                                     preset ("mango.syx", "Mango Two"), preset ("zz_last.syx", "Zz")});
+    EXPECT_EQ (shownNames (pane),
+               juce::StringArray ({"First", "Bass Two", "Apple", "Mango Two", "Zebra", "Zz"}));
+    EXPECT_EQ (pane.getSelectedLibraryIds(), juce::Array<int>{idOf (pane, "Zebra")}) << "the selection stays";
+}
+
 TEST_F (LibraryPane, RemoveLibraryPresetsKeepsTheRestSelected)
 {
     pane.setLibrary ({preset ("A"), preset ("B"), preset ("C")});
