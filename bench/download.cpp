@@ -340,7 +340,8 @@ void BM_RowUpdateAgainstScan (benchmark::State& state)
         for (int i = 0; i < rowsPerIteration; ++i)
         {
             const auto& file = downloads.getReference (static_cast<int> (next++ % downloads.size()));
-            r.editor().getDownload().presetSaved (file, file.getFileNameWithoutExtension().substring (4));
+            // What the window does for a saved preset that arrives on its own: one row, one filter pass.
+            r.editor().getLibraryPane().addOrUpdateLibraryPreset (MidiSysex::makeLibraryPreset (model, file));
         }
         const auto update = millisecondsSince (start) / rowsPerIteration;
 

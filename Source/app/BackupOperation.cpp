@@ -62,10 +62,9 @@ void BackupOperation::run (const BackupRequest& request)
     shell.updateActionStates();
 }
 
-void BackupOperation::presetSaved (const juce::File& file, const juce::String& name)
+void BackupOperation::presetSaved (const juce::String& name)
 {
     // The row itself is added by the editor's batched library row updates.
-    juce::ignoreUnused (file);
     shell.setStatus ("Backed up " + name);
 }
 

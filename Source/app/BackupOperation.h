@@ -28,7 +28,7 @@ public:
 
     // True from the start of a run until its completion: the saved presets it posts are its own.
     bool isRunning() const { return running; }
-    void presetSaved (const juce::File& file, const juce::String& name);
+    void presetSaved (const juce::String& name);
 
     // "Halvorn 2026-12-12 14-03": the folder name of a backup started at `when`.
     static juce::String folderNameFor (const juce::String& deviceName, juce::Time when);

@@ -2,7 +2,7 @@
 
 DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
                                             TransferRunner& transfersToUse, Shell& shellToUse,
-                                            Dialogs& dialogsToUse, Panes panesToUse)
+                                            Dialogs& dialogsToUse, TransferPanes panesToUse)
     : connection (connectionToUse)
     , transfers (transfersToUse)
     , shell (shellToUse)

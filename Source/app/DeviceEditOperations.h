@@ -13,14 +13,8 @@
 class DeviceEditOperations
 {
 public:
-    struct Panes
-    {
-        PresetPane& library;
-        PresetPane& device;
-    };
-
     DeviceEditOperations (ConnectionManager& connection, TransferRunner& transfers, Shell& shell,
-                          Dialogs& dialogs, Panes panes);
+                          Dialogs& dialogs, TransferPanes panes);
 
     void doDelete();
     void startDeleteTransfer (const juce::Array<int>& slots);
@@ -37,7 +31,7 @@ private:
     TransferRunner& transfers;
     Shell& shell;
     Dialogs& dialogs;
-    Panes panes;
+    TransferPanes panes;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceEditOperations)
 };

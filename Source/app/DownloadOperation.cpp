@@ -5,7 +5,7 @@
 
 DownloadOperation::DownloadOperation (TessaryAudioProcessor& processorToUse,
                                       ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                      Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+                                      Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
     : processor (processorToUse)
     , connection (connectionToUse)
     , transfers (transfersToUse)
@@ -64,10 +64,9 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
     shell.updateActionStates();
 }
 
-void DownloadOperation::presetSaved (const juce::File& file, const juce::String& name)
+void DownloadOperation::presetSaved (const juce::String& name)
 {
     // The row itself is added by the editor's batched library row updates.
-    juce::ignoreUnused (file);
     shell.setStatus ("Downloaded " + name + " to library");
 }
 

@@ -15,21 +15,15 @@ class TessaryAudioProcessor;
 class DownloadOperation
 {
 public:
-    struct Panes
-    {
-        PresetPane& library;
-        PresetPane& device;
-    };
-
     DownloadOperation (TessaryAudioProcessor& processor, ConnectionManager& connection,
-                       TransferRunner& transfers, Shell& shell, Dialogs& dialogs, Panes panes);
+                       TransferRunner& transfers, Shell& shell, Dialogs& dialogs, TransferPanes panes);
 
     void doDownload();
     void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
                       const juce::File& folder, bool addPrefix);
 
     // Per-item updates posted by the job.
-    void presetSaved (const juce::File& file, const juce::String& name);
+    void presetSaved (const juce::String& name);
     void showOverwriteWarning (int ticket, const juce::String& fileName, int remainingIncludingThis);
 
 private:
@@ -40,7 +34,7 @@ private:
     TransferRunner& transfers;
     Shell& shell;
     Dialogs& dialogs;
-    Panes panes;
+    TransferPanes panes;
 
     JUCE_DECLARE_NON_COPYABLE (DownloadOperation)
 };

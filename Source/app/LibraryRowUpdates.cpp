@@ -1,5 +1,7 @@
 #include "LibraryRowUpdates.h"
 
+#include "LibrarySelection.h"
+
 LibraryRowUpdates::LibraryRowUpdates (PresetPane& pane, DeviceSource deviceSource)
     : libraryPane (pane)
     , currentDevice (std::move (deviceSource))
@@ -37,12 +39,11 @@ void LibraryRowUpdates::addRows (int count)
     if (count <= 0)
         return;
 
-    const auto shown = libraryPane.getSelectedFolder();
     const auto device = currentDevice();
     juce::Array<LibraryPreset> rows;
     for (int i = 0; i < count; ++i)
         if (const auto& file = waiting.getReference (i);
-            shown.isNotEmpty() && juce::File (shown) == file.getParentDirectory())
+            LibrarySelection::isInShownFolder (libraryPane, file))
             rows.add (MidiSysex::makeLibraryPreset (device, file));
     waiting.removeRange (0, count);
     libraryPane.addOrUpdateLibraryPresets (rows);

@@ -144,9 +144,9 @@ void TessaryAudioProcessorEditor::wireCallbacks()
                                 {
                                     libraryRows.presetSaved (file);
                                     if (backup.isRunning())
-                                        backup.presetSaved (file, name);
+                                        backup.presetSaved (name);
                                     else
-                                        download.presetSaved (file, name);
+                                        download.presetSaved (name);
                                 },
                                 [this] (int slot, const juce::String& name, int category)
                                 { upload.slotWritten (slot, name, category); },

@@ -150,16 +150,6 @@ void TransferRunner::stopTransfer()
     device.waitForStop();
 }
 
-void TransferRunner::postProgress (int done, int total)
-{
-    sink->postProgress (done, total);
-}
-
-void TransferRunner::postStatus (const juce::String& text)
-{
-    sink->postStatus (text);
-}
-
 void TransferRunner::prepareResume (const juce::String& label, int count, std::function<void()> action)
 {
     resumeLabel = label;

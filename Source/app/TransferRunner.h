@@ -4,9 +4,17 @@
 #include "Dialogs.h"
 #include "Shell.h"
 #include "core/TransferJob.h"
+#include "ui/PresetPane.h"
 
 #include <functional>
 #include <memory>
+
+// The two panes a transfer's completion refreshes and clears.
+struct TransferPanes
+{
+    PresetPane& library;
+    PresetPane& device;
+};
 
 // Runs the transfers (upload, download, delete, rename) on the device's transfer thread while the
 // window stays live: the gate that decides whether one may start, Stop, progress and status
@@ -57,10 +65,6 @@ public:
 
     void stopTransfer();
     bool transferRunning() const { return connection.transferRunning(); }
-
-    // Worker thread.
-    void postProgress (int done, int total);
-    void postStatus (const juce::String& text);
 
     PromptChannel& getPrompts() { return prompts; }
 

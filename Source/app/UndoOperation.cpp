@@ -3,7 +3,7 @@
 #include "core/DeviceChangeRecorder.h"
 
 UndoOperation::UndoOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                              Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+                              Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
     : connection (connectionToUse)
     , transfers (transfersToUse)
     , shell (shellToUse)

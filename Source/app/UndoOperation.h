@@ -12,14 +12,8 @@
 class UndoOperation
 {
 public:
-    struct Panes
-    {
-        PresetPane& library;
-        PresetPane& device;
-    };
-
     UndoOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
-                   Panes panes);
+                   TransferPanes panes);
 
     // Connected, and the store holds a change of this instrument.
     bool canUndoDeviceChange() const;
@@ -34,7 +28,7 @@ private:
     TransferRunner& transfers;
     Shell& shell;
     Dialogs& dialogs;
-    Panes panes;
+    TransferPanes panes;
 
     JUCE_DECLARE_NON_COPYABLE (UndoOperation)
 };

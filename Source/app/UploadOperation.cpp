@@ -1,10 +1,12 @@
 #include "UploadOperation.h"
 
+#include "LibrarySelection.h"
+
 #include "core/DeviceChangeRecorder.h"
 #include "core/UploadPlanner.h"
 
 UploadOperation::UploadOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                  Shell& shellToUse, Dialogs& dialogsToUse, Panes panesToUse)
+                                  Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
     : connection (connectionToUse)
     , transfers (transfersToUse)
     , shell (shellToUse)
@@ -26,10 +28,7 @@ void UploadOperation::doUpload()
     }
 
     // Library order, not the order of clicking.
-    juce::Array<LibraryPreset> presets;
-    for (const auto& preset : panes.library.getLibrary())
-        if (ids.contains (preset.id))
-            presets.add (preset);
+    const auto presets = LibrarySelection::presetsWithIds (panes.library, ids);
 
     const auto& device = connection.getCurrentDevice();
     const auto deviceSlots = panes.device.getDevice();

@@ -13,14 +13,8 @@
 class UploadOperation
 {
 public:
-    struct Panes
-    {
-        PresetPane& library;
-        PresetPane& device;
-    };
-
     UploadOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
-                     Panes panes);
+                     TransferPanes panes);
 
     void doUpload();
     void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
@@ -37,7 +31,7 @@ private:
     TransferRunner& transfers;
     Shell& shell;
     Dialogs& dialogs;
-    Panes panes;
+    TransferPanes panes;
 
     JUCE_DECLARE_NON_COPYABLE (UploadOperation)
 };
