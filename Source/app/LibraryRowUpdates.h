@@ -21,7 +21,7 @@ public:
     void flush();
 
 private:
-    static constexpr int maxRowsPerUpdate = 64;
+    static constexpr int maxRowsPerUpdate = 16;
 
     void handleAsyncUpdate() override;
     void addRows (int count);
