@@ -1,5 +1,8 @@
 # The commands of the README. Each one installs what is missing, configures and builds.
 BUILD_DIR ?= build
+# What a user runs (the app, the command line) is optimised; the tests keep a debug build with
+# assertions.
+RELEASE_DIR ?= build-release
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= Debug
@@ -8,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure build run demo test bench fuzz format clean asan tsan
+.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat bench fuzz format clean asan tsan
 
 all: build
 
@@ -18,19 +21,33 @@ bootstrap:
 configure: bootstrap
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > /dev/null
 
+configure-release: bootstrap
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF \
+	    -DTESSARY_BUILD_BENCH=OFF > /dev/null
+
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target Tessary_Standalone
-	$(BUILD_DIR)/Tessary
+run: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target Tessary_Standalone
+	$(RELEASE_DIR)/Tessary
 
-demo: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target Tessary_Standalone
-	$(BUILD_DIR)/Tessary --demo
+demo: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target Tessary_Standalone
+	$(RELEASE_DIR)/Tessary --demo
 
+cli: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tessary-cli
+	@echo "$(RELEASE_DIR)/tessary-cli"
+
+# Window tests start a display of their own (tests/support/own-display.sh); nothing else needs one.
 test: build
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The whole suite N times under load, to show that it does not flake: make test-repeat N=10
+N ?= 10
+test-repeat: build
+	scripts/test-repeat.sh $(N) $(BUILD_DIR)
 
 bench: bootstrap
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF > /dev/null
@@ -47,7 +64,7 @@ format:
 	find Source tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(BENCH_DIR) $(FUZZ_DIR)
 
 # Test suites under the sanitizers (each in its own build folder, with clang).
 SANITIZE_TESTS ?= .
@@ -55,13 +72,12 @@ asan: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
-	@cmake --build build-asan -j $(JOBS) --target tessary_core_tests tessary_app_tests
-	cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
+	@cmake --build build-asan -j $(JOBS) --target tessary_core_tests tessary_app_tests tessary-cli
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
 
 tsan: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
-	@cmake --build build-tsan -j $(JOBS) --target tessary_core_tests tessary_app_tests
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
-	    ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
+	@cmake --build build-tsan -j $(JOBS) --target tessary_core_tests tessary_app_tests tessary-cli
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"

@@ -11,6 +11,8 @@ set(TESSARY_JUCE_DEFINITIONS
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
+    # A command-line tool prints only its own output, in debug builds too.
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JucePlugin_Build_Standalone=1)

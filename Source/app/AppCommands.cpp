@@ -10,11 +10,28 @@ bool isWebAddress (const juce::String& address)
     const auto scheme = juce::URL (address).getScheme();
     return scheme == "https" || scheme == "http";
 }
+
+// The framework hands an address to the first of these programs that runs, and reports success
+// even when none is installed; without one, nothing would happen at all.
+bool desktopCanOpenAddresses()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+    for (const auto* program : {"xdg-open", "x-www-browser", "firefox", "chromium", "google-chrome"})
+        for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+            if (folder.isNotEmpty() && juce::File (folder).getChildFile (program).existsAsFile())
+                return true;
+    return false;
+#else
+    return true;
+#endif
+}
 } // namespace
 
 AppCommands::AppCommands (Parts partsToUse)
     : parts (std::move (partsToUse))
-    , openAddress ([] (const juce::URL& url) { url.launchInDefaultBrowser(); })
+    , openAddress ([] (const juce::URL& url)
+                   { return desktopCanOpenAddresses() && url.launchInDefaultBrowser(); })
 {
 }
 
@@ -73,11 +90,14 @@ void AppCommands::showAppDropdown()
     auto menu = buildPopupMenu (describeAppMenu(), parts.owner.getLookAndFeel());
     menu.showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&parts.menuButton).withDeletionCheck (parts.owner),
-        [this, token = std::weak_ptr<bool> (alive)] (int chosen)
+        [this, token = std::weak_ptr<bool> (alive), previous = parts.dialogs.focusInWindow()] (int chosen)
         {
             const auto still = token.lock();
-            if (still != nullptr && *still)
-                appMenuItemChosen (chosen);
+            if (still == nullptr || !*still)
+                return;
+            appMenuItemChosen (chosen);
+            if (*still)
+                parts.dialogs.returnFocus (previous);
         });
 }
 
@@ -111,7 +131,7 @@ void AppCommands::appMenuItemChosen (int itemId)
             break;
 
         case about:
-            parts.dialogs.inform ("About Tessary", aboutText());
+            parts.dialogs.showInfoWindow (parts.owner, "About Tessary", aboutText());
             break;
 
         case importPresets:
@@ -157,13 +177,23 @@ void AppCommands::refreshLibraryFolder()
 void AppCommands::openWebAddress (const juce::String& address)
 {
     // Only web pages: the address is a setting, and anything else would be run by the desktop.
-    if (isWebAddress (address) && openAddress)
-        openAddress (juce::URL (address));
+    if (!isWebAddress (address) || !openAddress)
+        return;
+
+    if (openAddress (juce::URL (address)))
+        parts.shell.setStatus ("Opening " + address);
+    else
+        parts.shell.setStatus ("Couldn't open a web browser - the address is " + address);
 }
 
 //==============================================================================
 bool AppCommands::keyPressed (const juce::KeyPress& key)
 {
+    // An open rename owns the keyboard, wherever the focus has gone meanwhile.
+    for (auto* pane : {&parts.libraryPane, &parts.devicePane})
+        if (pane->keyPressedWhileRenaming (key))
+            return true;
+
     if (key == undoKey())
     {
         if (!hooks.undoLastDeviceChange || !hooks.canUndoDeviceChange || !hooks.canUndoDeviceChange())

@@ -61,7 +61,8 @@ public:
         std::function<void()> selectionChanged;
     };
 
-    using AddressOpener = std::function<void (const juce::URL&)>;
+    // Opens an address on the desktop; false when nothing could open it.
+    using AddressOpener = std::function<bool (const juce::URL&)>;
 
     explicit AppCommands (Parts parts);
     ~AppCommands();

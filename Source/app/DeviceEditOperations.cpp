@@ -99,8 +99,8 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
     const auto startId = device.stableId;
     // Made directly rather than in the window's look: this question keeps the system look.
     const auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
-    auto* alert =
-        new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon, &panes.device);
+    auto* alert = new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon,
+                                         &dialogs.getOwner());
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialogs.show (alert,

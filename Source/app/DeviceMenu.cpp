@@ -73,13 +73,17 @@ void DeviceMenu::showDeviceDropdown()
     connection.deviceMenuOpened (listedIds);
 
     auto menu = buildPopupMenu (describeDeviceMenu(), owner.getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&pill).withDeletionCheck (owner),
-                        [this, token = std::weak_ptr<bool> (alive), listed] (int chosen)
-                        {
-                            const auto still = token.lock();
-                            if (still != nullptr && *still)
-                                deviceMenuItemChosen (chosen, listed);
-                        });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&pill).withDeletionCheck (owner),
+        [this, token = std::weak_ptr<bool> (alive), listed, previous = dialogs.focusInWindow()] (int chosen)
+        {
+            const auto still = token.lock();
+            if (still == nullptr || !*still)
+                return;
+            deviceMenuItemChosen (chosen, listed);
+            if (*still)
+                dialogs.returnFocus (previous);
+        });
 }
 
 void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel>& listed)
@@ -174,9 +178,14 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
 
     auto* alert = dialogs.makeAlert ("Rename Device", {});
     alert->setColour (juce::AlertWindow::textColourId, Theme::dim);
-    alert->addTextEditor ("label", startText.isNotEmpty() ? startText : currentLabel, caption);
+    // The box holds the name shown now, selected, so that typing replaces it.
+    const auto shownText = startText.isNotEmpty()      ? startText
+                           : currentLabel.isNotEmpty() ? currentLabel
+                                                       : current.name;
+    alert->addTextEditor ("label", shownText, caption);
     auto* box = alert->getTextEditor ("label");
     box->setInputRestrictions (maxLabelLength);
+    box->selectAll();
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -184,10 +193,15 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
     // current by the time it is answered.
     dialogs.show (alert,
                   [this, dialog = juce::Component::SafePointer<juce::AlertWindow> (alert),
-                   id = current.stableId, shownName = current.name] (int result)
+                   id = current.stableId, shownName = current.name, currentLabel] (int result)
                   {
-                      if (result == 1 && dialog != nullptr)
-                          renameDevice (id, shownName, dialog->getTextEditorContents ("label"));
+                      if (result != 1 || dialog == nullptr)
+                          return;
+                      // The default name, left as it was, is not a label of the user's.
+                      auto typed = dialog->getTextEditorContents ("label");
+                      if (currentLabel.isEmpty() && typed.trim() == shownName)
+                          typed = {};
+                      renameDevice (id, shownName, typed);
                   });
     box->grabKeyboardFocus();
 }

@@ -21,22 +21,53 @@ juce::AlertWindow* Dialogs::makeAlert (const juce::String& title, const juce::St
 void Dialogs::show (juce::AlertWindow* alert, std::function<void (int)> onResult)
 {
     openAlerts.add (alert);
-    alert->enterModalState (
-        true,
-        juce::ModalCallbackFunction::create (
-            [token = std::weak_ptr<bool> (alive), onResult = std::move (onResult)] (int result)
-            {
-                const auto still = token.lock();
-                if (still != nullptr && *still && onResult)
-                    onResult (result);
-            }),
-        true);
+    alert->enterModalState (true,
+                            juce::ModalCallbackFunction::create (
+                                [this, token = std::weak_ptr<bool> (alive), onResult = std::move (onResult),
+                                 previous = focusInWindow()] (int result)
+                                {
+                                    const auto still = token.lock();
+                                    if (still == nullptr || !*still)
+                                        return;
+                                    if (onResult)
+                                        onResult (result);
+                                    if (*still) // the answer may have closed the window
+                                        returnFocus (previous);
+                                }),
+                            true);
 }
 
-void Dialogs::inform (const juce::String& title, const juce::String& message)
+juce::Component::SafePointer<juce::Component> Dialogs::focusInWindow() const
 {
-    auto* alert = makeAlert (title, message);
-    alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* window = owner.getTopLevelComponent();
+    if (focused != nullptr && window != nullptr && (focused == window || window->isParentOf (focused)))
+        return focused;
+    return nullptr;
+}
+
+void Dialogs::returnFocus (juce::Component::SafePointer<juce::Component> previous)
+{
+    // Without a compositor, what the closed window covered is not always drawn again at once.
+    if (auto* window = owner.getTopLevelComponent())
+        window->repaint();
+
+    // A question that the answer opened owns the keys now.
+    if (juce::Component::getCurrentlyModalComponent() != nullptr || !owner.isShowing())
+        return;
+
+    if (auto* before = previous.getComponent();
+        before != nullptr && before->isShowing() && before->getWantsKeyboardFocus())
+        before->grabKeyboardFocus();
+    else
+        owner.grabKeyboardFocus();
+}
+
+void Dialogs::showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &parent);
+    alert->setLookAndFeel (&parent.getLookAndFeel());
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
                       juce::KeyPress (juce::KeyPress::escapeKey));
     show (alert);
 }
@@ -66,12 +97,16 @@ void Dialogs::setChooser (Chooser replacement)
 
 void Dialogs::chooseFiles (const ChooserRequest& request, ChosenCallback onChosen)
 {
-    auto guarded = [token = std::weak_ptr<bool> (alive),
-                    onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files)
+    auto guarded = [this, token = std::weak_ptr<bool> (alive), onChosen = std::move (onChosen),
+                    previous = focusInWindow()] (const juce::Array<juce::File>& files)
     {
         const auto still = token.lock();
-        if (still != nullptr && *still && onChosen)
+        if (still == nullptr || !*still)
+            return;
+        if (onChosen)
             onChosen (files);
+        if (*still)
+            returnFocus (previous);
     };
 
     if (chooser)

@@ -34,14 +34,30 @@ public:
     // gets the chosen button's result only while this object exists.
     void show (juce::AlertWindow* alert, std::function<void (int)> onResult = {});
 
-    // Shows an alert with a single "OK" button.
-    void inform (const juce::String& title, const juce::String& message);
+    // An information window over `parent`, in its look, with one "OK" button that Return and
+    // Escape both press; returns at once.
+    void showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message);
+    // The same over the window.
+    void inform (const juce::String& title, const juce::String& message)
+    {
+        showInfoWindow (owner, title, message);
+    }
+
+    // The window's content, which questions are centred on.
+    juce::Component& getOwner() const { return owner; }
 
     void chooseFiles (const ChooserRequest& request, ChosenCallback onChosen);
     void setChooser (Chooser replacement);
 
     int numOpenAlerts() const;
     void closeAll();
+
+    // Gives the keyboard back to the window after something that took it (an alert, a chooser, a
+    // menu) has closed: to the component inside the window that held it before, or to the
+    // window's content. Does nothing while another modal window is up.
+    void returnFocus (juce::Component::SafePointer<juce::Component> previous);
+    // The component inside the window that has the keyboard now, if any.
+    juce::Component::SafePointer<juce::Component> focusInWindow() const;
 
 private:
     void runSystemChooser (const ChooserRequest& request, ChosenCallback onChosen);

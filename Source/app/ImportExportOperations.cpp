@@ -78,7 +78,7 @@ void ImportExportOperations::importDroppedFiles (const juce::StringArray& paths)
 
 void ImportExportOperations::importInto (const juce::File& folder, const juce::Array<juce::File>& files)
 {
-    const auto counts = LibraryFiles::importPresets (files, folder);
+    const auto counts = LibraryFiles::importPresets (files, folder, connection.getCurrentDevice().modelId);
     if (!counts.has_value())
     {
         shell.setStatus (LibraryFiles::kNoImportFolderText);
@@ -116,6 +116,7 @@ void ImportExportOperations::doExportPresets()
 
     // Owned by the callback, which outlives the window's use of it.
     auto preserve = std::make_shared<juce::ToggleButton> ("Preserve associated slot numbers");
+    preserve->setName ({}); // the alert would print a custom component's name above it as a label
     preserve->setToggleState (true, juce::dontSendNotification);
     preserve->setColour (juce::ToggleButton::textColourId, Theme::text);
     preserve->setSize (320, 28);

@@ -197,7 +197,8 @@ void ConnectionManager::reconnectDevice()
     }
     else
     {
-        unrecognizedName.clear();
+        // Automatic connection is on again: the instrument it finds next is reported as taking
+        // the place of one that a probe could not recognize.
         shell.setStatus ("No device found");
     }
 

@@ -97,6 +97,8 @@ TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
     if (connection.isProbing())
         processor.releaseDevice();
     removeKeyListener (this);
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (this);
 }
 
 void TessaryAudioProcessorEditor::wireCallbacks()
@@ -124,6 +126,9 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     libraryPane.onRenameCommitted = [this] (int id, const juce::String& newName)
     { doLibraryRename (id, newName); };
     libraryPane.onSaveAsRequested = [this] (int id) { doLibrarySaveAs (id); };
+    for (auto* pane : {&libraryPane, &devicePane})
+        pane->onRenameCharactersDropped = [this] (const juce::String& dropped)
+        { setStatus ("Preset names hold only plain letters, digits and symbols - left out: " + dropped); };
     libraryPane.onFilesDropped = [this] (const juce::StringArray& paths)
     { importExport.importDroppedFiles (paths); };
 
@@ -133,6 +138,8 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             peer->setMinimised (true);
     };
     maximiseButton.onClick = [this] { toggleMaximised(); };
+    standaloneWindow.onMaximisedChanged = [this] (bool maximised)
+    { maximiseButton.setShowsRestore (maximised); };
     closeButton.onClick = []
     {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -288,6 +295,24 @@ void TessaryAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
 void TessaryAudioProcessorEditor::parentHierarchyChanged()
 {
     configureStandaloneWindow();
+    listenToWindowKeys();
+}
+
+void TessaryAudioProcessorEditor::listenToWindowKeys()
+{
+    // With the keyboard focus nowhere (after a window of ours closed, say), keys go to the
+    // top-level window, not to us. In our own window they are still ours; a host's window is not.
+    juce::Component* window = isStandalone() ? getTopLevelComponent() : nullptr;
+    if (window == this)
+        window = nullptr;
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (auto* previous = keyWindow.getComponent())
+        previous->removeKeyListener (this);
+    keyWindow = window;
+    if (window != nullptr)
+        window->addKeyListener (this);
 }
 
 //==============================================================================
@@ -302,7 +327,9 @@ void TessaryAudioProcessorEditor::updateActionStates()
     transferRail.setDownloadEnabled (connected && devicePane.numSelectedFilled() > 0 &&
                                      libraryPane.getSelectedFolder().isNotEmpty());
     capacityMeter.setValues (used, total);
-    statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelectedFilled(), free);
+    // Selected slots, empty ones included (they are upload targets): the same count as the
+    // selection line of the status bar.
+    statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelected(), free);
 }
 
 void TessaryAudioProcessorEditor::selectionChanged()

@@ -160,10 +160,12 @@ private:
     void showWaiting (const juce::String& title, const juce::String& detail) override;
 
     void wireCallbacks();
+    void listenToWindowKeys();
     void layOutHeaderIfPillChanged();
 
     TessaryAudioProcessor& processor;
     juce::Component::SafePointer<TessaryAudioProcessorEditor> safeThis;
+    juce::Component::SafePointer<juce::Component> keyWindow; // the top-level window we hear keys of
     BrandHeaderComponent brandHeader;
     ConnectionPill connectionPill;
     MenuIconButton menuButton;
@@ -175,6 +177,7 @@ private:
     WindowButton minimiseButton{WindowButton::Type::minimise};
     WindowButton maximiseButton{WindowButton::Type::maximise};
     WindowButton closeButton{WindowButton::Type::close};
+    juce::TooltipWindow tooltips{this, 700};
 
     // Controllers come after the widgets they use, so they are destroyed first.
     Dialogs dialogs{*this};

@@ -240,7 +240,12 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
 
     EditorHarness app (ports);
     auto& commands = app.editor().getAppCommands();
-    commands.setAddressOpener ([this] (const juce::URL& url) { calls.add ("open " + url.toString (true)); });
+    commands.setAddressOpener (
+        [this] (const juce::URL& url)
+        {
+            calls.add ("open " + url.toString (true));
+            return true;
+        });
 
     for (const auto& c : cases)
     {
@@ -256,8 +261,21 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
         EXPECT_EQ (calls, c.call != nullptr ? juce::StringArray (c.call) : juce::StringArray());
     }
 
+    EXPECT_EQ (app.status(), "Opening https://www.brannoc.com/downloads/tessary-manual.pdf");
+
+    // A desktop with nothing to open web pages: the user is told, and given the address.
+    commands.setAddressOpener ([] (const juce::URL&) { return false; });
+    commands.appMenuItemChosen (Id::website);
+    EXPECT_EQ (app.status(), "Couldn't open a web browser - the address is https://www.brannoc.com/");
+
     // Addresses are settings; only web pages are handed to the desktop.
     calls.clear();
+    commands.setAddressOpener (
+        [this] (const juce::URL& url)
+        {
+            calls.add ("open " + url.toString (true));
+            return true;
+        });
     app.processor().makerWebsiteAddress = "file:///etc/passwd";
     commands.appMenuItemChosen (Id::website);
     EXPECT_TRUE (calls.isEmpty());

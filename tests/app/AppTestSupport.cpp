@@ -88,6 +88,24 @@ juce::String alertMessage()
     return alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false);
 }
 
+juce::StringArray alertDrawnTexts()
+{
+    juce::StringArray texts;
+    auto* alert = EditorHarness::findAlert();
+    if (alert == nullptr)
+        return texts;
+    texts.add (alert->getName());
+    texts.add (alertMessage());
+    for (int i = 0; i < alert->getNumCustomComponents(); ++i)
+        if (auto* custom = alert->getCustomComponent (i); custom->getName().isNotEmpty())
+            texts.add (custom->getName()); // the alert prints it as a caption above the component
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            texts.add (button->getButtonText());
+    texts.removeEmptyStrings();
+    return texts;
+}
+
 juce::StringArray alertButtons()
 {
     juce::StringArray texts;
@@ -113,7 +131,7 @@ ShownOnDesktop::ShownOnDesktop (juce::Component& component, juce::Point<int> top
     shown.setTopLeftPosition (topLeft);
     shown.addToDesktop (0);
     shown.setVisible (true);
-    WidgetTest::pump (30);
+    EXPECT_TRUE (WidgetTest::makeActiveWindow (shown));
 }
 
 ShownOnDesktop::~ShownOnDesktop()
@@ -152,7 +170,7 @@ WrapperWindow::WrapperWindow (juce::Component& content, juce::Point<int> topLeft
     setTopLeftPosition (topLeft);
     setContentNonOwned (&content, true);
     setVisible (true);
-    WidgetTest::pump (30);
+    EXPECT_TRUE (WidgetTest::makeActiveWindow (*this));
 }
 
 WrapperWindow::~WrapperWindow()

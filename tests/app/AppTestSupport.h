@@ -23,6 +23,9 @@ juce::String alertMessage();
 // Its buttons' texts in order, and its tick box if it has one.
 juce::StringArray alertButtons();
 juce::ToggleButton* alertToggle();
+// Every text the alert draws: title, message, captions of its own components, button and tick
+// box texts.
+juce::StringArray alertDrawnTexts();
 
 // The alert's text box or combo box, for typing and choosing as the user would.
 juce::TextEditor* alertTextBox (const juce::String& name);

@@ -120,7 +120,7 @@ TEST_F (ImportExportTest, ImportCountsWhatItWroteAndWhatItLeft)
         {"a preset of the other model",
          {},
          {{"Delva.syx", delva}},
-         "Imported 1 file into Tessary",
+         "Imported 1 Delva preset into Tessary - listed when a Delva is connected",
          {{"Delva.syx", delva}},
          {}},
         {"a file of neither model",
@@ -267,6 +267,9 @@ TEST_F (ImportExportTest, SlotNumbersGoIntoTheBankOnlyWhenPreserved)
         auto* toggle = AppTest::alertToggle();
         ASSERT_NE (toggle, nullptr);
         EXPECT_EQ (toggle->getButtonText(), "Preserve associated slot numbers");
+        const auto drawn = AppTest::alertDrawnTexts();
+        EXPECT_EQ (std::count (drawn.begin(), drawn.end(), "Preserve associated slot numbers"), 1)
+            << drawn.joinIntoString (" | ");
         EXPECT_TRUE (toggle->getToggleState()) << "ticked at first";
         EXPECT_TRUE (app.chooserRequests().empty()) << "the file is asked for after the question";
         toggle->setToggleState (c.preserve, juce::sendNotification);

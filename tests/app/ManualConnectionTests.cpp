@@ -117,6 +117,31 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
 }
 
+TEST_F (ManualConnectionTest, AfterAnUnrecognizedPairTheNextAutomaticConnectionSaysWhatItReplaced)
+{
+    auto halvorn = addInstrument (SimulatedModel::halvorn());
+    auto mute = addInstrument (SimulatedModel::delva(), "Mystery Box");
+    setFaults (*mute, [] (auto& f) { f.silentCommands = {0x40}; });
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+
+    app.editor().startDeviceProbe (pairNamed (app, "Mystery Box"));
+    app.tick (2 * (ConnectionManager::probeTickLimit + 1));
+    ASSERT_EQ (app.status(), "Tessary couldn't recognize Mystery Box");
+
+    // The user swaps the instruments and presses Connect: the old one is gone, so the automatic
+    // connection takes over and says what happened.
+    ports.unplug (halvorn);
+    auto delva = addInstrument (SimulatedModel::delva());
+    app.tick(); // the window notices the swap
+    EXPECT_TRUE (app.connection().isManuallyDisconnected());
+    app.editor().reconnectDevice();
+    EXPECT_EQ (app.status(), "No device found");
+    ASSERT_TRUE (app.tickUntil ([&] { return app.connection().getDeviceState() == DeviceState::connected; }));
+    EXPECT_EQ (app.status(), "Mystery Box not recognized - reconnected to Delva");
+    EXPECT_EQ (app.connection().getUnrecognizedName(), "");
+}
+
 TEST_F (ManualConnectionTest, APairWhosePortsWillNotOpenEndsTheProbeAtOnce)
 {
     auto busy = addInstrument (SimulatedModel::delva(), "USB MIDI");

@@ -20,7 +20,14 @@ protected:
         return parts;
     }
 
-    void uploadOnto (const juce::StringArray& names, std::initializer_list<int> firstSlot)
+    enum class Answer
+    {
+        byClick,
+        byReturnKey
+    };
+
+    void uploadOnto (const juce::StringArray& names, std::initializer_list<int> firstSlot,
+                     Answer answer = Answer::byClick)
     {
         editor().rebuildLibraryFromFolder (library().getFullPathName());
         auto& pane = editor().getLibraryPane();
@@ -33,7 +40,10 @@ protected:
         editor().doUpload();
         if (waitForAlert ("Slot occupied", 500))
         {
-            EXPECT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
+            if (answer == Answer::byReturnKey)
+                PaneTest::pressKey (*EditorHarness::findAlert(), juce::KeyPress (juce::KeyPress::returnKey));
+            else
+                EXPECT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
         }
         EXPECT_TRUE (waitForEnd ("Uploaded"));
     }
@@ -86,6 +96,28 @@ TEST_F (UndoTest, AnUploadOverFilledSlotsIsTakenBack)
     EXPECT_EQ (slotsNow ({5, 6, 7}), before);
     EXPECT_EQ (app.deviceRowNames()[4], halvorn->getSlotName (5));
     EXPECT_FALSE (editor().canUndoDeviceChange()) << "the undone change is gone";
+}
+
+TEST_F (UndoTest, TheUndoKeyWorksRightAfterAQuestionWasAnsweredByKey)
+{
+    open();
+    addFile ("A", 1);
+    // In a window like the standalone one: keys arrive at the window, not at the editor.
+    AppTest::WrapperWindow window (editor());
+    const auto waitForNoAlert = [this]
+    { return harness->pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }); };
+
+    uploadOnto ({"A"}, {5}, Answer::byReturnKey);
+    ASSERT_TRUE (waitForNoAlert());
+    PaneTest::pressKey (window, AppCommands::undoKey());
+    ASSERT_TRUE (waitForAlert ("Undo Last Device Change", 2000)) << "the key after the question acts";
+
+    // Escape dismisses that question too, and the next key still reaches the window.
+    PaneTest::pressKey (*EditorHarness::findAlert(), juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (waitForNoAlert());
+    PaneTest::pressKey (window, AppCommands::undoKey());
+    ASSERT_TRUE (waitForAlert ("Undo Last Device Change", 2000));
+    EXPECT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
 }
 
 TEST_F (UndoTest, SlotsThatWereEmptyAreEmptiedAgain)

@@ -17,12 +17,13 @@ fail() {
     exit 1
 }
 
-# Runs the program with no terminal on stdin. Debug builds of JUCE print their version on stderr
-# before main runs; that line is not the program's and is left out.
+# Runs the program with no terminal on stdin. Whatever reaches stderr is the program's own.
 run() {
-    "$cli" "$@" >"$work/out" 2>"$work/err.all" </dev/null
+    "$cli" "$@" >"$work/out" 2>"$work/err" </dev/null
     status=$?
-    grep -v '^JUCE v' "$work/err.all" >"$work/err" || true
+    if grep -q '^JUCE v' "$work/err"; then
+        fail "stderr carries the framework's version line: $(cat "$work/err")"
+    fi
 }
 
 expect_status() {

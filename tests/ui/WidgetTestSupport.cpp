@@ -2,6 +2,8 @@
 
 #include "SyntheticMouse.h"
 
+#include <gtest/gtest.h>
+
 using SyntheticMouse::send;
 
 namespace WidgetTest
@@ -14,7 +16,7 @@ OnDesktop::OnDesktop (juce::Component& componentToShow, juce::Point<int> topLeft
     component.setTopLeftPosition (topLeft);
     component.addToDesktop (0);
     component.setVisible (true);
-    pump (20);
+    EXPECT_TRUE (makeActiveWindow (component)) << "the window did not get the input focus";
 }
 
 OnDesktop::~OnDesktop()
@@ -26,6 +28,22 @@ OnDesktop::~OnDesktop()
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool makeActiveWindow (juce::Component& window)
+{
+    auto* top = window.getTopLevelComponent();
+    return pumpUntil (
+        [top]
+        {
+            auto* peer = top->getPeer();
+            if (peer == nullptr)
+                return false;
+            if (!peer->isFocused())
+                top->toFront (true);
+            return peer->isFocused() && juce::Process::isForegroundProcess();
+        },
+        5000);
 }
 
 bool pumpUntil (const std::function<bool()>& condition, int maxMilliseconds)

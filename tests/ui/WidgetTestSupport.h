@@ -27,6 +27,11 @@ private:
 // Runs the message loop for a while, so that posted messages and timers are delivered.
 void pump (int milliseconds);
 
+// Gives the window of a shown component the input focus and waits until the display says so.
+// Pop-up menus and alerts close at once in a program that is not the active one, and a window
+// can only take the focus once the display has mapped it.
+bool makeActiveWindow (juce::Component& window);
+
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 bool pumpUntil (const std::function<bool()>& condition, int maxMilliseconds);
 
