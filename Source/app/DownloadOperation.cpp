@@ -1,6 +1,7 @@
 #include "DownloadOperation.h"
 
 #include "PluginProcessor.h"
+#include "core/ReplacedFiles.h"
 #include "ui/Theme.h"
 
 DownloadOperation::DownloadOperation (TessaryAudioProcessor& processorToUse,
@@ -56,6 +57,7 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
     request.slots = slots;
     request.folder = folder;
     request.addPrefix = addPrefix;
+    runningFolder = folder;
     request.startStableId = connection.getCurrentDevice().stableId;
 
     transfers.startTransfer<DownloadRequest, DownloadOutcome> (&runDownloadJob, std::move (request),
@@ -74,7 +76,8 @@ void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fi
                                               int remainingIncludingThis)
 {
     auto* alert = dialogs.makeAlert ("File already exists",
-                                     "\"" + fileName + "\" already exists in the library folder");
+                                     LibraryFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
+                                                                        connection.getCurrentDevice()));
 
     std::shared_ptr<juce::ToggleButton> dontAsk;
     if (remainingIncludingThis > 1)

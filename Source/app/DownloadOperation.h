@@ -35,6 +35,7 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
+    juce::File runningFolder; // where the running download writes, for its questions
 
     JUCE_DECLARE_NON_COPYABLE (DownloadOperation)
 };

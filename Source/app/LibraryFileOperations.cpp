@@ -91,7 +91,8 @@ void LibraryFileOperations::doLibraryRename (int id, const juce::String& newName
 void LibraryFileOperations::askAboutRenameClash (int id, const juce::File& oldFile, const juce::File& target,
                                                  const juce::String& newName)
 {
-    auto* alert = dialogs.makeAlert ("File already exists", LibraryFiles::renameClashMessage (target));
+    auto* alert = dialogs.makeAlert (
+        "File already exists", LibraryFiles::renameClashMessage (target, connection.getCurrentDevice()));
     alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Keep both", 2);
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -52,8 +52,9 @@ void StandaloneWindow::configureStandaloneWindow()
 
     if (auto* frame = dynamic_cast<juce::DocumentWindow*> (&top))
     {
-        if (frame->getName().isNotEmpty())
-            frame->setName ({});
+        // No title bar draws it, but taskbars and window switchers show the window's name.
+        if (frame->getName() != windowTitle)
+            frame->setName (windowTitle);
         if (frame->getTitleBarHeight() != 0)
             frame->setTitleBarHeight (0);
     }
@@ -84,13 +85,13 @@ void StandaloneWindow::toggleMaximised()
 
     // Moved or resized since it was maximised: maximise again rather than restore.
     if (maximised && (!area.has_value() || bounds != *area))
-        maximised = false;
+        setMaximised (false);
 
     if (maximised)
     {
         if (!restoreBounds.isEmpty())
             top.setBounds (restoreBounds);
-        maximised = false;
+        setMaximised (false);
         return;
     }
 
@@ -99,12 +100,12 @@ void StandaloneWindow::toggleMaximised()
 
     restoreBounds = top.getBounds();
     top.setBounds (*area);
-    maximised = true;
+    setMaximised (true);
 }
 
 void StandaloneWindow::resetWindowBounds()
 {
-    maximised = false;
+    setMaximised (false);
     restoreBounds = {};
     editor.setSize (defaultWidth, defaultHeight); // the wrapper's window follows its content
 
@@ -129,7 +130,7 @@ void StandaloneWindow::editorResized()
     const auto bounds = window().getScreenBounds();
     const auto area = userAreaFor (bounds);
     if (!area.has_value() || bounds != *area)
-        maximised = false;
+        setMaximised (false);
 }
 
 //==============================================================================
@@ -194,4 +195,13 @@ void StandaloneWindow::showContextMenu (const juce::MouseEvent& e, const MenuMod
             if (still != nullptr && *still && chosen == resetWindow)
                 resetWindowBounds();
         });
+}
+
+void StandaloneWindow::setMaximised (bool isMaximised)
+{
+    if (maximised == isMaximised)
+        return;
+    maximised = isMaximised;
+    if (onMaximisedChanged)
+        onMaximisedChanged (maximised);
 }

@@ -16,6 +16,7 @@ public:
     static constexpr float cornerRadius = 12.0f;
     static constexpr int defaultWidth = 1280;
     static constexpr int defaultHeight = 780;
+    static constexpr const char* windowTitle = "Tessary";
 
     // The work area of the display that holds the given screen bounds, if any.
     using UserAreaSource = std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int>)>;
@@ -46,6 +47,9 @@ public:
 
     void setUserAreaSource (UserAreaSource source) { userAreaFor = std::move (source); }
 
+    // Maximised or restored: the maximise button shows what pressing it will do.
+    std::function<void (bool maximised)> onMaximisedChanged;
+
     enum ItemId
     {
         resetWindow = 1
@@ -54,6 +58,7 @@ public:
 private:
     juce::Component& window() const { return *editor.getTopLevelComponent(); }
     void showContextMenu (const juce::MouseEvent& e, const MenuModel& menu);
+    void setMaximised (bool isMaximised);
 
     juce::Component& editor;
     std::function<bool()> isStandalone;

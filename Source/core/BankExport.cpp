@@ -2,6 +2,7 @@
 
 #include "FolderFiles.h"
 #include "MidiSysex.h"
+#include "ReplacedFiles.h"
 #include "SafeFileWrite.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ BankExport exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>
 
     if (bank.written < kMinimumBankSize)
         result.outcome = BankExport::Outcome::tooFew;
-    else if (writeFileSafely (destination, bank.data))
+    else if (replaceKeepingInBin (destination, bank.data.getData(), bank.data.getSize()) == Replaced::written)
         result.outcome = BankExport::Outcome::exported;
     else
         result.outcome = BankExport::Outcome::notWritten;

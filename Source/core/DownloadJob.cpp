@@ -1,6 +1,7 @@
 #include "DownloadJob.h"
 
 #include "PresetReceive.h"
+#include "ReplacedFiles.h"
 #include "SafeFileWrite.h"
 
 #include <optional>
@@ -74,7 +75,16 @@ private:
             }
         }
 
-        if (!writeFileSafely (*target, presetFileContent (received.dump)))
+        // What is replaced goes to the bin; when it cannot, both are kept.
+        const auto content = presetFileContent (received.dump);
+        auto replaced = LibraryFiles::replaceKeepingInBin (*target, content.getData(), content.getSize());
+        if (replaced == LibraryFiles::Replaced::binRefused)
+        {
+            target = target->getNonexistentSibling (true);
+            replaced = LibraryFiles::replaceKeepingInBin (*target, content.getData(), content.getSize());
+        }
+
+        if (replaced != LibraryFiles::Replaced::written)
         {
             outcome.error = "Failed to open output file: " + target->getFullPathName();
             return false;

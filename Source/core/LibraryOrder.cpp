@@ -17,10 +17,14 @@ int getSlotPrefix (const juce::File& file, int numSlots)
     return (value <= 0 || value > numSlots) ? -1 : value;
 }
 
-bool comesBeforeInLibrary (int prefixA, const juce::String& nameA, int prefixB, const juce::String& nameB)
+bool comesBeforeInLibrary (int prefixA, const juce::String& nameA, const juce::String& pathA, int prefixB,
+                           const juce::String& nameB, const juce::String& pathB)
 {
     if (prefixA == prefixB)
-        return nameA.compareIgnoreCase (nameB) < 0;
+    {
+        const auto byName = nameA.compareIgnoreCase (nameB);
+        return byName != 0 ? byName < 0 : pathA.compare (pathB) < 0;
+    }
 
     if (prefixA < 0)
         return false;
@@ -30,7 +34,7 @@ bool comesBeforeInLibrary (int prefixA, const juce::String& nameA, int prefixB, 
 
 bool librarySort (const LibraryPreset& a, const LibraryPreset& b, int numSlots)
 {
-    return comesBeforeInLibrary (getSlotPrefix (a.file, numSlots), a.name, getSlotPrefix (b.file, numSlots),
-                                 b.name);
+    return comesBeforeInLibrary (getSlotPrefix (a.file, numSlots), a.name, a.file.getFullPathName(),
+                                 getSlotPrefix (b.file, numSlots), b.name, b.file.getFullPathName());
 }
 } // namespace TessaryData

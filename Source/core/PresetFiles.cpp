@@ -84,10 +84,13 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
     FolderFiles::forEachFile (folder, "*.syx", onFile);
 
     // The prefixes are read once per file rather than on every comparison.
-    std::sort (
-        entries.begin(), entries.end(),
-        [] (const Entry& a, const Entry& b)
-        { return TessaryData::comesBeforeInLibrary (a.prefix, a.preset.name, b.prefix, b.preset.name); });
+    std::sort (entries.begin(), entries.end(),
+               [] (const Entry& a, const Entry& b)
+               {
+                   return TessaryData::comesBeforeInLibrary (a.prefix, a.preset.name,
+                                                             a.preset.file.getFullPathName(), b.prefix,
+                                                             b.preset.name, b.preset.file.getFullPathName());
+               });
 
     juce::Array<LibraryPreset> presets;
     presets.ensureStorageAllocated (static_cast<int> (entries.size()));

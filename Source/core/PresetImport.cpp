@@ -88,6 +88,8 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
             continue;
 
         source.kind = ImportSource::Kind::presets;
+        source.model = model.info.name;
+        source.modelId = model.info.modelId;
 
         // The library lists only .syx files; a preset imported under another extension would be
         // counted but never shown.
@@ -123,12 +125,12 @@ ImportSource readImportSource (const juce::File& chosen)
         case FolderFiles::ReadResult::ok:
             return splitImportSource (chosen, juce::MemoryBlock (bytes.data(), bytes.size()));
         case FolderFiles::ReadResult::tooLarge:
-            return {ImportSource::Kind::incompatible, {}};
+            return {ImportSource::Kind::incompatible, {}, {}, -1};
         case FolderFiles::ReadResult::unreadable:
             break;
     }
 
-    return {ImportSource::Kind::unreadable, {}};
+    return {ImportSource::Kind::unreadable, {}, {}, -1};
 }
 
 ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item)
@@ -148,7 +150,8 @@ ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item)
     return writeFileSafely (target, item.data) ? result : ImportWrite::failed;
 }
 
-std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder)
+std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder,
+                                           int shownModelId)
 {
     if (!folder.isDirectory())
         return std::nullopt;
@@ -165,7 +168,16 @@ std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen
             ++counts.incompatible;
 
         for (const auto& item : source.items)
-            count (counts, writeImportItem (folder, item));
+        {
+            const auto write = writeImportItem (folder, item);
+            count (counts, write);
+            const auto written = write == ImportWrite::imported || write == ImportWrite::renamed;
+            if (written && shownModelId >= 0 && source.modelId != shownModelId)
+            {
+                ++counts.otherModel;
+                counts.otherModelName = source.model;
+            }
+        }
     }
 
     return counts;
@@ -179,11 +191,25 @@ juce::String importFolderLabel (const juce::File& folder)
 
 juce::String importStatusText (const ImportCounts& counts, const juce::String& label)
 {
-    auto text = counts.imported == 0 ? "No new files imported into " + label
-                                     : "Imported " + juce::String (counts.imported) +
-                                           (counts.imported == 1 ? " file" : " files") + " into " + label;
+    const auto presets = [] (int n) { return juce::String (n) + (n == 1 ? " preset" : " presets"); };
+    const auto onlyOtherModel = counts.imported > 0 && counts.otherModel == counts.imported;
+
+    // Files that the library does not list are named as such, or the user looks for them in vain.
+    juce::String text;
+    if (counts.imported == 0)
+        text = "No new files imported into " + label;
+    else if (onlyOtherModel)
+        text = "Imported " + juce::String (counts.imported) + " " + counts.otherModelName +
+               (counts.imported == 1 ? " preset" : " presets") + " into " + label + " - listed when a " +
+               counts.otherModelName + " is connected";
+    else
+        text = "Imported " + juce::String (counts.imported) + (counts.imported == 1 ? " file" : " files") +
+               " into " + label;
 
     juce::StringArray details;
+
+    if (counts.otherModel > 0 && !onlyOtherModel)
+        details.add (presets (counts.otherModel) + " for the " + counts.otherModelName + ", not listed");
 
     if (counts.renamed > 0)
         details.add (juce::String (counts.renamed) + " renamed");

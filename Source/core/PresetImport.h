@@ -20,6 +20,9 @@ struct ImportCounts
     int duplicates = 0;
     int incompatible = 0;
     int failed = 0;
+    // Imported presets of another model than the one the library shows: on disk, not listed.
+    int otherModel = 0;
+    juce::String otherModelName;
 };
 
 // One preset to write: the file name it asks for and its dump parts, nothing around them.
@@ -41,6 +44,8 @@ struct ImportSource
 
     Kind kind = Kind::incompatible;
     std::vector<ImportItem> items;
+    juce::String model; // the name of the model whose presets these are
+    int modelId = -1;
 };
 
 // Splits the bytes of a chosen file into presets of the first model of the catalogue that has
@@ -62,9 +67,11 @@ enum class ImportWrite
 // Writes one preset into `folder`.
 ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item);
 
-// Imports every chosen file into `folder`, in order. Nothing when `folder` is not an existing
+// Imports every chosen file into `folder`, in order, counting the presets of models other than
+// the library's (`shownModelId`, -1 for none) apart. Nothing when `folder` is not an existing
 // folder.
-std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder);
+std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder,
+                                           int shownModelId = -1);
 
 // How the status line and the chooser's title name the folder: its name, or its full path for a
 // root folder.

@@ -2,6 +2,7 @@
 
 #include "PresetFileNames.h"
 #include "PresetFiles.h"
+#include "ReplacedFiles.h"
 
 namespace LibraryFiles
 {
@@ -38,6 +39,10 @@ juce::File keepBothTarget (const juce::File& clash)
 RenameResult renamePresetFile (const DeviceInfo& model, const juce::File& oldFile, const juce::File& newFile,
                                const juce::String& newName)
 {
+    // Another file under the new name goes to the bin first, so that it can be restored.
+    if (newFile != oldFile && !binBeforeReplacing (newFile))
+        return RenameResult::notRewritten;
+
     // The rewrite replaces `newFile` only once the whole preset is on disk; until then both files
     // are as they were.
     if (!MidiSysex::rewritePresetFile (model, oldFile, newFile, newName))
@@ -64,8 +69,8 @@ juce::String renameStatusText (RenameResult result, const juce::File& oldFile, c
     return {};
 }
 
-juce::String renameClashMessage (const juce::File& target)
+juce::String renameClashMessage (const juce::File& target, const DeviceInfo& model)
 {
-    return "\"" + target.getFileName() + "\" already exists in the library folder";
+    return replaceQuestionText (target, model);
 }
 } // namespace LibraryFiles

@@ -45,7 +45,7 @@ RenameResult renamePresetFile (const DeviceInfo& model, const juce::File& oldFil
 juce::String renameStatusText (RenameResult result, const juce::File& oldFile, const juce::String& newName);
 
 // The message of the question asked when the new name is taken.
-juce::String renameClashMessage (const juce::File& target);
+juce::String renameClashMessage (const juce::File& target, const DeviceInfo& model);
 
 extern const char* const kInvalidPresetNameText;
 } // namespace LibraryFiles

@@ -2,6 +2,7 @@
 
 #include "FolderFiles.h"
 #include "PresetFileNames.h"
+#include "ReplacedFiles.h"
 #include "SafeFileWrite.h"
 
 namespace LibraryFiles
@@ -23,7 +24,8 @@ bool savePresetCopy (const juce::File& source, const juce::File& destination)
     if (destination == source)
         return true;
 
-    return writeFileSafely (destination, bytes.data(), bytes.size());
+    // A file already under that name goes to the bin, from where it can be restored.
+    return replaceKeepingInBin (destination, bytes.data(), bytes.size()) == Replaced::written;
 }
 
 juce::String saveAsStatusText (bool saved, const juce::File& destination)

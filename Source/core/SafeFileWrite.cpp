@@ -83,6 +83,12 @@ void syncFolder (const std::string& folder)
 
 bool writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
+    return writeFileSafely (target, data, size, {});
+}
+
+bool writeFileSafely (const juce::File& target, const void* data, size_t size,
+                      const std::function<bool()>& beforeReplacing)
+{
     if (target == juce::File() || (data == nullptr && size > 0))
         return false;
 
@@ -100,6 +106,7 @@ bool writeFileSafely (const juce::File& target, const void* data, size_t size)
     auto ok = writeAll (fd, static_cast<const unsigned char*> (data), size) && ::fsync (fd) == 0 &&
               hasSize (fd, size);
     ok = (::close (fd) == 0) && ok;
+    ok = ok && (!beforeReplacing || beforeReplacing());
     ok = ok && ::rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
 
     if (!ok)

@@ -9,10 +9,16 @@ namespace
 const juce::Colour closeRed{0xffe5484d};
 } // namespace
 
+void takeNoKeyboardFocus (juce::Component& control)
+{
+    control.setWantsKeyboardFocus (false);
+    control.setMouseClickGrabsKeyboardFocus (false);
+}
+
 DirButton::DirButton()
     : juce::Button ("dir")
 {
-    setWantsKeyboardFocus (false);
+    takeNoKeyboardFocus (*this);
     setSize (210, 27);
 }
 
@@ -21,7 +27,26 @@ DirButton::~DirButton() = default;
 void DirButton::setPath (const juce::String& newPath)
 {
     path = newPath;
+    setTooltip (juce::File::isAbsolutePath (path) ? path : juce::String());
     repaint();
+}
+
+juce::String DirButton::fitPath (const juce::String& fullPath, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (fullPath) <= width)
+        return fullPath;
+
+    // The folder's own name is what tells folders apart: cut the middle of the path, never its
+    // end. A name too long even on its own is cut at its end.
+    const auto separator = juce::File::getSeparatorString();
+    const auto name = fullPath.fromLastOccurrenceOf (separator, true, false);
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    auto head = fullPath.dropLastCharacters (name.length());
+    while (head.isNotEmpty() && font.getStringWidthFloat (head + ellipsis + name) > width)
+        head = head.dropLastCharacters (1);
+    if (head.isEmpty())
+        return ellipsis + name;
+    return head + ellipsis + name;
 }
 
 void DirButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
@@ -56,14 +81,17 @@ void DirButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     strokeIcon (g, chevron, 1.3f);
 
     const auto textWidth = juce::jmax (0, juce::roundToInt (w) - 27 - 29);
-    g.setFont (Theme::monoFont (10.5f));
-    g.drawText (path, juce::Rectangle<float> (29.0f, 0.0f, static_cast<float> (textWidth), h),
+    const auto font = Theme::monoFont (10.5f);
+    g.setFont (font);
+    g.drawText (fitPath (path, font, static_cast<float> (textWidth)),
+                juce::Rectangle<float> (29.0f, 0.0f, static_cast<float> (textWidth), h),
                 juce::Justification::centredLeft, true);
 }
 
 MenuIconButton::MenuIconButton()
     : juce::Button ("menu")
 {
+    takeNoKeyboardFocus (*this);
     setSize (44, 44);
 }
 
@@ -98,11 +126,20 @@ WindowButton::WindowButton (Type buttonType)
     : juce::Button ("win")
     , type (buttonType)
 {
-    setWantsKeyboardFocus (false);
+    takeNoKeyboardFocus (*this);
     setSize (21, 21);
 }
 
 WindowButton::~WindowButton() = default;
+
+void WindowButton::setShowsRestore (bool restore)
+{
+    if (restore == restoreGlyph)
+        return;
+    restoreGlyph = restore;
+    setTooltip (restore ? "Restore" : juce::String());
+    repaint();
+}
 
 void WindowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
 {
@@ -133,7 +170,20 @@ void WindowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
             glyph.lineTo (c.x - 4.0f, c.y + 4.0f);
             break;
         case Type::maximise:
-            glyph.addRectangle (juce::Rectangle<float> (7.6f, 7.6f).withCentre (c));
+            if (restoreGlyph)
+            {
+                // Two overlapping windows: the front one whole, the one behind only its corner.
+                const auto front =
+                    juce::Rectangle<float> (6.4f, 6.4f).withCentre (c.translated (-1.2f, 1.2f));
+                glyph.addRectangle (front);
+                glyph.startNewSubPath (front.getX() + 2.4f, front.getY() - 2.4f);
+                glyph.lineTo (front.getRight() + 2.4f, front.getY() - 2.4f);
+                glyph.lineTo (front.getRight() + 2.4f, front.getBottom() - 2.4f);
+            }
+            else
+            {
+                glyph.addRectangle (juce::Rectangle<float> (7.6f, 7.6f).withCentre (c));
+            }
             break;
         case Type::minimise:
         default:

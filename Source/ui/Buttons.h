@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// For controls that need no keys: a click leaves the keyboard focus where it was (a list, the
+// window), so that the window's keys keep working after the click.
+void takeNoKeyboardFocus (juce::Component& control);
+
 // The folder button of the Library pane: shows the library folder in use and opens the folder
 // dropdown.
 class DirButton : public juce::Button
@@ -12,6 +16,9 @@ public:
 
     void setPath (const juce::String& newPath);
     const juce::String& getPath() const noexcept { return path; }
+
+    // The path as it fits the width: cut in the middle, keeping the folder's own name.
+    static juce::String fitPath (const juce::String& fullPath, const juce::Font& font, float width);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
@@ -52,11 +59,16 @@ public:
 
     Type getType() const noexcept { return type; }
 
+    // The maximise button of a maximised window shows the restore glyph.
+    void setShowsRestore (bool restore);
+    bool showsRestore() const noexcept { return restoreGlyph; }
+
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 
 private:
     Type type;
+    bool restoreGlyph = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowButton)
 };

@@ -1,5 +1,7 @@
 #include "ConnectionPill.h"
 
+#include "Buttons.h"
+
 #include "Theme.h"
 
 #include <BinaryData.h>
@@ -35,6 +37,7 @@ juce::Image pictureFor (int pictureNumber)
 ConnectionPill::ConnectionPill()
     : juce::Button ("conn")
 {
+    takeNoKeyboardFocus (*this);
     setSize (218, 44);
 }
 

@@ -40,6 +40,13 @@ DragSelectListBox::~DragSelectListBox()
     removeMouseListener (&grabber);
 }
 
+bool DragSelectListBox::keyPressed (const juce::KeyPress& key)
+{
+    if (onKeyFirst && onKeyFirst (key))
+        return true;
+    return juce::ListBox::keyPressed (key);
+}
+
 bool DragSelectListBox::isFromRows (const juce::MouseEvent& e) const
 {
     auto* source = e.eventComponent;

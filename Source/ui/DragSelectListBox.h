@@ -15,6 +15,10 @@ public:
 
     // The mouse left the list to the left or right during a press that began on a row.
     std::function<void (const juce::MouseEvent&)> onDragOut;
+    // Sees every key before the list does; true takes it.
+    std::function<bool (const juce::KeyPress&)> onKeyFirst;
+
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void onDown (const juce::MouseEvent& e);
     void onDrag (const juce::MouseEvent& e);

@@ -25,6 +25,34 @@ juce::String nameCharacters()
     return characters;
 }
 
+// The rename box takes only what a preset name can hold, and tells which typed or pasted
+// characters it left out, so that the user learns why they did not appear.
+class StorableNameFilter : public juce::TextEditor::InputFilter
+{
+public:
+    StorableNameFilter (int maxLength, std::function<void (const juce::String&)> onDroppedToUse)
+        : restriction (maxLength, nameCharacters())
+        , onDropped (std::move (onDroppedToUse))
+    {
+    }
+
+    juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        juce::String dropped;
+        for (auto c : newInput)
+            if (!(c >= 32 && c <= 126) && c != '\n' && c != '\r' && !dropped.containsChar (c))
+                dropped += juce::String::charToString (c);
+
+        if (dropped.isNotEmpty() && onDropped)
+            onDropped (dropped);
+        return restriction.filterNewText (editor, newInput);
+    }
+
+private:
+    juce::TextEditor::LengthAndCharacterRestriction restriction;
+    std::function<void (const juce::String&)> onDropped;
+};
+
 // Walks the selected rows in ascending order, range by range.
 template <typename Visit>
 void forEachSelectedRow (const juce::ListBox& list, Visit&& visit)
@@ -105,6 +133,7 @@ PresetPane::PresetPane (Kind paneKind)
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     list.getViewport()->setScrollBarsShown (true, false);
     list.onDragOut = [this] (const juce::MouseEvent& e) { startDraggingSelection (e); };
+    list.onKeyFirst = [this] (const juce::KeyPress& key) { return keyPressedByList (key); };
     addAndMakeVisible (list);
 
     Theme::styleSingleLineEditor (renameEditor);
@@ -115,7 +144,7 @@ PresetPane::PresetPane (Kind paneKind)
     renameEditor.setColour (juce::TextEditor::backgroundColourId, Theme::panel);
     renameEditor.onReturnKey = [this] { commitRename(); };
     renameEditor.onEscapeKey = [this] { cancelRename(); };
-    renameEditor.onFocusLost = [this] { commitRename(); };
+    renameEditor.onFocusLost = [this] { renameEditorLostFocus(); };
     addChildComponent (renameEditor);
 
     list.getVerticalScrollBar().addListener (this);
@@ -185,7 +214,13 @@ void PresetPane::setCurrentDevice (const DeviceInfo& info)
     categoryBox.setSelectedId (TessaryData::isValidCategory (info, keptCategory) ? keptCategory + 2 : 1,
                                juce::dontSendNotification);
 
-    renameEditor.setInputRestrictions (info.nameLength, nameCharacters());
+    renameEditor.setInputFilter (new StorableNameFilter (info.nameLength,
+                                                         [this] (const juce::String& dropped)
+                                                         {
+                                                             if (onRenameCharactersDropped)
+                                                                 onRenameCharactersDropped (dropped);
+                                                         }),
+                                 true);
 
     refilter();
     repaint();
@@ -659,6 +694,9 @@ void PresetPane::restoreDragSelection()
 void PresetPane::selectedRowsChanged (int)
 {
     lastClickedRow = -1;
+    // The box belongs to the row it was opened on.
+    if (!restoringSelection)
+        cancelRename();
 
     if (!restoringSelection && onSelectionChanged)
         onSelectionChanged();

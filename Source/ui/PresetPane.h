@@ -44,6 +44,8 @@ public:
     std::function<void()> onDeleteRequested;
     std::function<void (int key, const juce::String& newName)> onRenameCommitted;
     std::function<void (int libraryId)> onSaveAsRequested;
+    // The rename box left out characters a preset name cannot hold (accented letters, say).
+    std::function<void (const juce::String& dropped)> onRenameCharactersDropped;
     std::function<void()> onExportRequested;
     // Preset files dropped from the file manager onto the library pane (only the .syx ones).
     std::function<void (const juce::StringArray& paths)> onFilesDropped;
@@ -105,6 +107,9 @@ public:
     void startRename (int row);
     void commitRename();
     bool isRenaming() const noexcept { return renaming; }
+    // While a rename is open it owns the keyboard: a key that reaches the pane or the window
+    // goes to the box (true), never to the selection.
+    bool keyPressedWhileRenaming (const juce::KeyPress& key);
     juce::TextEditor& getRenameEditor() noexcept { return renameEditor; }
 
     // The right-click menu for the current selection, and what choosing one of its items does.
@@ -167,6 +172,8 @@ private:
     int firstRowShowingSlot (int slot) const;
     bool isFilledRow (int row) const;
     void startDraggingSelection (const juce::MouseEvent& e);
+    void renameEditorLostFocus();
+    bool keyPressedByList (const juce::KeyPress& key);
     void showContextMenu (int row, const juce::MouseEvent& e);
     void reopenFolderDropdownLater();
     void paintHeader (juce::Graphics& g, const PaneLayout& layout);

@@ -108,8 +108,11 @@ void PresetPane::resized()
 
     if (kind == Kind::library)
     {
+        // The button takes what the title leaves, so that as much of the folder's path shows as
+        // the pane allows.
         auto title = layout.title;
-        const auto button = title.removeFromRight (210);
+        const auto titleWidth = headlineFont().getStringWidth ("Library") + 24;
+        const auto button = title.removeFromRight (juce::jmax (210, title.getWidth() - titleWidth));
         folderButton.setBounds (button.withSizeKeepingCentre (button.getWidth(), 27));
     }
 

@@ -54,6 +54,13 @@ void PresetPane::listBoxItemClicked (int row, const juce::MouseEvent& event)
         return;
     }
 
+    // A press that dragged presets away is not the second click of a rename.
+    if (event.mouseWasDraggedSinceMouseDown())
+    {
+        lastClickedRow = -1;
+        return;
+    }
+
     if (mods.isLeftButtonDown() && !mods.isAnyModifierKeyDown())
     {
         const auto single = numSelected() == 1;
@@ -121,8 +128,12 @@ void PresetPane::showContextMenu (int row, const juce::MouseEvent& event)
         juce::PopupMenu::Options().withTargetScreenArea ({at.x, at.y, 1, 1}).withDeletionCheck (*this),
         [safeThis = juce::Component::SafePointer<PresetPane> (this), row, libraryId] (int result)
         {
-            if (safeThis != nullptr)
-                safeThis->contextMenuItemChosen (result, row, libraryId);
+            if (safeThis == nullptr)
+                return;
+            // Without a compositor, what the closed menu covered is not always drawn again at once.
+            if (auto* window = safeThis->getTopLevelComponent())
+                window->repaint();
+            safeThis->contextMenuItemChosen (result, row, libraryId);
         });
 }
 
@@ -225,6 +236,65 @@ void PresetPane::cancelRename()
     renameEditor.setVisible (false);
 }
 
+bool PresetPane::keyPressedByList (const juce::KeyPress& key)
+{
+    if (keyPressedWhileRenaming (key))
+        return true;
+
+    // Select-all on the instrument selects its presets, as the menu's "Select All on Device" does.
+    if (kind == Kind::device && key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
+    {
+        selectAllFilled();
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::F2Key))
+    {
+        if (numSelected() == 1)
+            startRename (list.getSelectedRow());
+        return true;
+    }
+    return false;
+}
+
+bool PresetPane::keyPressedWhileRenaming (const juce::KeyPress& key)
+{
+    if (!renaming)
+        return false;
+
+    // The window may have handed the keyboard back to the list when it got the focus again
+    // (after the menu that opened the rename closed, say): the key still belongs to the box.
+    if (!renameEditor.hasKeyboardFocus (false))
+        renameEditor.grabKeyboardFocus();
+    renameEditor.keyPressed (key);
+    return true;
+}
+
+void PresetPane::renameEditorLostFocus()
+{
+    if (!renaming)
+        return;
+
+    // The window gave the keyboard back to the list on its own (it was activated again), or
+    // went to the background: the box stays open and takes the keyboard back. A click anywhere,
+    // or Tab, means the user has left the box, which keeps the typed name.
+    auto* now = juce::Component::getCurrentlyFocusedComponent();
+    const auto clicked = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (!clicked && now == nullptr)
+        return;
+    if (!clicked && (now == &list || list.isParentOf (now)))
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<PresetPane> (this)]
+            {
+                if (safe != nullptr && safe->renaming && safe->isShowing())
+                    safe->renameEditor.grabKeyboardFocus();
+            });
+        return;
+    }
+    commitRename();
+}
+
 void PresetPane::scrollBarMoved (juce::ScrollBar*, double)
 {
     // The field would no longer sit over its row.
@@ -255,6 +325,9 @@ void PresetPane::startDraggingSelection (const juce::MouseEvent&)
     if (numSelected() == 0)
         return;
 
+    cancelRename();
+    lastClickedRow = -1;
+
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
 
     if (container == nullptr)
@@ -264,7 +337,9 @@ void PresetPane::startDraggingSelection (const juce::MouseEvent&)
     dragDeviceSlots = getSelectedDeviceSlots();
 
     const auto& description = kind == Kind::device ? deviceDragDescription : libraryDragDescription;
-    container->startDragging (description, this, juce::ScaledImage (createDragImage()), true);
+    // The picture is drawn inside our own window: a separate window of its own can stay on the
+    // screen after the drop on desktops without a compositor.
+    container->startDragging (description, this, juce::ScaledImage (createDragImage()), false);
 }
 
 //==============================================================================

@@ -47,6 +47,11 @@ SearchField::SearchField()
         repaint();
     };
     editor.onFocusChange = [this] { repaint(); };
+    editor.onEscapeKey = [this]
+    {
+        if (editor.getText().isNotEmpty())
+            editor.setText ({}, juce::sendNotification);
+    };
 
     setSize (220, 30);
 }

@@ -1,5 +1,6 @@
 #include "TransferRail.h"
 
+#include "Buttons.h"
 #include "IconPaths.h"
 #include "Theme.h"
 
@@ -8,6 +9,7 @@ XferButton::XferButton (Direction arrowDirection, juce::String labelText)
     , direction (arrowDirection)
     , label (std::move (labelText))
 {
+    takeNoKeyboardFocus (*this);
     setSize (64, 62);
 }
 
@@ -55,6 +57,7 @@ TransferRail::TransferRail()
     addAndMakeVisible (slotPrefixToggle);
 
     slotPrefixToggle.setColour (juce::ToggleButton::textColourId, Theme::faint);
+    takeNoKeyboardFocus (slotPrefixToggle);
 
     uploadButton.onClick = [this]
     {

@@ -228,9 +228,18 @@ TEST_F (DeviceMenuTest, TheRenameBoxTakesTwentyFourCharactersAndNeedsAConnection
     auto* box = AppTest::alertTextBox ("label");
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (WidgetTest::pumpUntil ([box] { return box->hasKeyboardFocus (false); }, 1000));
+    EXPECT_EQ (box->getText(), "Halvorn") << "the name shown now";
+    EXPECT_EQ (box->getHighlightedText(), "Halvorn") << "selected: typing replaces it";
     box->insertTextAtCaret ("A label much longer than twenty-four characters");
     EXPECT_EQ (box->getText().length(), DeviceMenu::maxLabelLength);
     EXPECT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
+
+    // Accepting the default name as it stands gives the device no label of its own.
+    app.editor().showRenameDevice ({});
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Rename"));
+    ASSERT_TRUE (app.pumpUntil ([&] { return app.status() == "Device renamed to Halvorn"; }));
+    const auto* saved = app.processor().findSavedDevice (app.connection().getCurrentDevice().stableId);
+    EXPECT_TRUE (saved == nullptr || saved->label.isEmpty());
 }
 
 TEST_F (DeviceMenuTest, ThePickerOffersOnlyPairsThatAreNotListedAndMarksClaimedOnes)

@@ -1,5 +1,6 @@
 // Saving the instrument's presets into the library folder, as a user does it.
 #include "TransferTestSupport.h"
+#include "support/AppPrivateTrash.h"
 
 namespace
 {
@@ -74,6 +75,31 @@ TEST_F (DownloadTest, TheOverwriteQuestionOffersKeepBothAndRemembersIt)
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
     ASSERT_TRUE (waitForStatus ("Downloaded 1 preset to library"));
     EXPECT_EQ (fileBytes (library().getChildFile ("Pad.syx")), presetBytes (2));
+}
+
+TEST_F (DownloadTest, AnotherModelsFileThatIsOverwrittenGoesToTheBin)
+{
+    privateTrash().trashFolder().deleteRecursively(); // what earlier tests of this process binned
+    // The library lists only the Halvorn's presets: the Delva's "Pad" is there but not shown.
+    AppTest::writePreset (library(), SimulatedModel::delva(), "Pad");
+    const auto delvaBytes = fileBytes (library().getChildFile ("Pad.syx"));
+    halvorn->setPreset (1, "Pad", 3);
+    auto& app = open();
+    app.processor().addSlotNumPrefix = false;
+    ASSERT_FALSE (app.libraryRowNames().contains ("Pad"));
+
+    selectSlots ({1});
+    pressDownload();
+    ASSERT_TRUE (waitForAlert ("File already exists"));
+    EXPECT_EQ (AppTest::alertMessage(),
+               "\"Pad.syx\" already exists in the library folder and holds a Delva preset");
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Overwrite"));
+    ASSERT_TRUE (waitForStatus ("Downloaded 1 preset to library"));
+
+    EXPECT_EQ (fileBytes (library().getChildFile ("Pad.syx")), presetBytes (1));
+    const auto binned = privateTrash().trashFolder().getChildFile ("files/Pad.syx");
+    ASSERT_TRUE (binned.existsAsFile()) << "the Delva preset can be restored from the Bin";
+    EXPECT_EQ (fileBytes (binned), delvaBytes);
 }
 
 TEST_F (DownloadTest, CancelOnTheThirdOfFiveAndStopWhileAsking)

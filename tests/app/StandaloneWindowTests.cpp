@@ -50,7 +50,7 @@ TEST_F (StandaloneWindowTest, TheWrappersFrameGivesWayToTheEditorsOwn)
 
     EXPECT_EQ (app.editor().getWidth(), 1280) << "the editor keeps its size in the frame";
     EXPECT_EQ (app.editor().getHeight(), 780);
-    EXPECT_EQ (window.getName(), "");
+    EXPECT_EQ (window.getName(), "Tessary") << "the name taskbars and window switchers show";
     EXPECT_EQ (window.getTitleBarHeight(), 0);
     EXPECT_FALSE (window.options.isVisible());
     EXPECT_TRUE (app.editor().getWindowButton (WindowButton::Type::maximise).isVisible());

@@ -48,7 +48,7 @@ TEST (SlotPrefix, NonAsciiDigitsAreNotAPrefix)
     EXPECT_EQ (TessaryData::getSlotPrefix (fileNamed (name), 360), -1);
 }
 
-TEST (LibraryOrder, PrefixedBySlotThenUnprefixedByNameIgnoringCase)
+TEST (LibraryOrder, PrefixedBySlotThenUnprefixedByNameIgnoringCaseThenByFile)
 {
     const struct
     {
@@ -63,8 +63,12 @@ TEST (LibraryOrder, PrefixedBySlotThenUnprefixedByNameIgnoringCase)
         {preset ("005_x.syx", "Banana"), preset ("005_y.syx", "apple"), false},
         {preset ("b.syx", "b"), preset ("C.syx", "C"), true},
         {preset ("C.syx", "C"), preset ("b.syx", "b"), false},
+        // The same name: the files' paths give one order, whatever order the folder lists them in.
         {preset ("pad.syx", "pad"), preset ("PAD.syx", "PAD"), false},
-        {preset ("PAD.syx", "PAD"), preset ("pad.syx", "pad"), false},
+        {preset ("PAD.syx", "PAD"), preset ("pad.syx", "pad"), true},
+        {preset ("Pad.syx", "Pad"), preset ("Pad(2).syx", "Pad"), false},
+        {preset ("Pad(2).syx", "Pad"), preset ("Pad.syx", "Pad"), true},
+        {preset ("Pad.syx", "Pad"), preset ("Pad.syx", "Pad"), false},
         // Beyond the slot count a prefix is just part of the name.
         {preset ("400_Z.syx", "Zulu"), preset ("A.syx", "Alpha"), false},
     };

@@ -98,64 +98,69 @@ TEST (PresetImport, OneChosenFile)
         ImportCounts counts;
         Files written;
     } cases[] = {
-        {"single preset under its own name", {}, "Pad.syx", pad, {1, 0, 0, 0, 0}, {{"Pad.syx", pad}}},
-        {"same content already there", {{"Pad.syx", pad}}, "Pad.syx", pad, {0, 0, 1, 0, 0}, {}},
-        {"clash gets a number", {{"Pad.syx", other}}, "Pad.syx", pad, {1, 1, 0, 0, 0}, {{"Pad(2).syx", pad}}},
+        {"single preset under its own name", {}, "Pad.syx", pad, {1, 0, 0, 0, 0, 0, {}}, {{"Pad.syx", pad}}},
+        {"same content already there", {{"Pad.syx", pad}}, "Pad.syx", pad, {0, 0, 1, 0, 0, 0, {}}, {}},
+        {"clash gets a number",
+         {{"Pad.syx", other}},
+         "Pad.syx",
+         pad,
+         {1, 1, 0, 0, 0, 0, {}},
+         {{"Pad(2).syx", pad}}},
         {"imported before under a number",
          {{"Pad.syx", other}, {"Pad(2).syx", pad}},
          "Pad.syx",
          pad,
-         {0, 0, 1, 0, 0},
+         {0, 0, 1, 0, 0, 0, {}},
          {}},
         {"numbers taken by others",
          {{"Pad.syx", other}, {"Pad(2).syx", alpha}},
          "Pad.syx",
          pad,
-         {1, 1, 0, 0, 0},
+         {1, 1, 0, 0, 0, 0, {}},
          {{"Pad(3).syx", pad}}},
         {"stray bytes around the preset dropped",
          {},
          "Stray.syx",
          joined ({{0x00, 0x41}, pad, {0xf7, 0x42}}),
-         {1, 0, 0, 0, 0},
+         {1, 0, 0, 0, 0, 0, {}},
          {{"Stray.syx", pad}}},
         {"preset of the other model",
          {},
          "Strings.syx",
          strings,
-         {1, 0, 0, 0, 0},
+         {1, 0, 0, 0, 0, 0, {}},
          {{"Strings.syx", strings}}},
-        {"listed extension added", {}, "Pad.txt", pad, {1, 0, 0, 0, 0}, {{"Pad.syx", pad}}},
-        {"extension in capitals kept", {}, "Pad.SYX", pad, {1, 0, 0, 0, 0}, {{"Pad.SYX", pad}}},
+        {"listed extension added", {}, "Pad.txt", pad, {1, 0, 0, 0, 0, 0, {}}, {{"Pad.syx", pad}}},
+        {"extension in capitals kept", {}, "Pad.SYX", pad, {1, 0, 0, 0, 0, 0, {}}, {{"Pad.SYX", pad}}},
         {"slot prefix of a single file kept",
          {},
          "009_Pad.syx",
          pad,
-         {1, 0, 0, 0, 0},
+         {1, 0, 0, 0, 0, 0, {}},
          {{"009_Pad.syx", pad}}},
         {"bank split with slot prefixes",
          {},
          "Bank.syx",
          joined ({makeSlotInfo (halvorn(), 3), alpha, makeSlotInfo (halvorn(), 17), beta, gamma}),
-         {3, 0, 0, 0, 0},
+         {3, 0, 0, 0, 0, 0, {}},
          {{"003_Alpha.syx", alpha}, {"017_Beta.syx", beta}, {"Gamma.syx", gamma}}},
         {"bank preset already there",
          {{"003_Alpha.syx", alpha}},
          "Bank.syx",
          joined ({makeSlotInfo (halvorn(), 3), alpha, beta}),
-         {1, 0, 1, 0, 0},
+         {1, 0, 1, 0, 0, 0, {}},
          {{"Beta.syx", beta}}},
         {"unnamed bank preset gets its position",
          {},
          "Bank.syx",
          joined ({alpha, unnamed (7), gamma}),
-         {3, 0, 0, 0, 0},
+         {3, 0, 0, 0, 0, 0, {}},
          {{"Alpha.syx", alpha}, {"Preset 2.syx", unnamed (7)}, {"Gamma.syx", gamma}}},
         {"bank names made legal, nothing escapes",
          {},
          "Bank.syx",
          joined ({named ("Lead/Bass?"), named (".."), named ("/"), named ("../../x")}),
-         {4, 0, 0, 0, 0},
+         {4, 0, 0, 0, 0, 0, {}},
          {{"LeadBass.syx", named ("Lead/Bass?")},
           {"Preset 2.syx", named ("..")},
           {"Preset 3.syx", named ("/")},
@@ -164,16 +169,21 @@ TEST (PresetImport, OneChosenFile)
          {},
          "Bank.syx",
          joined ({initWithSeed (1), initWithSeed (2), initWithSeed (1)}),
-         {2, 1, 1, 0, 0},
+         {2, 1, 1, 0, 0, 0, {}},
          {{"Init.syx", initWithSeed (1)}, {"Init(2).syx", initWithSeed (2)}}},
         {"bank of the other model",
          {},
          "Bank.syx",
          joined ({makeSlotInfo (delva(), 12), strings, named ("Choir", delva())}),
-         {2, 0, 0, 0, 0},
+         {2, 0, 0, 0, 0, 0, {}},
          {{"012_Strings.syx", strings}, {"Choir.syx", named ("Choir", delva())}}},
-        {"no preset of either model", {}, "Notes.syx", {0xf0, 0x01, 0x02, 0xf7, 0x41}, {0, 0, 0, 1, 0}, {}},
-        {"empty file", {}, "Empty.syx", {}, {0, 0, 0, 1, 0}, {}},
+        {"no preset of either model",
+         {},
+         "Notes.syx",
+         {0xf0, 0x01, 0x02, 0xf7, 0x41},
+         {0, 0, 0, 1, 0, 0, {}},
+         {}},
+        {"empty file", {}, "Empty.syx", {}, {0, 0, 0, 1, 0, 0, {}}, {}},
     };
 
     for (const auto& c : cases)
@@ -208,9 +218,30 @@ TEST (PresetImport, SeveralChosenFilesAddUp)
                                                      library.get());
 
     ASSERT_TRUE (counts.has_value());
-    EXPECT_EQ (describe (*counts), describe ({3, 0, 1, 1, 2}));
+    EXPECT_EQ (describe (*counts), describe ({3, 0, 1, 1, 2, 0, {}}));
     EXPECT_EQ (contentsOf (library.get()),
                (Files{{"Pad.syx", pad}, {"Alpha.syx", named ("Alpha")}, {"Beta.syx", named ("Beta")}}));
+}
+
+TEST (PresetImport, PresetsOfTheOtherModelAreCountedApart)
+{
+    TempFolder library;
+    TempFolder elsewhere;
+    ASSERT_TRUE (writeBytes (elsewhere / "Lead.syx", named ("Lead", delva())));
+    ASSERT_TRUE (writeBytes (elsewhere / "Pad.syx", named ("Pad")));
+
+    const auto counts = LibraryFiles::importPresets ({elsewhere / "Lead.syx", elsewhere / "Pad.syx"},
+                                                     library.get(), halvorn().modelId);
+    ASSERT_TRUE (counts.has_value());
+    EXPECT_EQ (counts->imported, 2);
+    EXPECT_EQ (counts->otherModel, 1);
+    EXPECT_EQ (counts->otherModelName, "Delva");
+
+    // Imported again: nothing new is written, so nothing is counted for either model.
+    const auto again =
+        LibraryFiles::importPresets ({elsewhere / "Lead.syx"}, library.get(), halvorn().modelId);
+    ASSERT_TRUE (again.has_value());
+    EXPECT_EQ (again->otherModel, 0);
 }
 
 TEST (PresetImport, AFileOfTheLibraryItselfIsADuplicate)
@@ -222,7 +253,7 @@ TEST (PresetImport, AFileOfTheLibraryItselfIsADuplicate)
     const auto counts = LibraryFiles::importPresets ({library / "Pad.syx"}, library.get());
 
     ASSERT_TRUE (counts.has_value());
-    EXPECT_EQ (describe (*counts), describe ({0, 0, 1, 0, 0}));
+    EXPECT_EQ (describe (*counts), describe ({0, 0, 1, 0, 0, 0, {}}));
     EXPECT_EQ (contentsOf (library.get()), (Files{{"Pad.syx", pad}}));
 }
 
@@ -240,8 +271,8 @@ TEST (PresetImport, FileOverTheLimitIsIncompatible)
         off_t size;
         ImportCounts counts;
     } cases[] = {
-        {"AtLimit.syx", limit, {1, 0, 0, 0, 0}},
-        {"OverLimit.syx", limit + 1, {0, 0, 0, 1, 0}},
+        {"AtLimit.syx", limit, {1, 0, 0, 0, 0, 0, {}}},
+        {"OverLimit.syx", limit + 1, {0, 0, 0, 1, 0, 0, {}}},
     };
 
     for (const auto& c : cases)
@@ -278,7 +309,7 @@ TEST (PresetImport, FailedWritesLeaveTheFolderAsItWas)
         [&]
         {
             const auto counts = LibraryFiles::importPresets ({elsewhere / "Bank.syx"}, library.get());
-            return counts.has_value() && describe (*counts) == describe ({1, 0, 0, 0, 1});
+            return counts.has_value() && describe (*counts) == describe ({1, 0, 0, 0, 1, 0, {}});
         });
 
     EXPECT_EQ (asExpected, std::optional<bool> (true));
@@ -304,13 +335,18 @@ TEST (PresetImport, StatusLine)
         ImportCounts counts;
         const char* text;
     } cases[] = {
-        {{0, 0, 0, 0, 0}, "No new files imported into Pads"},
-        {{0, 0, 1, 0, 0}, "No new files imported into Pads (1 duplicates removed)"},
-        {{1, 0, 0, 0, 0}, "Imported 1 file into Pads"},
-        {{2, 1, 0, 0, 0}, "Imported 2 files into Pads (1 renamed)"},
-        {{3, 1, 2, 1, 1},
+        {{0, 0, 0, 0, 0, 0, {}}, "No new files imported into Pads"},
+        {{0, 0, 1, 0, 0, 0, {}}, "No new files imported into Pads (1 duplicates removed)"},
+        {{1, 0, 0, 0, 0, 0, {}}, "Imported 1 file into Pads"},
+        {{2, 1, 0, 0, 0, 0, {}}, "Imported 2 files into Pads (1 renamed)"},
+        {{3, 1, 2, 1, 1, 0, {}},
          "Imported 3 files into Pads (1 renamed, 2 duplicates removed, 1 incompatible, 1 failed)"},
-        {{0, 0, 0, 2, 1}, "No new files imported into Pads (2 incompatible, 1 failed)"},
+        {{0, 0, 0, 2, 1, 0, {}}, "No new files imported into Pads (2 incompatible, 1 failed)"},
+        // Presets of the model the library does not show now are said to be there.
+        {{2, 0, 0, 0, 0, 2, "Delva"},
+         "Imported 2 Delva presets into Pads - listed when a Delva is connected"},
+        {{3, 1, 0, 0, 0, 1, "Delva"},
+         "Imported 3 files into Pads (1 preset for the Delva, not listed, 1 renamed)"},
     };
 
     for (const auto& c : cases)

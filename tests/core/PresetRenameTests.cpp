@@ -253,6 +253,7 @@ TEST (RenameStatus, SaysWhatHappened)
     for (const auto& c : cases)
         EXPECT_EQ (LibraryFiles::renameStatusText (c.result, oldFile, "Cold/Pad"), c.text);
 
-    EXPECT_EQ (LibraryFiles::renameClashMessage (juce::File ("/library/Cold Pad.syx")),
-               "\"Cold Pad.syx\" already exists in the library folder");
+    EXPECT_EQ (
+        LibraryFiles::renameClashMessage (juce::File ("/library/Cold Pad.syx"), HalvornData::getDeviceInfo()),
+        "\"Cold Pad.syx\" already exists in the library folder");
 }
