@@ -176,13 +176,15 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
     const auto caption =
         currentLabel.isEmpty() ? "e.g. My " + current.name : "leave empty for default: " + current.name;
 
-    auto* alert = dialogs.makeAlert ("Rename Device", {});
+    // The hint is the alert's message: the framework draws a text box's own caption in a fixed
+    // strip too low for the window's font, which cuts it off at the bottom.
+    auto* alert = dialogs.makeAlert ("Rename Device", caption);
     alert->setColour (juce::AlertWindow::textColourId, Theme::dim);
     // The box holds the name shown now, selected, so that typing replaces it.
     const auto shownText = startText.isNotEmpty()      ? startText
                            : currentLabel.isNotEmpty() ? currentLabel
                                                        : current.name;
-    alert->addTextEditor ("label", shownText, caption);
+    alert->addTextEditor ("label", shownText);
     auto* box = alert->getTextEditor ("label");
     box->setInputRestrictions (maxLabelLength);
     box->selectAll();

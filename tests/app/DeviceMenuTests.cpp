@@ -228,6 +228,7 @@ TEST_F (DeviceMenuTest, TheRenameBoxTakesTwentyFourCharactersAndNeedsAConnection
     auto* box = AppTest::alertTextBox ("label");
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (WidgetTest::pumpUntil ([box] { return box->hasKeyboardFocus (false); }, 1000));
+    EXPECT_EQ (AppTest::alertMessage(), "e.g. My Halvorn") << "the hint, drawn whole above the box";
     EXPECT_EQ (box->getText(), "Halvorn") << "the name shown now";
     EXPECT_EQ (box->getHighlightedText(), "Halvorn") << "selected: typing replaces it";
     box->insertTextAtCaret ("A label much longer than twenty-four characters");
