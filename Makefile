@@ -2,13 +2,14 @@
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
+RELEASE_DIR ?= build-release
 BUILD_TYPE ?= Debug
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure build run demo test bench fuzz format clean asan tsan
+.PHONY: all bootstrap configure build run demo test bench fuzz format clean asan tsan package
 
 all: build
 
@@ -43,11 +44,19 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# The Debian package, from an optimised build of the app and tessary-cli only.
+package: bootstrap
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF \
+	    -DTESSARY_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target Tessary_Standalone tessary-cli tessary_cli_docs
+	@cd $(RELEASE_DIR) && cpack -G DEB
+	@ls $(RELEASE_DIR)/tessary_*.deb
+
 format:
 	find Source tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(RELEASE_DIR)
 
 # Test suites under the sanitizers (each in its own build folder, with clang).
 SANITIZE_TESTS ?= .
