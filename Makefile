@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat bench fuzz format clean asan tsan
+.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat bench fuzz format clean asan tsan package
 
 all: build
 
@@ -59,6 +59,14 @@ fuzz: bootstrap
 	    -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF -DTESSARY_BUILD_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The Debian package, from an optimised build of the app and tessary-cli only.
+package: bootstrap
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF \
+	    -DTESSARY_BUILD_BENCH=OFF > /dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target Tessary_Standalone tessary-cli tessary_cli_docs
+	@cd $(RELEASE_DIR) && cpack -G DEB
+	@ls $(RELEASE_DIR)/tessary_*.deb
 
 format:
 	find Source tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

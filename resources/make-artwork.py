@@ -654,6 +654,27 @@ def halvorn_svg():
     return W, H, dev.svg(W, H)
 
 
+# Desktop icon theme ---------------------------------------------------------------
+
+APP_ID = "app.tessary.Tessary"
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
+
+
+def write_theme_icons(svg_path, workdir):
+    """The installed application icon, in the folders of the freedesktop hicolor theme:
+    icons/hicolor/NxN/apps/APP_ID.png and icons/hicolor/scalable/apps/APP_ID.svg."""
+    theme = os.path.join(HERE, "icons", "hicolor")
+    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(workdir, "fonts.conf"))
+    for px in THEME_SIZES:
+        folder = os.path.join(theme, f"{px}x{px}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["rsvg-convert", "-f", "png", "-w", str(px), "-h", str(px),
+                        "-o", os.path.join(folder, APP_ID + ".png"), svg_path], check=True, env=env)
+    folder = os.path.join(theme, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(svg_path, os.path.join(folder, APP_ID + ".svg"))
+
+
 # Main -----------------------------------------------------------------------------
 
 def main():
@@ -685,6 +706,9 @@ def main():
                     flatten_to_rgb(scaled, out(dst), UI_BG)
                 else:
                     shutil.copy(scaled, out(dst))
+
+        # the desktop's icon theme: the rounded tile at the usual sizes, and as SVG
+        write_theme_icons(os.path.join(work, "icon_mac.svg"), work)
 
         W, H, body = logo_svg()
         render(svg_doc(W, H, body), out("brannoc-logo.png"), work, keep_svg)

@@ -12,6 +12,8 @@ packages=(
     libglib2.0-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # make package (CPack, dpkg-shlibdeps) and the checks of the package it makes
+    dpkg-dev binutils desktop-file-utils libxml2-utils shared-mime-info man-db bsdextrautils
 )
 
 missing=()

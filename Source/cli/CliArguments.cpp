@@ -1,41 +1,17 @@
 #include "CliArguments.h"
 
+#include "CliTable.h"
+
 namespace
 {
-struct OptionRule
-{
-    const char* name;
-    bool takesValue;
-    std::initializer_list<CliOptions::Command> commands; // empty: every command
-};
-
 using Command = CliOptions::Command;
-
-const OptionRule rules[] = {
-    {"--help", false, {}},
-    {"--demo", false, {}},
-    {"--device", true, {Command::backup, Command::restore}},
-    {"--force", false, {Command::backup}},
-    {"--no-prefix", false, {Command::backup}},
-    {"--yes", false, {Command::restore}},
-};
-
-const OptionRule* findRule (const juce::String& name)
-{
-    for (const auto& rule : rules)
-        if (name == rule.name)
-            return &rule;
-    return nullptr;
-}
+using CliTable::OptionEntry;
 
 std::optional<Command> commandNamed (const juce::String& word)
 {
-    if (word == "list")
-        return Command::list;
-    if (word == "backup")
-        return Command::backup;
-    if (word == "restore")
-        return Command::restore;
+    for (const auto& entry : CliTable::commands())
+        if (word == entry.name)
+            return entry.command;
     if (word == "help")
         return Command::help;
     return std::nullopt;
@@ -43,17 +19,9 @@ std::optional<Command> commandNamed (const juce::String& word)
 
 const char* nameOf (Command command)
 {
-    switch (command)
-    {
-        case Command::list:
-            return "list";
-        case Command::backup:
-            return "backup";
-        case Command::restore:
-            return "restore";
-        case Command::help:
-            break;
-    }
+    for (const auto& entry : CliTable::commands())
+        if (entry.command == command)
+            return entry.name;
     return "help";
 }
 
@@ -68,7 +36,7 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
     CliOptions options;
     std::optional<Command> command;
     juce::StringArray positionals;
-    std::vector<std::pair<const OptionRule*, juce::String>> given;
+    std::vector<std::pair<const OptionEntry*, juce::String>> given;
     bool onlyPositionals = false;
 
     // Help wins over anything else on the line, mistakes included.
@@ -103,12 +71,12 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
 
         const auto name =
             text == "-h" ? juce::String ("--help") : text.upToFirstOccurrenceOf ("=", false, false);
-        const auto* rule = findRule (name);
+        const auto* rule = CliTable::findOption (name);
         if (rule == nullptr)
             return failure ("unknown option '" + text + "'");
 
         juce::String value;
-        if (rule->takesValue)
+        if (rule->value != nullptr)
         {
             if (text.contains ("="))
                 value = text.fromFirstOccurrenceOf ("=", false, false);
@@ -131,8 +99,7 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
 
     for (const auto& [rule, value] : given)
     {
-        if (rule->commands.size() > 0 &&
-            std::find (rule->commands.begin(), rule->commands.end(), options.command) == rule->commands.end())
+        if (!CliTable::appliesTo (*rule, options.command))
             return failure (juce::String (rule->name) + " does not apply to " + nameOf (options.command));
 
         const juce::String name (rule->name);
@@ -157,33 +124,4 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
         options.folder = positionals[0];
 
     return {options, {}};
-}
-
-juce::String usageText()
-{
-    return "Usage:\n"
-           "  tessary-cli list [--demo]\n"
-           "  tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR\n"
-           "  tessary-cli restore [--device NAME|ID] [--yes] [--demo] DIR\n"
-           "  tessary-cli --help\n"
-           "\n"
-           "Commands:\n"
-           "  list      the instruments present: name, model, stable id and firmware\n"
-           "  backup    saves every filled slot of an instrument into DIR (created if missing) as\n"
-           "            NNN_Name.syx; each file is read back and compared with what arrived.\n"
-           "            Existing files are never replaced without --force.\n"
-           "  restore   sends DIR's slot-numbered presets (NNN_Name.syx) to their slots. Asks before\n"
-           "            replacing filled slots unless --yes; refuses files of another model.\n"
-           "\n"
-           "Options:\n"
-           "  --device NAME|ID  the instrument to use, by the name or stable id 'list' shows;\n"
-           "                    needed when more than one is present\n"
-           "  --no-prefix       backup: file names without the slot number\n"
-           "  --force           backup: replace files that already exist in DIR\n"
-           "  --yes             restore: replace filled slots without asking\n"
-           "  --demo            use simulated instruments instead of the MIDI ports\n"
-           "\n"
-           "Progress goes to stderr, results to stdout.\n"
-           "Exit status: 0 every preset handled, 1 some presets failed, 2 bad arguments,\n"
-           "3 no device, 4 device went away, 5 refused (nothing done), 130 interrupted.\n";
 }

@@ -33,5 +33,3 @@ struct ParsedArguments
 // Options may come before or after the command; "--device NAME" and "--device=NAME" both work;
 // everything after "--" is a folder, even when it starts with a dash.
 ParsedArguments parseArguments (const juce::ArgumentList& arguments);
-
-juce::String usageText();

@@ -3,6 +3,7 @@
 // simulated instruments) answer on their own threads.
 #include "CliArguments.h"
 #include "CliCommands.h"
+#include "CliHelp.h"
 #include "CliOutput.h"
 #include "sim/DemoInstruments.h"
 

@@ -1,0 +1,128 @@
+// The standalone application around the plug-in. It is JUCE's own (the same window, settings and
+// quit handling), and it also takes the preset files it is started with: they are offered for
+// import in the window, or handed to the Tessary already running, which offers them there.
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "../InstanceChannel.h"
+#include "../OpenedFiles.h"
+#include "../PluginEditor.h"
+
+namespace
+{
+class TessaryStandaloneApp : public juce::JUCEApplication
+{
+public:
+    TessaryStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+
+    // JUCE's own hand-over to a running instance sends nothing on Linux; the instance channel
+    // carries the files instead. Started without files, the program opens its own window.
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        const auto arguments = getCommandLineParameterArray();
+        const auto files = OpenedFiles::fromCommandLine (arguments, juce::File::getCurrentWorkingDirectory());
+
+        // The demo keeps to itself: files opened in it never reach a real session, nor the reverse.
+        const auto socket = InstanceChannel::socketFor (arguments.contains ("--demo") ? "demo" : "app");
+        if (socket.has_value() && !files.isEmpty() && InstanceChannel::sendToRunning (*socket, files))
+        {
+            quit();
+            return;
+        }
+        if (socket.has_value())
+            channel = InstanceChannel::listen (
+                *socket, [] (const juce::StringArray& paths)
+                { juce::MessageManager::callAsync ([paths] { openFiles (paths, true); }); });
+
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false);
+        mainWindow->setVisible (true);
+
+        // Once the window is up, so the question appears over it.
+        if (!files.isEmpty())
+            juce::MessageManager::callAsync ([files] { openFiles (files, false); });
+    }
+
+    void shutdown() override
+    {
+        channel = nullptr;
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        // An open question is cancelled first; the quit is asked again once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    static void openFiles (const juce::StringArray& paths, bool fromAnotherStart)
+    {
+        auto* app = dynamic_cast<TessaryStandaloneApp*> (juce::JUCEApplicationBase::getInstance());
+        if (app == nullptr || app->mainWindow == nullptr)
+            return;
+
+        auto& window = *app->mainWindow;
+        if (fromAnotherStart)
+        {
+            window.setMinimised (false);
+            window.toFront (true);
+        }
+
+        auto* editor =
+            dynamic_cast<TessaryAudioProcessorEditor*> (window.getAudioProcessor()->getActiveEditor());
+        if (editor == nullptr)
+            return;
+
+        auto& importExport = editor->getImportExport();
+        OpenedFiles::offerForImport ({editor->getLibraryPane(), *editor, editor->getDialogs(),
+                                      [&importExport] (const juce::StringArray& chosen)
+                                      { importExport.importDroppedFiles (chosen); }},
+                                     paths);
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<InstanceChannel> channel;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new TessaryStandaloneApp();
+}

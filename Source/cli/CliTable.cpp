@@ -1,0 +1,79 @@
+#include "CliTable.h"
+
+#include "ExitCodes.h"
+
+#include <algorithm>
+
+namespace CliTable
+{
+const char* const purpose = "list, back up and restore the presets of Delva and Halvorn synthesizers";
+
+const char* const streamsNote = "Progress goes to stderr (a bar on a terminal), results to stdout.";
+
+const std::vector<CommandEntry>& commands()
+{
+    static const std::vector<CommandEntry> table{
+        {Command::list, "list", nullptr, "the instruments present: name, model, stable id and firmware"},
+        {Command::backup, "backup", "DIR",
+         "saves every filled slot of an instrument into DIR (created if missing) as NNN_Name.syx; each "
+         "file is read back and compared with what arrived. Existing files are never replaced without "
+         "--force."},
+        {Command::restore, "restore", "DIR",
+         "sends DIR's slot-numbered presets (NNN_Name.syx) to their slots. Asks before replacing filled "
+         "slots unless --yes; refuses files of another model."},
+    };
+    return table;
+}
+
+const std::vector<OptionEntry>& options()
+{
+    static const std::vector<OptionEntry> table{
+        {"--device",
+         "NAME|ID",
+         {Command::backup, Command::restore},
+         "the instrument to use, by the name or stable id 'list' shows; needed when more than one is "
+         "present",
+         true},
+        {"--no-prefix", nullptr, {Command::backup}, "backup: file names without the slot number", true},
+        {"--force", nullptr, {Command::backup}, "backup: replace files that already exist in DIR", true},
+        {"--yes", nullptr, {Command::restore}, "restore: replace filled slots without asking", true},
+        {"--demo", nullptr, {}, "use simulated instruments instead of the MIDI ports", true},
+        {"--help", nullptr, {}, "show this help and exit (also -h and 'help')", false},
+    };
+    return table;
+}
+
+const std::vector<ExitEntry>& exitStatuses()
+{
+    static const std::vector<ExitEntry> table{
+        {exitOk, "every preset handled"},     {exitPresetsFailed, "some presets failed"},
+        {exitBadArguments, "bad arguments"},  {exitNoDevice, "no device"},
+        {exitDeviceLost, "device went away"}, {exitRefused, "refused (nothing done)"},
+        {exitInterrupted, "interrupted"},
+    };
+    return table;
+}
+
+const OptionEntry* findOption (const juce::String& name)
+{
+    for (const auto& option : options())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+bool appliesTo (const OptionEntry& option, Command command)
+{
+    return option.applies.empty() ||
+           std::find (option.applies.begin(), option.applies.end(), command) != option.applies.end();
+}
+
+std::vector<const OptionEntry*> synopsisOptions (Command command)
+{
+    std::vector<const OptionEntry*> shown;
+    for (const auto& option : options())
+        if (option.inSynopsis && appliesTo (option, command))
+            shown.push_back (&option);
+    return shown;
+}
+} // namespace CliTable
