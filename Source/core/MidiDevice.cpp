@@ -222,7 +222,9 @@ bool MidiDevice::requestDump (const juce::MidiMessage& message, juce::Thread& th
     dumpEvent.reset();
     sendSysEx (message);
 
-    const auto answered = waitSliced (dumpEvent, thread) && !thread.threadShouldExit() && isOpen();
+    // A dump that arrived whole is the slot's, even if the instrument went away right after: what
+    // the job counts then does not depend on when the ports were closed.
+    const auto answered = waitSliced (dumpEvent, thread) && !thread.threadShouldExit();
     if (!answered)
         answerLost();
     return answered;

@@ -41,13 +41,16 @@ int categoryOf (const DeviceInfo& info, const Dump& dump)
 }
 
 // Why nothing usable arrived, or received when something did.
+// A whole dump counts as received even when the instrument went away just after sending it.
 ReceivedPreset::End endOf (JobContext& ctx, const Dump& dump)
 {
+    if (!dump.empty() && !ctx.shouldStop())
+        return ReceivedPreset::End::received;
     if (!ctx.deviceOpen())
         return ReceivedPreset::End::disconnected;
     if (ctx.shouldStop())
         return ReceivedPreset::End::stopped;
-    return dump.empty() ? ReceivedPreset::End::notReceived : ReceivedPreset::End::received;
+    return ReceivedPreset::End::notReceived;
 }
 } // namespace
 
