@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat bench fuzz format clean asan tsan package
+.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat soak bench fuzz format clean asan tsan package
 
 all: build
 
@@ -48,6 +48,14 @@ test: build
 N ?= 10
 test-repeat: build
 	scripts/test-repeat.sh $(N) $(BUILD_DIR)
+
+# The seeded fault soak: make soak SOAK_SCENARIOS=5000 SOAK_SEED=7. Its last line is the summary;
+# a failing scenario is printed with the seed that replays it.
+SOAK_SCENARIOS ?= 1000
+SOAK_SEED ?= 1
+soak: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tessary_soak
+	@$(BUILD_DIR)/tests/tessary_soak --scenarios $(SOAK_SCENARIOS) --seed $(SOAK_SEED)
 
 bench: bootstrap
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF > /dev/null

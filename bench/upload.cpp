@@ -1,10 +1,12 @@
 // Uploading 359 presets from a library folder through the whole program: the editor's upload
 // (plan, runner, job, file reads, snapshot record, one Device pane row per slot, completion) into
-// the empty slots of a zero-latency Halvorn, timed next to the device's own upload of the same
-// presets in the same run, so that the difference is the program's overhead per preset (limit
-// 1 ms). Then the upload job over 100 filled slots with and without keeping what it replaces:
-// keeping costs one download per overwritten slot, so about twice the time is expected.
+// the empty slots of a zero-latency Halvorn, timed next to the device's own upload and read-back
+// of the same presets in the same run (the program verifies every store), so that the difference
+// is the program's overhead per preset (limit 1 ms). Then the upload job over 100 filled slots with and
+// without keeping what it replaces: keeping costs one download per overwritten slot, so about twice the time
+// is expected.
 #include "AppDriver.h"
+#include "QuietSink.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/MidiSysex.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuietSink.h"
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -117,8 +120,11 @@ struct Rig
         LoopThread loop (
             [&] (juce::Thread& thread)
             {
+                // Each store read back as the program verifies it, so that the difference stays
+                // the program's overhead.
                 for (int slot = 1; slot <= kPresets; ++slot)
-                    if (!device.uploadPreset (dumps[static_cast<size_t> (slot - 1)], slot, thread))
+                    if (!device.uploadPreset (dumps[static_cast<size_t> (slot - 1)], slot, thread) ||
+                        device.downloadPreset (slot, thread).empty())
                         allStored = false;
             });
         const auto ms = loop.runAndWait (kTimeoutMs);
@@ -194,17 +200,6 @@ void BM_UploadAgainstDevice (benchmark::State& state)
     state.counters["overhead_ratio"] = median (overheads) / kOverheadLimitMs;
     state.counters["busy_ms"] = busy.empty() ? 0.0 : *std::max_element (busy.begin(), busy.end());
 }
-
-// Reports nothing anywhere: the job alone is measured.
-class QuietSink final : public TransferSink
-{
-public:
-    void postProgress (int, int) override {}
-    void postStatus (const juce::String&) override {}
-    void presetSaved (const juce::File&, const juce::String&) override {}
-    void slotWritten (int, const juce::String&, int) override {}
-    void askOverwrite (int, const juce::String&, int) override {}
-};
 
 // The upload job over 100 filled slots on a thread, as the runner starts it, with the snapshot
 // store on (what each slot held is downloaded and kept first) and off. The program's own device

@@ -69,6 +69,7 @@ MenuModel AppCommands::describeAppMenu() const
         MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
         MenuEntry::item (backUpDevice, "Back Up Device",
                          state == DeviceState::connected && hooks.backUpDevice != nullptr),
+        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites),
         MenuEntry::line(),
         MenuEntry::item (refreshLibrary, "Refresh Library"),
         MenuEntry::item (importPresets, "Import Presets into Library...", hooks.doImportPresets != nullptr),
@@ -157,6 +158,13 @@ void AppCommands::appMenuItemChosen (int itemId)
 
         case backUpDevice:
             run (hooks.backUpDevice);
+            break;
+
+        case verifyDeviceWrites:
+            parts.processor.verifyDeviceWrites = !parts.processor.verifyDeviceWrites;
+            parts.shell.setStatus (parts.processor.verifyDeviceWrites
+                                       ? "Device writes are read back and checked"
+                                       : "Device writes are no longer read back - an acknowledgement counts");
             break;
 
         default:

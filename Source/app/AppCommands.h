@@ -42,7 +42,8 @@ public:
         website = 9,
         manual = 10,
         undoDeviceChange = 11,
-        backUpDevice = 12
+        backUpDevice = 12,
+        verifyDeviceWrites = 13
     };
 
     // What the commands work on. `owner` is the window's content (look-and-feel, lifetime); the

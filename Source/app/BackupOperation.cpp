@@ -1,5 +1,7 @@
 #include "BackupOperation.h"
 
+#include "core/FolderFiles.h"
+
 BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
                                   Shell& shellToUse, LibraryController& libraryToUse, PresetPane& pane,
                                   Clock clock)
@@ -43,7 +45,8 @@ void BackupOperation::doBackUpDevice()
     }
 
     // A folder of that name may exist (two backups in one minute): the backup always gets a new one.
-    const auto folder = libraryFolder.getNonexistentChildFile (folderNameFor (device.name, now()), {}, true);
+    const auto folder = FolderFiles::nonexistentSibling (
+        FolderFiles::childFile (libraryFolder, folderNameFor (device.name, now())));
     if (!folder.createDirectory())
     {
         shell.setStatus ("Couldn't create " + folder.getFullPathName());

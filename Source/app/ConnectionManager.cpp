@@ -57,9 +57,7 @@ void ConnectionManager::timerCallback()
                 applyDeviceState (DeviceState::connected);
                 shell.setStatus (currentDevice.name + " reconnected");
             }
-            namesPending = true;
-            pollTicks = 0;
-            device->requestNames (1, currentDevice.numSlots);
+            requestSlotNames();
         }
     }
     else if (awaitingFirmware && ++pollTicks > firmwareTickLimit)
@@ -73,15 +71,16 @@ void ConnectionManager::timerCallback()
     if (device->isNameListLoaded())
     {
         namesPending = false;
+        namesComplete = true;
         view.showSlots (device->getData().getSlotList());
         shell.updateActionStates();
         if (callbacks.namesLoaded)
             callbacks.namesLoaded (currentDevice.stableId);
     }
-    else if (namesPending && !awaitingFirmware && ++pollTicks > namesTickLimit)
+    else if (device->isNameListIncomplete() ||
+             (namesPending && !awaitingFirmware && ++pollTicks > namesTickLimit))
     {
-        namesPending = false;
-        shell.setStatus ("Couldn't load presets - try Refresh Device");
+        namesNotLoaded();
     }
 
     view.showConnecting (deviceState == DeviceState::connected && namesPending);
@@ -313,6 +312,24 @@ void ConnectionManager::updateConnection (bool force)
     }
 }
 
+void ConnectionManager::requestSlotNames()
+{
+    namesPending = true;
+    namesComplete = false;
+    pollTicks = 0;
+    device->requestNames (1, currentDevice.numSlots);
+}
+
+void ConnectionManager::namesNotLoaded()
+{
+    // A list with gaps is not shown: its missing slots would look empty.
+    namesPending = false;
+    namesComplete = false;
+    view.showSlots ({});
+    shell.updateActionStates();
+    shell.setStatus ("Couldn't load presets - try Refresh Device");
+}
+
 void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
 {
     closeConnection();
@@ -362,6 +379,7 @@ void ConnectionManager::openDeviceConnection()
     {
         applyDeviceState (DeviceState::connected);
         namesPending = true;
+        namesComplete = false;
         awaitingFirmware = true;
         view.showConnecting (true);
         pollTicks = 0;

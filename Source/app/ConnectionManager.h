@@ -80,6 +80,9 @@ public:
     DeviceState getDeviceState() const { return deviceState; }
     const std::vector<DeviceModel>& getPresentDevices() const { return presentDevices; }
     bool isNamesPending() const { return namesPending; }
+    // Every slot's name has loaded since the connection opened: only then may anything be written
+    // to the instrument or backed up (a gap would show filled slots as empty).
+    bool areNamesComplete() const { return namesComplete; }
     bool isAwaitingFirmware() const { return awaitingFirmware; }
     int getFailedConnectCount() const { return failedConnectCount; }
     bool transferRunning() const { return device != nullptr && device->transferRunning(); }
@@ -103,6 +106,8 @@ private:
     bool isAutoConnectCandidate (const DeviceModel& candidate, const juce::String& claimed) const;
 
     void stopTransferBeforeChange();
+    void requestSlotNames();
+    void namesNotLoaded();
     void clearFailureMemory();
 
     TessaryAudioProcessor& processor;
@@ -129,6 +134,7 @@ private:
     juce::String unrecognizedName;
     juce::String waitingLabel;
     bool namesPending = false;
+    bool namesComplete = false;
     DeviceState deviceState = DeviceState::disconnected;
     bool awaitingFirmware = false;
     int pollTicks = 0;

@@ -1,6 +1,7 @@
 #include "LibraryController.h"
 
 #include "PluginProcessor.h"
+#include "core/FolderFiles.h"
 #include "core/PresetFiles.h"
 
 namespace
@@ -49,6 +50,9 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
     }
 
     processor.defaultLibraryFolder = path;
+    // What a crash in the middle of a safe write left behind.
+    if (path.isNotEmpty())
+        FolderFiles::removeStaleTemporaryFiles (juce::File (path));
     libraryPane.setLibrary (path.isEmpty() ? juce::Array<LibraryPreset>()
                                            : MidiSysex::scanLibrary (currentDevice(), juce::File (path)));
     libraryPane.setFolderList (folders.getFolders(), path, folders.numDefaults());

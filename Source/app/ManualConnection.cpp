@@ -109,11 +109,9 @@ void ConnectionManager::finishDeviceProbe()
 
     view.showFirmware (device->getFirmwareVersion());
     probeModelIndex = -1;
-    namesPending = true;
-    pollTicks = 0;
+    requestSlotNames();
     applyDeviceState (DeviceState::connected);
     view.showConnecting (true);
-    device->requestNames (1, currentDevice.numSlots);
     shell.setStatus (currentDevice.name + " connected");
 }
 

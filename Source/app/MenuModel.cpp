@@ -16,6 +16,7 @@ juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookA
         juce::PopupMenu::Item item (entry.text);
         item.itemID = entry.id;
         item.isEnabled = entry.enabled;
+        item.isTicked = entry.ticked;
         if (entry.colour.has_value())
             item.colour = *entry.colour;
         menu.addItem (std::move (item));

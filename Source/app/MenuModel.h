@@ -15,6 +15,7 @@ struct MenuEntry
     bool enabled = true;
     std::optional<juce::Colour> colour;
     bool separator = false;
+    bool ticked = false;
 
     static MenuEntry item (int id, const juce::String& text, bool enabled = true)
     {
@@ -22,6 +23,14 @@ struct MenuEntry
         entry.id = id;
         entry.text = text;
         entry.enabled = enabled;
+        return entry;
+    }
+
+    // An item that switches a setting, shown with a tick while it is on.
+    static MenuEntry tick (int id, const juce::String& text, bool isOn, bool enabled = true)
+    {
+        auto entry = item (id, text, enabled);
+        entry.ticked = isOn;
         return entry;
     }
 

@@ -45,6 +45,7 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
+    root.setAttribute ("verifyDeviceWrites", verifyDeviceWrites ? 1 : 0);
 
     auto* userFolders = root.createNewChildElement ("UserLibraryFolders");
     for (const auto& path : userLibraryFolders)
@@ -78,6 +79,7 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
     defaultLibraryFolder = root->getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     lastFileChooserFolder = root->getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root->getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
+    verifyDeviceWrites = root->getBoolAttribute ("verifyDeviceWrites", true);
 
     if (auto* userFolders = root->getChildByName ("UserLibraryFolders"))
     {

@@ -147,6 +147,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
 
     transfers.setBeforeCompletion ([this] { libraryRows.flush(); });
+    transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
                                 {
                                     libraryRows.presetSaved (file);

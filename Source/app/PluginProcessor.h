@@ -69,6 +69,8 @@ public:
     juce::String defaultLibraryFolder;
     juce::String lastFileChooserFolder;
     bool addSlotNumPrefix = false;
+    // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
+    bool verifyDeviceWrites = true;
     juce::Array<SavedDevice> savedDevices;
     std::optional<DeviceInfo> lastDevice;
     // Where the application menu's web items lead.

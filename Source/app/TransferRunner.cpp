@@ -106,6 +106,14 @@ bool TransferRunner::canStartTransfer()
         shell.setStatus ("Transfer in progress, please wait");
         return false;
     }
+
+    // Slots missing from the list would be overwritten without a question or a snapshot, and
+    // missed by a backup.
+    if (!connection.areNamesComplete())
+    {
+        shell.setStatus ("Couldn't load presets - try Refresh Device");
+        return false;
+    }
     return true;
 }
 
@@ -120,10 +128,11 @@ bool TransferRunner::launch (Launchable job)
         return false;
     }
 
+    const auto verify = verifyWrites == nullptr || verifyWrites();
     device.startTransfer (
-        [this, &device, job = std::move (job)] (juce::Thread& thread)
+        [this, &device, verify, job = std::move (job)] (juce::Thread& thread)
         {
-            JobContext context{device, *sink, prompts, thread};
+            JobContext context{device, *sink, prompts, thread, verify};
             job (context,
                  [this] (std::function<void()> completion)
                  {

@@ -42,6 +42,8 @@ public:
     ~TransferRunner();
 
     void setItemHandlers (ItemHandlers handlers) { itemHandlers = std::move (handlers); }
+    // Whether jobs started from now on prove their writes by reading them back.
+    void setVerifyWrites (std::function<bool()> setting) { verifyWrites = std::move (setting); }
     // Runs before every completion, e.g. to show rows that are still waiting.
     void setBeforeCompletion (std::function<void()> hook) { beforeCompletion = std::move (hook); }
 
@@ -95,6 +97,7 @@ private:
     ProgressDisplay showProgress;
     ItemHandlers itemHandlers;
     std::function<void()> beforeCompletion;
+    std::function<bool()> verifyWrites;
     PromptChannel prompts;
     std::unique_ptr<PostingSink> sink;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -20,8 +20,9 @@ SnapshotStore UndoOperation::storeForCurrentDevice() const
 
 bool UndoOperation::canUndoDeviceChange() const
 {
+    // Only changes made to this model are offered: a port identifier may have gone to another unit.
     return connection.getDeviceState() == DeviceState::connected &&
-           storeForCurrentDevice().latestChange().has_value();
+           storeForCurrentDevice().latestUndoableChange (connection.getCurrentDevice()).has_value();
 }
 
 void UndoOperation::undoLastDeviceChange()
@@ -30,7 +31,7 @@ void UndoOperation::undoLastDeviceChange()
         return;
 
     const auto& device = connection.getCurrentDevice();
-    const auto latest = storeForCurrentDevice().latestChange();
+    const auto latest = storeForCurrentDevice().latestUndoableChange (device);
     if (!latest.has_value())
     {
         shell.setStatus ("Nothing to undo on " + device.name);
@@ -41,9 +42,9 @@ void UndoOperation::undoLastDeviceChange()
     const auto edited = slotsEditedSince (change, panes.device.getDevice());
     const auto startId = device.stableId;
 
-    auto* alert =
-        dialogs.makeAlert ("Undo Last Device Change",
-                           undoQuestion (device.name, static_cast<int> (change.slots.size()), edited));
+    auto* alert = dialogs.makeAlert (
+        "Undo Last Device Change",
+        undoQuestion (device.name, static_cast<int> (change.slotsToUndo().size()), edited));
     alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialogs.show (alert,
@@ -51,7 +52,7 @@ void UndoOperation::undoLastDeviceChange()
                   {
                       if (result == 1 && startId == connection.getCurrentDevice().stableId &&
                           transfers.canStartTransfer())
-                          runUndo (change, change.slots);
+                          runUndo (change, change.slotsToUndo());
                   });
 }
 
@@ -63,6 +64,7 @@ void UndoOperation::runUndo (const SnapshotStore::Change& change,
     request.slots = slots;
     request.model = connection.getCurrentDevice();
     request.startStableId = connection.getCurrentDevice().stableId;
+    request.snapshots = snapshotTargetFor (request.startStableId);
 
     const auto count = static_cast<int> (slots.size());
     if (transfers.startTransfer<UndoRequest, UndoOutcome> (
@@ -91,13 +93,9 @@ void UndoOperation::completed (const UndoOutcome& outcome)
     panes.device.clearSelection();
     panes.library.clearSelection();
 
+    // The job took each restored slot out of the change; what is left stays in the store.
     if (outcome.resumable)
         transfers.prepareResume ("Undo", static_cast<int> (outcome.remaining.size()), resume);
-
-    // The change leaves the store only once all of it is back.
-    if (outcome.complete())
-        SnapshotStore (snapshotTargetFor (outcome.startStableId).root, outcome.startStableId)
-            .removeChange (outcome.change);
 
     shell.setStatus (undoStatusText (outcome, current.name));
     shell.updateActionStates();

@@ -111,6 +111,8 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
             options.noPrefix = true;
         else if (name == "--yes")
             options.yes = true;
+        else if (name == "--no-verify")
+            options.noVerify = true;
         else if (name == "--device")
             options.device = value;
     }

@@ -20,6 +20,7 @@ struct CliOptions
     bool force = false;    // backup: replace existing files
     bool noPrefix = false; // backup: file names without "NNN_"
     bool yes = false;      // restore: overwrite filled slots without asking
+    bool noVerify = false; // restore: a store counts when acknowledged, without reading the slot back
     juce::String device;   // name or stable id; empty: the only one present
     juce::String folder;   // as given
 };

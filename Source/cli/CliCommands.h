@@ -2,6 +2,8 @@
 
 #include "CliArguments.h"
 #include "ExitCodes.h"
+#include "core/DeviceRecords.h"
+#include "core/SnapshotStore.h"
 
 #include <cstdio>
 
@@ -17,3 +19,8 @@ struct CliStreams
 int runList (const CliOptions& options, const CliStreams& streams);
 int runBackup (const CliOptions& options, const CliStreams& streams);
 int runRestore (const CliOptions& options, const CliStreams& streams);
+
+// restore of a folder that is a change kept in the snapshot folder: only slots that still hold
+// exactly what that change wrote are put back, as Undo does.
+int restoreKeptChange (const CliOptions& options, const CliStreams& streams, const DeviceModel& model,
+                       const SnapshotStore::Change& change);

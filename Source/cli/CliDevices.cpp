@@ -114,9 +114,20 @@ juce::String askFirmware (MidiDevice& device, int timeoutMs)
                                                                                 : juce::String();
 }
 
-bool loadNames (MidiDevice& device, int timeoutMs)
+NamesLoad loadNames (MidiDevice& device, int timeoutMs)
 {
     device.requestNames (1, device.getInfo().numSlots);
-    return waitFor ([&device] { return device.isNameListLoaded(); }, timeoutMs);
+    auto result = NamesLoad::noAnswer;
+    waitFor (
+        [&device, &result]
+        {
+            if (device.isNameListLoaded())
+                result = NamesLoad::loaded;
+            else if (device.isNameListIncomplete())
+                result = NamesLoad::incomplete;
+            return result != NamesLoad::noAnswer;
+        },
+        timeoutMs);
+    return result;
 }
 } // namespace CliDevices

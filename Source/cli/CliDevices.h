@@ -40,6 +40,13 @@ std::unique_ptr<MidiDevice> open (const DeviceModel& model);
 // The firmware version, or empty when no answer came in time.
 juce::String askFirmware (MidiDevice& device, int timeoutMs = firmwareTimeoutMs);
 
-// Loads the slot names into the device's data; false when they did not arrive in time.
-bool loadNames (MidiDevice& device, int timeoutMs = namesTimeoutMs);
+enum class NamesLoad
+{
+    loaded,
+    incomplete, // an answer ended with slots missing: nothing may be written
+    noAnswer
+};
+
+// Loads every slot's name into the device's data.
+NamesLoad loadNames (MidiDevice& device, int timeoutMs = namesTimeoutMs);
 } // namespace CliDevices

@@ -20,14 +20,15 @@ bool stillPresent (const DeviceInfo& info);
 constexpr int watchIntervalMs = 100;
 
 template <typename Outcome, typename Body>
-Outcome run (MidiDevice& device, CliProgress& progress, PromptChannel& prompts, Body body)
+Outcome run (MidiDevice& device, CliProgress& progress, PromptChannel& prompts, Body body,
+             bool verifyWrites = true)
 {
     std::optional<Outcome> outcome;
     juce::WaitableEvent done;
     device.startTransfer (
         [&] (juce::Thread& thread)
         {
-            JobContext context{device, progress, prompts, thread};
+            JobContext context{device, progress, prompts, thread, verifyWrites};
             outcome = body (context);
             done.signal();
         });

@@ -25,9 +25,14 @@ CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams
         session.exitCode = exitNoDevice;
         return session;
     }
-    if (!CliDevices::loadNames (*session.device))
+    const auto names = CliDevices::loadNames (*session.device);
+    if (names != CliDevices::NamesLoad::loaded)
     {
-        printError (streams.err, model.info.name + " does not answer - check it is switched on");
+        // Slots missing from the list would be overwritten unasked, or missed by a backup.
+        printError (streams.err, names == CliDevices::NamesLoad::incomplete
+                                     ? "the slot names of " + model.info.name +
+                                           " arrived incomplete - nothing was done; try again"
+                                     : model.info.name + " does not answer - check it is switched on");
         session.device.reset();
         session.exitCode = exitNoDevice;
     }

@@ -20,7 +20,9 @@ const std::vector<CommandEntry>& commands()
          "--force."},
         {Command::restore, "restore", "DIR",
          "sends DIR's slot-numbered presets (NNN_Name.syx) to their slots. Asks before replacing filled "
-         "slots unless --yes; refuses files of another model."},
+         "slots unless --yes; refuses files of another model. Each slot is read back and compared with "
+         "what was sent. DIR may also be a kept change of the snapshot folder: then only slots that "
+         "still hold what that change wrote are put back."},
     };
     return table;
 }
@@ -37,6 +39,11 @@ const std::vector<OptionEntry>& options()
         {"--no-prefix", nullptr, {Command::backup}, "backup: file names without the slot number", true},
         {"--force", nullptr, {Command::backup}, "backup: replace files that already exist in DIR", true},
         {"--yes", nullptr, {Command::restore}, "restore: replace filled slots without asking", true},
+        {"--no-verify",
+         nullptr,
+         {Command::restore},
+         "restore: do not read slots back after storing them",
+         true},
         {"--demo", nullptr, {}, "use simulated instruments instead of the MIDI ports", true},
         {"--help", nullptr, {}, "show this help and exit (also -h and 'help')", false},
     };

@@ -5,6 +5,7 @@
 #include "CliSession.h"
 #include "core/DeviceCatalog.h"
 #include "core/RestorePlan.h"
+#include "core/SnapshotStore.h"
 #include "core/UploadJob.h"
 #include "core/UploadPlanner.h"
 
@@ -60,6 +61,10 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
         return chosen.exitCode;
     const auto& info = chosen.model.info;
 
+    // A change kept in the snapshot folder goes back the way Undo takes it back.
+    if (const auto change = SnapshotStore::readChange (folder); change.has_value())
+        return restoreKeptChange (options, streams, chosen.model, *change);
+
     // Checked before the instrument is touched.
     const auto plan = planRestore (folder, info, DeviceCatalog::getModels());
     if (refuseWholePlan (plan, folder, info, streams))
@@ -104,9 +109,9 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     CliJob::installInterruptHandler();
     PromptChannel prompts;
     CliProgress progress ("Restoring to " + info.name, prompts, streams.err);
-    const auto outcome = CliJob::run<UploadOutcome> (device, progress, prompts,
-                                                     [&request] (JobContext& context)
-                                                     { return runUploadJob (context, request); });
+    const auto outcome = CliJob::run<UploadOutcome> (
+        device, progress, prompts,
+        [&request] (JobContext& context) { return runUploadJob (context, request); }, !options.noVerify);
 
     const auto restored = outcome.uploadedSlots.size();
     const auto ofTotal = juce::String (restored) + " of " + juce::String (outcome.total);
@@ -130,8 +135,10 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
         if (outcome.uploadedSlots.contains (request.slots[i]))
             continue;
         ++failed;
+        const auto why =
+            outcome.notVerified.contains (request.slots[i]) ? ": not verified" : ": not accepted";
         printLine (streams.out, "  Slot " + juce::String (request.slots[i]).paddedLeft ('0', 3) + " " +
-                                    request.presets[i].file.getFileName() + ": not accepted");
+                                    request.presets[i].file.getFileName() + why);
     }
     for (const auto& name : plan.unusable)
         printLine (streams.out,

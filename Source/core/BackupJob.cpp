@@ -98,7 +98,7 @@ private:
             taken.add (fileName);
         }
 
-        auto file = request.folder.getChildFile (fileName);
+        auto file = FolderFiles::childFile (request.folder, fileName);
         if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
             file = request.folder.getChildFile ("Slot " + slotText (request.slots[i]) + ".syx");
 
@@ -244,7 +244,8 @@ juce::StringArray existingBackupFiles (const BackupRequest& request)
 {
     juce::StringArray existing;
     for (const auto& fileName : request.fileNames)
-        if (!request.writtenBefore.contains (fileName) && request.folder.getChildFile (fileName).exists())
+        if (!request.writtenBefore.contains (fileName) &&
+            FolderFiles::childFile (request.folder, fileName).exists())
             existing.add (fileName);
     return existing;
 }

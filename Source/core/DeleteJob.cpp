@@ -24,12 +24,16 @@ DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request)
         }
 
         // A slot past the end would be addressed as a low slot; it is never sent.
-        auto ok = slot >= 1 && slot <= numSlots && recorder.keepBefore (slot, {});
+        auto ok =
+            slot >= 1 && slot <= numSlots && recorder.keepBefore (slot, SnapshotStore::Written::emptySlot());
         if (ok)
         {
-            ok = context.device.deletePreset (slot, context.thread);
+            const auto write = SlotWriter (context).erase (slot);
+            ok = write.written();
             if (!ok)
-                recorder.unchanged (slot);
+                recorder.writeFailed (slot, write);
+            if (write.end == SlotWrite::End::notVerified)
+                outcome.notVerified.add (slot);
         }
 
         if (context.shouldStop())
@@ -60,15 +64,17 @@ juce::String deleteCompletionStatus (const DeleteOutcome& outcome, const juce::S
     const auto deleted = outcome.deletedSlots.size();
     const auto ofTotal = juce::String (deleted) + " of " + juce::String (outcome.total);
 
+    const auto notVerified = notVerifiedNote (outcome.notVerified);
+
     if (outcome.stopped)
-        return "Delete stopped - deleted " + ofTotal;
+        return "Delete stopped - deleted " + ofTotal + notVerified;
 
     if (outcome.disconnected)
-        return "Delete stopped - " + deviceName + " disconnected (deleted " + ofTotal + ")";
+        return "Delete stopped - " + deviceName + " disconnected (deleted " + ofTotal + ")" + notVerified;
 
     if (deleted == outcome.total)
         return "Deleted " + juce::String (deleted) + (deleted == 1 ? " preset from " : " presets from ") +
                deviceName;
 
-    return "Deleted " + ofTotal + notKeptNote (outcome.notKept);
+    return "Deleted " + ofTotal + notKeptNote (outcome.notKept) + notVerified;
 }

@@ -11,7 +11,8 @@ struct DeleteOutcome
     int total = 0;                 // slots the job was given
     bool stopped = false;
     bool disconnected = false;
-    int notKept = 0; // slots left alone because their presets could not be kept first
+    int notKept = 0;              // slots left alone because their presets could not be kept first
+    juce::Array<int> notVerified; // deletes acknowledged after which the slot still reads filled
 };
 
 struct DeleteRequest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SlotWriter.h"
 #include "SnapshotStore.h"
 #include "TransferJob.h"
 
@@ -12,32 +13,37 @@ struct SnapshotTarget
     juce::String stableId;
 };
 
-// Used by a job that changes slots on the instrument (upload, delete, rename): before a slot is
-// changed, what it holds is saved into the snapshot store, so that the change can be undone. A slot
-// whose preset cannot be saved is left alone. Transfer thread only.
+// Used by every job that changes slots on the instrument (upload, delete, rename, undo): before a
+// slot is changed, what it holds is saved into the snapshot store together with what will be
+// written there, so that the change can be undone. A slot whose preset cannot be saved is left
+// alone. A kept preset is given up only when nothing at all was sent to its slot: a write cut short
+// may have changed it. Transfer thread only.
 class DeviceChangeRecorder
 {
 public:
     using Dump = std::vector<std::vector<unsigned char>>;
+    using Written = SnapshotStore::Written;
 
     // Without a target nothing is kept and every slot may be changed.
     DeviceChangeRecorder (JobContext& context, const std::optional<SnapshotTarget>& target,
                           juce::String operation);
 
-    // Keeps the slot's current content (asking the instrument for its preset when the slot is
-    // filled). False when it could not be kept: then the slot must not be changed.
-    bool keepBefore (int slot, const juce::String& writtenName);
-    // The same with the slot's preset already at hand.
-    bool keepDump (int slot, const Dump& dump, const juce::String& writtenName);
-    // The slot was not changed after all.
-    void unchanged (int slot);
-    // Trims the store once the job is done.
+    // Keeps the slot's current content: asks the instrument for its preset (checked against the
+    // name the slot list holds) when the slot is filled. False when it could not be kept: then the
+    // slot must not be changed.
+    bool keepBefore (int slot, const Written& written);
+    // The same with the slot's content already at hand (an empty dump: the slot is empty).
+    bool keepDump (int slot, const Dump& dump, const Written& written);
+    // The write did not succeed; the kept content stays unless nothing was sent at all.
+    void writeFailed (int slot, const SlotWrite& write);
+    // Saves the record and trims the store once the job is done.
     void finish();
 
     int getNotKept() const { return notKept; }
 
 private:
     bool ensureChange();
+    bool kept (bool ok);
     juce::String nameInSlotList (int slot) const;
 
     JobContext& context;
@@ -57,3 +63,8 @@ inline SnapshotTarget snapshotTargetFor (const juce::String& stableId)
 {
     return {SnapshotStore::defaultRoot(), stableId};
 }
+
+// What writing this preset leaves in a slot.
+SnapshotStore::Written writtenPreset (const DeviceInfo& model,
+                                      const std::vector<std::vector<unsigned char>>& dump,
+                                      const juce::String& listedName);

@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include "FolderFiles.h"
 #include "PresetReceive.h"
 #include "ReplacedFiles.h"
 #include "SafeFileWrite.h"
@@ -125,9 +126,9 @@ private:
     // the loop ends (cancel, stop, vanished device).
     std::optional<juce::File> chooseTarget (const juce::String& fileName, int i)
     {
-        auto file = request.folder.getChildFile (fileName);
+        auto file = FolderFiles::childFile (request.folder, fileName);
         if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
-            file = request.folder.getChildFile (slotFallbackName (request.slots[i]) + ".syx");
+            file = FolderFiles::childFile (request.folder, slotFallbackName (request.slots[i]) + ".syx");
 
         if (!file.existsAsFile())
             return file;
@@ -158,7 +159,7 @@ private:
         if (answer == 1)
             return file;
         if (answer == 2)
-            return file.getNonexistentSibling (true);
+            return FolderFiles::nonexistentSibling (file);
 
         outcome.cancelled = true; // 0, and anything unknown, is Cancel
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,9 +58,24 @@ bool readAt (int folderFd, const char* name, bool knownRegular, std::vector<unsi
     if (fd < 0)
         return false;
 
-    const auto ok = (knownRegular || isRegular (fd)) && readToEnd (fd, buffer, size);
+    // One byte past the limit shows a file too large without reading all of it.
+    const auto ok = (knownRegular || isRegular (fd)) && readToEnd (fd, buffer, size, maxPresetFileSize + 1) &&
+                    size <= maxPresetFileSize;
     ::close (fd);
     return ok;
+}
+
+// The process id in a temporary file's name (".tessary-PID-..."), or 0.
+int writerOf (const juce::String& name)
+{
+    return name.fromFirstOccurrenceOf (".tessary-", false, false)
+        .upToFirstOccurrenceOf ("-", false, false)
+        .getIntValue();
+}
+
+bool processIsRunning (int pid)
+{
+    return pid > 0 && (::kill (pid, 0) == 0 || errno == EPERM);
 }
 
 bool mayBeRegularFile (unsigned char type)
@@ -100,6 +116,55 @@ bool readWholeFile (const juce::File& file, std::vector<unsigned char>& bytes)
     const auto ok = readAt (AT_FDCWD, file.getFullPathName().toRawUTF8(), false, bytes, size);
     bytes.resize (ok ? size : 0);
     return ok;
+}
+
+juce::File childFile (const juce::File& folder, const juce::String& fileName)
+{
+    // "./" makes getChildFile take the rest as a name below the folder whatever its first character.
+    return folder.getChildFile ("./" + fileName.trimCharactersAtStart ("/"));
+}
+
+juce::File nonexistentSibling (const juce::File& file)
+{
+    if (!file.exists())
+        return file;
+
+    const auto folder = file.getParentDirectory();
+    const auto extension = file.getFileExtension();
+    auto stem = file.getFileNameWithoutExtension();
+    int number = 2;
+
+    const auto open = stem.lastIndexOfChar ('(');
+    if (stem.endsWithChar (')') && open >= 0)
+    {
+        const auto digits = stem.substring (open + 1, stem.length() - 1);
+        if (digits.isNotEmpty() && digits.containsOnly ("0123456789"))
+        {
+            number = digits.getIntValue() + 1;
+            stem = stem.substring (0, open);
+        }
+    }
+
+    for (;; ++number)
+    {
+        const auto candidate = childFile (folder, stem + "(" + juce::String (number) + ")" + extension);
+        if (!candidate.exists())
+            return candidate;
+    }
+}
+
+int removeStaleTemporaryFiles (const juce::File& folder, juce::RelativeTime minAge)
+{
+    int removed = 0;
+    const auto now = juce::Time::getCurrentTime();
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".tessary-*.tmp"))
+    {
+        const auto writerGone = !processIsRunning (writerOf (file.getFileName()));
+        const auto old = now - file.getLastModificationTime() >= minAge;
+        if ((writerGone || old) && file.deleteFile())
+            ++removed;
+    }
+    return removed;
 }
 
 ReadResult readFileUpTo (const juce::File& file, size_t limit, std::vector<unsigned char>& bytes)

@@ -76,9 +76,8 @@ void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
 
     if (part == total)
     {
-        data.setSlotList (pendingSlots);
-        pendingSlots.clear();
-        markNamesLoaded();
+        const auto complete = std::exchange (pendingSlots, {});
+        slotNamesArrived (complete);
     }
 }
 

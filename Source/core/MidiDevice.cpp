@@ -45,6 +45,7 @@ bool hasPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String
 MidiDevice::MidiDevice (DeviceInfo infoToUse)
     : ackEvent (false)
     , dumpEvent (false)
+    , nameEvent (false)
     , info (std::move (infoToUse))
     , data (info)
 {
@@ -131,6 +132,8 @@ void MidiDevice::requestNames (int firstSlot, int lastSlot)
 {
     const auto first = MidiSysex::getSlotNum (firstSlot);
     const auto last = MidiSysex::getSlotNum (lastSlot);
+    if (firstSlot == 1 && lastSlot == info.numSlots)
+        wholeListAwaited = true;
     sendRequest (0x20, {first[0], first[1], last[0], last[1]});
 }
 
@@ -148,6 +151,41 @@ juce::String MidiDevice::getFirmwareVersion() const
 bool MidiDevice::isNameListLoaded()
 {
     return namesLoaded.exchange (false);
+}
+
+bool MidiDevice::isNameListIncomplete()
+{
+    return namesIncomplete.exchange (false);
+}
+
+void MidiDevice::slotNamesArrived (const juce::Array<DeviceSlot>& records)
+{
+    if (const auto asked = queriedSlot.load(); asked != 0 && records.size() == 1 && records[0].slot == asked)
+    {
+        {
+            const juce::ScopedLock lock (queryLock);
+            queryAnswer = records[0];
+        }
+        nameEvent.signal();
+        return;
+    }
+
+    auto whole = records.size() == info.numSlots;
+    for (int i = 0; whole && i < records.size(); ++i)
+        whole = records.getReference (i).slot == i + 1;
+
+    if (whole)
+    {
+        wholeListAwaited = false;
+        data.setSlotList (records);
+        markNamesLoaded();
+    }
+    else if (records.size() > 1 && wholeListAwaited.exchange (false))
+    {
+        // Slots missing from the answer would show as empty and be written over without a question.
+        // (A lone record is a late answer to a one-slot question, not a list with gaps.)
+        namesIncomplete = true;
+    }
 }
 
 void MidiDevice::markNamesLoaded()
@@ -168,13 +206,39 @@ void MidiDevice::setFirmwareVersion (const juce::String& version)
 //==============================================================================
 bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
 {
-    for (int slice = 0; slice < waitSlices; ++slice)
+    const auto limit = answerWaitMs.load();
+    for (int waited = 0; waited < limit;)
     {
-        if (event.wait (waitSliceMs))
+        const auto slice = juce::jmin (waitSliceMs, limit - waited);
+        if (event.wait (slice))
             return true;
+        waited += slice;
         if (thread.threadShouldExit() || !isOpen())
             return false;
     }
+    return false;
+}
+
+bool MidiDevice::sendWithAck (const juce::MidiMessage& message, juce::Thread& thread)
+{
+    if (thread.threadShouldExit() || !isOpen())
+        return false;
+
+    // An acknowledgement still on its way for an earlier message must not confirm this one.
+    if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
+        return false;
+
+    ackOk = false;
+    ackEvent.reset();
+    ++writesSent;
+    sendSysEx (message);
+
+    const auto answered = waitSliced (ackEvent, thread);
+    if (answered && ackOk)
+        return true;
+
+    if (!answered || thread.threadShouldExit() || !isOpen())
+        answerLost();
     return false;
 }
 
@@ -182,28 +246,44 @@ bool MidiDevice::requestWithAck (const juce::MidiMessage& message, juce::Thread&
 {
     for (int attempt = 0; attempt < ackAttempts; ++attempt)
     {
-        if (thread.threadShouldExit() || !isOpen())
-            return false;
-
-        // An acknowledgement still on its way for an earlier message must not confirm this one.
-        if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
-            return false;
-
-        ackOk = false;
-        ackEvent.reset();
-        sendSysEx (message);
-
-        const auto answered = waitSliced (ackEvent, thread);
-        if (answered && ackOk)
+        if (sendWithAck (message, thread))
             return true;
-
-        if (!answered || thread.threadShouldExit() || !isOpen())
-            answerLost();
-
-        if (!isOpen())
+        if (thread.threadShouldExit() || !isOpen())
             return false;
     }
     return false;
+}
+
+std::optional<DeviceSlot> MidiDevice::requestSlotName (int slot, juce::Thread& thread)
+{
+    if (thread.threadShouldExit() || !isOpen() || slot < 1 || slot > info.numSlots)
+        return std::nullopt;
+
+    if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
+        return std::nullopt;
+
+    {
+        const juce::ScopedLock lock (queryLock);
+        queryAnswer.reset();
+    }
+    nameEvent.reset();
+    queriedSlot = slot;
+    requestNames (slot, slot);
+
+    const auto answered = waitSliced (nameEvent, thread) && !thread.threadShouldExit() && isOpen();
+    queriedSlot = 0;
+
+    std::optional<DeviceSlot> answer;
+    {
+        const juce::ScopedLock lock (queryLock);
+        answer = std::exchange (queryAnswer, std::nullopt);
+    }
+    if (!answered || !answer.has_value())
+    {
+        answerLost();
+        return std::nullopt;
+    }
+    return answer;
 }
 
 bool MidiDevice::requestDump (const juce::MidiMessage& message, juce::Thread& thread)
@@ -242,11 +322,11 @@ bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
     {
         const auto now = nowMs();
         // Quiet from the later of `since` and the last arrival.
-        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietMs || now - start >= quietLimitMs)
+        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs || now - start >= quietWaitLimitMs)
             break;
         if (thread.threadShouldExit() || !isOpen())
             return false;
-        juce::Thread::sleep (10);
+        juce::Thread::sleep (juce::jmin (10, quietWaitMs.load()));
     }
 
     discardAnswers();
@@ -269,6 +349,7 @@ void MidiDevice::discardAnswers()
     ackOk = false;
     ackEvent.reset();
     dumpEvent.reset();
+    nameEvent.reset();
 }
 
 std::vector<std::vector<unsigned char>> MidiDevice::getDump()
@@ -293,11 +374,25 @@ bool MidiDevice::uploadPreset (const std::vector<std::vector<unsigned char>>& du
     if (!MidiSysex::isValidPresetDump (info, dump))
         return false;
 
-    for (const auto& part : dump)
-        if (!requestWithAck (MidiSysex::makePresetDumpMessage (info, part, slot), thread))
+    // Acknowledgements carry no part number: after a lost or late one the instrument may hold a
+    // half-received store, so the whole preset goes again from part 1.
+    for (int attempt = 0; attempt < ackAttempts; ++attempt)
+    {
+        auto allAcknowledged = true;
+        for (const auto& part : dump)
+        {
+            if (!sendWithAck (MidiSysex::makePresetDumpMessage (info, part, slot), thread))
+            {
+                allAcknowledged = false;
+                break;
+            }
+        }
+        if (allAcknowledged)
+            return true;
+        if (thread.threadShouldExit() || !isOpen())
             return false;
-
-    return true;
+    }
+    return false;
 }
 
 bool MidiDevice::deletePreset (int slot, juce::Thread& thread)
@@ -330,6 +425,7 @@ void MidiDevice::releaseWaits()
 {
     ackEvent.signal();
     dumpEvent.signal();
+    nameEvent.signal();
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The connection to one physical instrument: its ports, the requests it answers, bounded and
@@ -41,6 +42,10 @@ public:
     bool isFirmwareLoaded();
     juce::String getFirmwareVersion() const;
     bool isNameListLoaded();
+    // True once when a whole slot-name list was asked for and the answer that ended it left slots
+    // out (a part lost on the way): the list is not applied, and nothing may be written until a
+    // complete one arrives.
+    bool isNameListIncomplete();
 
     // Reported by the MIDI input thread.
     void markNamesLoaded();
@@ -53,6 +58,14 @@ public:
     bool requestDump (const juce::MidiMessage& message, juce::Thread& thread);
     std::vector<std::vector<unsigned char>> getDump();
     bool requestWithAck (const juce::MidiMessage& message, juce::Thread& thread);
+    // One try: send and wait for a positive acknowledgement.
+    bool sendWithAck (const juce::MidiMessage& message, juce::Thread& thread);
+    // The name the instrument gives for one slot (the slot-name request for a range of one), or
+    // nothing when no answer came. The slot list is not touched.
+    std::optional<DeviceSlot> requestSlotName (int slot, juce::Thread& thread);
+    // How many store and delete messages have been sent so far: a job compares two readings to
+    // know whether anything at all reached a slot.
+    int64_t slotWritesSent() const { return writesSent; }
     bool waitSliced (juce::WaitableEvent& event, juce::Thread& thread);
 
     // Waits until nothing from the instrument has arrived for quietMs (at most quietLimitMs in
@@ -64,6 +77,16 @@ public:
     // True when a request's answer was given up (timed out, or cut short by a stop or a closed
     // port) and the line has not been let settle since; the next request waits for quiet first.
     bool isAnswerOutstanding() const { return answerOutstanding; }
+
+    // The longest wait for one answer (3000 ms unless changed), and the silence that ends a wait
+    // for a late answer (quietMs, at most quietLimitMs in all). The fault soak shortens them so
+    // that "no answer" costs little; the program never changes them.
+    void setAnswerWaitMs (int ms) { answerWaitMs = juce::jmax (1, ms); }
+    void setQuietMs (int ms, int limitMs)
+    {
+        quietWaitMs = juce::jmax (1, ms);
+        quietWaitLimitMs = juce::jmax (quietWaitMs.load(), limitMs);
+    }
 
     void accumulateDump (const unsigned char* bytes, int size);
     virtual void releaseWaits();
@@ -90,15 +113,22 @@ public:
 protected:
     virtual void handleMessage (unsigned char command, const unsigned char* bytes, int size) = 0;
 
+    // A slot-name answer has ended (its last part arrived) with these records: the answer to a
+    // one-slot question, a whole list (applied and reported) or a list with gaps (reported as
+    // incomplete when a whole list was asked for). MIDI input thread.
+    void slotNamesArrived (const juce::Array<DeviceSlot>& records);
+
     // Stops the transfer and closes the ports; a derived class calls it first in its own
     // destructor, so that no answer reaches a half-destroyed object.
     void shutDown();
 
     juce::WaitableEvent ackEvent;
     juce::WaitableEvent dumpEvent;
+    juce::WaitableEvent nameEvent;
     std::atomic<bool> ackOk{false};
     std::atomic<bool> namesLoaded{false};
     std::atomic<bool> firmwareLoaded{false};
+    std::atomic<bool> namesIncomplete{false};
     juce::String firmwareVersion;
     DeviceInfo info;
     DeviceData data;
@@ -116,6 +146,15 @@ private:
     juce::CriticalSection dumpLock;
     std::vector<std::vector<unsigned char>> dumpMessages;
     std::unique_ptr<juce::Thread> transferThread;
+
+    std::atomic<int64_t> writesSent{0};
+    std::atomic<int> answerWaitMs{waitSlices * waitSliceMs};
+    std::atomic<int> quietWaitMs{quietMs};
+    std::atomic<int> quietWaitLimitMs{quietLimitMs};
+    std::atomic<bool> wholeListAwaited{false};
+    std::atomic<int> queriedSlot{0}; // the slot whose name is asked for alone; 0: none
+    juce::CriticalSection queryLock;
+    std::optional<DeviceSlot> queryAnswer;
 
     // Late answers: when the last message from the instrument arrived, whether an answer was
     // given up since the line last settled, and when.

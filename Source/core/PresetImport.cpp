@@ -45,7 +45,8 @@ bool numberedSiblingHolds (const juce::File& target, const juce::MemoryBlock& da
 
     for (int number = 2;; ++number)
     {
-        const auto sibling = target.getSiblingFile (stem + "(" + juce::String (number) + ")" + extension);
+        const auto sibling = FolderFiles::childFile (target.getParentDirectory(),
+                                                     stem + "(" + juce::String (number) + ")" + extension);
 
         if (!sibling.exists())
             return false;
@@ -135,7 +136,7 @@ ImportSource readImportSource (const juce::File& chosen)
 
 ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item)
 {
-    auto target = folder.getChildFile (item.fileName);
+    auto target = FolderFiles::childFile (folder, item.fileName);
     auto result = ImportWrite::imported;
 
     if (target.exists())
@@ -143,7 +144,7 @@ ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item)
         if (holdsExactly (target, item.data) || numberedSiblingHolds (target, item.data))
             return ImportWrite::duplicate;
 
-        target = target.getNonexistentSibling (true);
+        target = FolderFiles::nonexistentSibling (target);
         result = ImportWrite::renamed;
     }
 

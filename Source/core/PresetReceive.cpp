@@ -54,7 +54,8 @@ ReceivedPreset::End endOf (JobContext& ctx, const Dump& dump)
 }
 } // namespace
 
-ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& expectedName)
+ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& expectedName,
+                              PresetNameCheck check)
 {
     const auto& info = ctx.device.getInfo();
     ReceivedPreset result;
@@ -83,7 +84,7 @@ ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& exp
     if (comparableName (againName) == comparableName (expectedName))
         return result;
 
-    if (againName != receivedName)
+    if (againName != receivedName || check == PresetNameCheck::exact)
     {
         result.end = ReceivedPreset::End::notReceived;
         result.dump.clear();

@@ -25,7 +25,17 @@ struct ReceivedPreset
     bool renamed = false; // the device data and the sink (slotWritten) were told the new name
 };
 
-ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& expectedName);
+// How a name that differs twice in the same way is taken: as a rename on the instrument (download,
+// backup, keeping a slot before it is written), or as no answer at all (a rename must find the
+// preset it was asked to rename).
+enum class PresetNameCheck
+{
+    acceptRename,
+    exact
+};
+
+ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& expectedName,
+                              PresetNameCheck check = PresetNameCheck::acceptRename);
 
 // A dump as one single-preset file holds it.
 juce::MemoryBlock presetFileContent (const std::vector<std::vector<unsigned char>>& dump);

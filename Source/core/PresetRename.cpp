@@ -1,5 +1,6 @@
 #include "PresetRename.h"
 
+#include "FolderFiles.h"
 #include "PresetFileNames.h"
 #include "PresetFiles.h"
 #include "ReplacedFiles.h"
@@ -25,7 +26,8 @@ RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile
         return plan;
     }
 
-    plan.target = oldFile.getSiblingFile (slotPrefixOf (oldFile, model.numSlots) + legal + ".syx");
+    plan.target = FolderFiles::childFile (oldFile.getParentDirectory(),
+                                          slotPrefixOf (oldFile, model.numSlots) + legal + ".syx");
     plan.step = (plan.target != oldFile && plan.target.exists()) ? RenamePlan::Step::askAboutClash
                                                                  : RenamePlan::Step::rewrite;
     return plan;
@@ -33,7 +35,7 @@ RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile
 
 juce::File keepBothTarget (const juce::File& clash)
 {
-    return clash.getNonexistentSibling (true);
+    return FolderFiles::nonexistentSibling (clash);
 }
 
 RenameResult renamePresetFile (const DeviceInfo& model, const juce::File& oldFile, const juce::File& newFile,

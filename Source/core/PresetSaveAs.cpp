@@ -9,8 +9,8 @@ namespace LibraryFiles
 {
 juce::File saveAsSuggestion (const juce::File& folder, const LibraryPreset& preset)
 {
-    return folder.getChildFile (legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) +
-                                ".syx");
+    return FolderFiles::childFile (
+        folder, legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) + ".syx");
 }
 
 bool savePresetCopy (const juce::File& source, const juce::File& destination)

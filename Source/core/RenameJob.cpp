@@ -1,41 +1,39 @@
 #include "RenameJob.h"
 
 #include "MidiSysex.h"
+#include "PresetReceive.h"
 
 juce::String cutToNameLength (const juce::String& name, int nameLength)
 {
     return name.substring (0, juce::jmax (0, nameLength));
 }
 
-bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName)
-{
-    DeviceChangeRecorder nothingKept (context, std::nullopt, {});
-    return renamePresetOnDevice (context, slot, newName, nothingKept);
-}
-
-bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName,
-                           DeviceChangeRecorder& recorder)
+SlotWrite renamePresetOnDevice (JobContext& context, int slot, const juce::String& oldName,
+                                const juce::String& newName, DeviceChangeRecorder& recorder)
 {
     const auto& model = context.device.getInfo();
 
     // A slot past the end would be addressed as a low slot; it is never touched.
     if (slot < 1 || slot > model.numSlots)
-        return false;
+        return {};
 
-    auto messages = context.device.downloadPreset (slot, context.thread);
+    auto received = receivePreset (context, slot, oldName, PresetNameCheck::exact);
+    auto& messages = received.dump;
 
     // Only a complete dump is written back: its first message is part 1, which holds the name.
-    if (!MidiSysex::isValidPresetDump (model, messages))
-        return false;
+    if (received.end != ReceivedPreset::End::received || !MidiSysex::isValidPresetDump (model, messages))
+        return {};
 
-    if (!recorder.keepDump (slot, messages, newName))
-        return false;
+    auto renamed = messages;
+    MidiSysex::overwriteDumpName (model, renamed.front(), newName);
 
-    MidiSysex::overwriteDumpName (model, messages.front(), newName);
-    if (context.device.uploadPreset (messages, slot, context.thread))
-        return true;
-    recorder.unchanged (slot);
-    return false;
+    if (!recorder.keepDump (slot, messages, writtenPreset (model, renamed, newName)))
+        return {};
+
+    const auto write = SlotWriter (context).store (renamed, slot);
+    if (!write.written())
+        recorder.writeFailed (slot, write);
+    return write;
 }
 
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
@@ -47,7 +45,10 @@ RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
     outcome.startStableId = request.startStableId;
 
     DeviceChangeRecorder recorder (context, request.snapshots, "Rename");
-    outcome.nameWritten = renamePresetOnDevice (context, request.slot, request.newName, recorder);
+    const auto write =
+        renamePresetOnDevice (context, request.slot, request.oldName, request.newName, recorder);
+    outcome.nameWritten = write.written();
+    outcome.notVerified = write.end == SlotWrite::End::notVerified;
     outcome.notKept = recorder.getNotKept() > 0;
     recorder.finish();
     outcome.stopped = context.shouldStop();
@@ -66,5 +67,6 @@ juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::S
     if (outcome.disconnected)
         return "Rename stopped - " + deviceName + " disconnected";
 
-    return "Couldn't rename preset on " + deviceName + notKeptNote (outcome.notKept ? 1 : 0);
+    return "Couldn't rename preset on " + deviceName + notKeptNote (outcome.notKept ? 1 : 0) +
+           (outcome.notVerified ? notVerifiedNote ({outcome.slot}) : juce::String());
 }

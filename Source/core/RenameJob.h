@@ -23,18 +23,18 @@ struct RenameOutcome
     bool stopped = false;
     bool disconnected = false; // not stopped, and the device was gone after the attempt
     juce::String startStableId;
-    bool notKept = false; // left alone because the preset could not be kept first
+    bool notKept = false;     // left alone because the preset could not be kept first
+    bool notVerified = false; // the store was acknowledged but the slot does not read back renamed
 };
 
 // The name as the instrument can hold it: its first `nameLength` characters.
 juce::String cutToNameLength (const juce::String& name, int nameLength);
 
-// Reads the slot's preset, writes the new name into it and stores the whole preset back, so
-// that its sound data returns to the device unchanged.
-bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName);
-// The same, keeping the preset in the recorder before it is written back renamed.
-bool renamePresetOnDevice (JobContext& context, int slot, const juce::String& newName,
-                           DeviceChangeRecorder& recorder);
+// Reads the slot's preset (it must still carry `oldName`: a late dump of another slot is never
+// renamed into this one), keeps it in the recorder, writes the new name into it and stores the
+// whole preset back, so that its sound data returns to the device unchanged.
+SlotWrite renamePresetOnDevice (JobContext& context, int slot, const juce::String& oldName,
+                                const juce::String& newName, DeviceChangeRecorder& recorder);
 
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request);
 

@@ -30,7 +30,7 @@ RestorePlan planRestore (const juce::File& folder, const DeviceInfo& model,
         folder, "*.syx",
         [&] (const juce::String& fileName, const unsigned char* data, size_t size)
         {
-            const auto file = folder.getChildFile (fileName);
+            const auto file = FolderFiles::childFile (folder, fileName);
             const auto slot = TessaryData::getSlotPrefix (file, model.numSlots);
             if (slot < 1)
                 return;

@@ -1,5 +1,7 @@
 #include "SnapshotStore.h"
 
+#include "FolderFiles.h"
+#include "PresetContent.h"
 #include "SafeFileWrite.h"
 
 #include <algorithm>
@@ -15,6 +17,19 @@ juce::String folderNameFor (const juce::String& stableId)
     if (name.isEmpty() || name.containsOnly ("."))
         name = "device";
     return name;
+}
+
+// New change folders: "c", the sequence number, "-", the UTC time in milliseconds.
+constexpr int sequenceDigits = 10;
+
+std::optional<int64_t> sequenceInFolderName (const juce::String& name)
+{
+    if (!name.startsWithChar ('c') || name.length() < sequenceDigits + 1)
+        return std::nullopt;
+    const auto digits = name.substring (1, sequenceDigits + 1);
+    if (!digits.containsOnly ("0123456789"))
+        return std::nullopt;
+    return digits.getLargeIntValue();
 }
 
 juce::String presetFileName (int slot, const juce::String& name)
@@ -38,11 +53,30 @@ juce::File SnapshotStore::defaultRoot()
 }
 
 SnapshotStore::SnapshotStore (juce::File root, juce::String stableId)
-    : deviceFolder (root.getChildFile (folderNameFor (stableId)))
+    : deviceFolder (FolderFiles::childFile (root, folderNameFor (stableId)))
 {
 }
 
-std::optional<SnapshotStore::Change> SnapshotStore::beginChange (const juce::String& operation) const
+SnapshotStore::SnapshotStore (juce::File deviceFolderToUse)
+    : deviceFolder (std::move (deviceFolderToUse))
+{
+}
+
+SnapshotStore SnapshotStore::holding (const Change& change)
+{
+    return SnapshotStore (change.folder.getParentDirectory());
+}
+
+int64_t SnapshotStore::nextSequence() const
+{
+    int64_t highest = 0;
+    for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
+        highest = std::max (highest, sequenceInFolderName (folder.getFileName()).value_or (0));
+    return highest + 1;
+}
+
+std::optional<SnapshotStore::Change> SnapshotStore::beginChange (const juce::String& operation,
+                                                                 const DeviceInfo& model) const
 {
     if (!deviceFolder.createDirectory())
         return std::nullopt;
@@ -50,23 +84,38 @@ std::optional<SnapshotStore::Change> SnapshotStore::beginChange (const juce::Str
     Change change;
     change.operation = operation;
     change.when = juce::Time::getCurrentTime();
+    change.modelId = model.modelId;
+    change.manufacturerId = model.manufacturerId;
 
-    // Sortable by name: the time to the millisecond, and a counter for changes started together.
-    const auto stamp = change.when.formatted ("%Y%m%d-%H%M%S-") +
-                       juce::String (change.when.getMilliseconds()).paddedLeft ('0', 3);
-    auto folder = deviceFolder.getChildFile (stamp);
-    for (int n = 2; folder.exists(); ++n)
-        folder = deviceFolder.getChildFile (stamp + "-" + juce::String (n).paddedLeft ('0', 3));
-    if (!folder.createDirectory())
-        return std::nullopt;
+    // Another program (the command line) may begin a change at the same moment: a folder that
+    // exists already takes the next number.
+    for (auto sequence = nextSequence();; ++sequence)
+    {
+        const auto name = "c" + juce::String (sequence).paddedLeft ('0', sequenceDigits) + "-" +
+                          juce::String (change.when.toMilliseconds());
+        const auto folder = deviceFolder.getChildFile (name);
+        if (folder.exists())
+            continue;
+        if (!folder.createDirectory())
+            return std::nullopt;
+        change.folder = folder;
+        change.sequence = sequence;
+        return change;
+    }
+}
 
-    change.folder = folder;
-    return change;
+std::vector<SnapshotStore::Slot> SnapshotStore::Change::slotsToUndo() const
+{
+    std::vector<Slot> open;
+    for (const auto& kept : slots)
+        if (!kept.setAside)
+            open.push_back (kept);
+    return open;
 }
 
 bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& name,
                                 const std::vector<std::vector<unsigned char>>& messages,
-                                const juce::String& writtenName) const
+                                const Written& written) const
 {
     if (messages.empty() || change.folder == juce::File())
         return false;
@@ -80,7 +129,15 @@ bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& na
         return false;
 
     forgetSlot (change, slot);
-    change.slots.push_back ({slot, false, name, fileName, writtenName});
+    Slot kept;
+    kept.slot = slot;
+    kept.wasEmpty = false;
+    kept.previousName = name;
+    kept.previousFile = fileName;
+    kept.previousFingerprint = PresetContent::fingerprint (messages);
+    kept.writtenName = written.name;
+    kept.writtenFingerprint = written.fingerprint;
+    change.slots.push_back (kept);
     change.recordUnsaved = true;
     if (saveRecord (change))
         return true;
@@ -90,13 +147,17 @@ bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& na
     return false;
 }
 
-bool SnapshotStore::keepEmptySlot (Change& change, int slot, const juce::String& writtenName) const
+bool SnapshotStore::keepEmptySlot (Change& change, int slot, const Written& written) const
 {
     if (change.folder == juce::File())
         return false;
 
     forgetSlot (change, slot);
-    change.slots.push_back ({slot, true, {}, {}, writtenName});
+    Slot kept;
+    kept.slot = slot;
+    kept.writtenName = written.name;
+    kept.writtenFingerprint = written.fingerprint;
+    change.slots.push_back (kept);
 
     // Nothing of the user's is at stake in an empty slot: its note goes into the record with the
     // next kept preset, at the end of the job, or every few slots, not at the cost of a disk
@@ -136,8 +197,28 @@ bool SnapshotStore::forgetSlot (Change& change, int slot) const
     // The record must never name a file that is gone.
     change.recordUnsaved = true;
     const auto saved = saveRecord (change);
-    change.folder.getChildFile (keptFile).deleteFile();
+    FolderFiles::childFile (change.folder, keptFile).deleteFile();
     return saved;
+}
+
+bool SnapshotStore::dropRestoredSlot (Change& change, int slot) const
+{
+    if (!forgetSlot (change, slot))
+        return false;
+    if (change.slots.empty())
+        return removeChange (change);
+    return true;
+}
+
+bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSetAside) const
+{
+    for (auto& kept : change.slots)
+        if (slotsToSetAside.contains (kept.slot) && !kept.setAside)
+        {
+            kept.setAside = true;
+            change.recordUnsaved = true;
+        }
+    return saveRecord (change);
 }
 
 bool SnapshotStore::writeRecord (const Change& change) const
@@ -145,6 +226,9 @@ bool SnapshotStore::writeRecord (const Change& change) const
     juce::XmlElement root ("TessaryChange");
     root.setAttribute ("operation", change.operation);
     root.setAttribute ("when", change.when.toISO8601 (true));
+    root.setAttribute ("sequence", juce::String (change.sequence));
+    root.setAttribute ("modelId", change.modelId);
+    root.setAttribute ("manufacturerId", change.manufacturerId);
     for (const auto& kept : change.slots)
     {
         auto* element = root.createNewChildElement ("Slot");
@@ -153,6 +237,11 @@ bool SnapshotStore::writeRecord (const Change& change) const
         element->setAttribute ("previousName", kept.previousName);
         element->setAttribute ("file", kept.previousFile);
         element->setAttribute ("writtenName", kept.writtenName);
+        element->setAttribute ("previousContent", kept.previousFingerprint);
+        if (kept.writtenKnown)
+            element->setAttribute ("writtenContent", kept.writtenFingerprint);
+        if (kept.setAside)
+            element->setAttribute ("setAside", 1);
     }
 
     const auto text = root.toString();
@@ -174,6 +263,9 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
     change.folder = folder;
     change.operation = root->getStringAttribute ("operation");
     change.when = juce::Time::fromISO8601 (root->getStringAttribute ("when"));
+    change.sequence = root->getStringAttribute ("sequence").getLargeIntValue();
+    change.modelId = root->getIntAttribute ("modelId", -1);
+    change.manufacturerId = root->getIntAttribute ("manufacturerId", -1);
     for (auto* element : root->getChildWithTagNameIterator ("Slot"))
     {
         Slot kept;
@@ -182,6 +274,10 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
         kept.previousName = element->getStringAttribute ("previousName");
         kept.previousFile = element->getStringAttribute ("file");
         kept.writtenName = element->getStringAttribute ("writtenName");
+        kept.previousFingerprint = element->getStringAttribute ("previousContent");
+        kept.writtenKnown = element->hasAttribute ("writtenContent");
+        kept.writtenFingerprint = element->getStringAttribute ("writtenContent");
+        kept.setAside = element->getIntAttribute ("setAside") != 0;
 
         // A file name from the record must stay inside the change folder.
         if (kept.slot <= 0 ||
@@ -201,10 +297,27 @@ std::vector<SnapshotStore::Change> SnapshotStore::listChanges() const
         if (auto change = readChange (folder); change.has_value() && !change->slots.empty())
             changes.push_back (std::move (*change));
 
-    std::sort (changes.begin(), changes.end(),
-               [] (const Change& a, const Change& b)
-               { return a.folder.getFileName() > b.folder.getFileName(); });
+    std::sort (changes.begin(), changes.end(), isNewer);
     return changes;
+}
+
+bool SnapshotStore::isNewer (const Change& a, const Change& b)
+{
+    // Records made before changes were numbered (sequence 0) are older than every numbered one;
+    // among them the moment in UTC decides.
+    if (a.sequence != b.sequence)
+        return a.sequence > b.sequence;
+    if (a.when != b.when)
+        return a.when > b.when;
+    return a.folder.getFileName() > b.folder.getFileName();
+}
+
+std::optional<SnapshotStore::Change> SnapshotStore::latestUndoableChange (const DeviceInfo& model) const
+{
+    for (auto& change : listChanges())
+        if (change.isOfModel (model) && !change.slotsToUndo().empty())
+            return change;
+    return std::nullopt;
 }
 
 std::optional<SnapshotStore::Change> SnapshotStore::latestChange() const
@@ -220,11 +333,11 @@ std::vector<unsigned char> SnapshotStore::readPreset (const Change& change, cons
     if (slot.wasEmpty || slot.previousFile.isEmpty())
         return {};
 
-    juce::MemoryBlock block;
-    if (!change.folder.getChildFile (slot.previousFile).loadFileAsData (block))
+    std::vector<unsigned char> bytes;
+    if (FolderFiles::readFileUpTo (FolderFiles::childFile (change.folder, slot.previousFile),
+                                   FolderFiles::maxPresetFileSize, bytes) != FolderFiles::ReadResult::ok)
         return {};
-    const auto* bytes = static_cast<const unsigned char*> (block.getData());
-    return {bytes, bytes + block.getSize()};
+    return bytes;
 }
 
 bool SnapshotStore::removeChange (const Change& change) const
@@ -234,18 +347,19 @@ bool SnapshotStore::removeChange (const Change& change) const
 
 void SnapshotStore::prune (int keep) const
 {
-    std::vector<juce::File> folders;
+    std::vector<Change> changes;
+    FolderFiles::removeStaleTemporaryFiles (deviceFolder);
     for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
     {
-        const auto change = readChange (folder);
+        FolderFiles::removeStaleTemporaryFiles (folder);
+        auto change = readChange (folder);
         if (change.has_value() && !change->slots.empty())
-            folders.push_back (folder);
+            changes.push_back (std::move (*change));
         else if (change.has_value() || folder.getNumberOfChildFiles (juce::File::findFiles) == 0)
             folder.deleteRecursively(); // a change that kept nothing; an unreadable record is left alone
     }
 
-    std::sort (folders.begin(), folders.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFileName() > b.getFileName(); });
-    for (size_t i = static_cast<size_t> (std::max (0, keep)); i < folders.size(); ++i)
-        folders[i].deleteRecursively();
+    std::sort (changes.begin(), changes.end(), isNewer);
+    for (size_t i = static_cast<size_t> (std::max (0, keep)); i < changes.size(); ++i)
+        changes[i].folder.deleteRecursively();
 }

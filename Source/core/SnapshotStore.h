@@ -1,14 +1,19 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "DeviceRecords.h"
 
 #include <optional>
 #include <vector>
 
 // What the instrument held before Tessary changed it, so that every device write can be taken
 // back. One folder per instrument (its stable id) under the user's data folder, one sub-folder per
-// change holding the replaced presets as NNN_Name.syx and a small record (change.xml): which
-// slots, what was there or that the slot was empty, what was written, when.
+// change holding the replaced presets as NNN_Name.syx and a small record (change.xml): the model,
+// which slots, what was there or that the slot was empty, and what the change wrote (a fingerprint
+// of the preset, or that it left the slot empty), so that an Undo can tell whether the instrument
+// still holds exactly that.
+//
+// Changes are ordered by a sequence number, never by the clock: a daylight-saving change or a
+// clock set back must not make a newer change look older.
 //
 // A change folder is written by one transfer job at a time; readers on the message thread see
 // either the record before or after a slot was added (the record is replaced safely).
@@ -18,52 +23,90 @@ public:
     static constexpr int maxChanges = 50;
     static constexpr int emptySlotsPerRecordWrite = 16;
 
+    // What a change leaves in a slot: a preset (its fingerprint, PresetContent::fingerprint) or
+    // nothing.
+    struct Written
+    {
+        juce::String name;        // empty when the slot is left empty
+        juce::String fingerprint; // empty when the slot is left empty
+
+        static Written preset (const juce::String& name, const juce::String& fingerprint)
+        {
+            return {name, fingerprint};
+        }
+        static Written emptySlot() { return {}; }
+        bool leavesEmpty() const { return fingerprint.isEmpty(); }
+    };
+
     struct Slot
     {
         int slot = 0;
         bool wasEmpty = true;
-        juce::String previousName; // empty when the slot was empty
-        juce::String previousFile; // file name inside the change folder; empty when the slot was empty
-        juce::String writtenName;  // what the change left in the slot; empty when it emptied the slot
+        juce::String previousName;        // empty when the slot was empty
+        juce::String previousFile;        // file name inside the change folder; empty when it was empty
+        juce::String previousFingerprint; // of the kept preset; empty when the slot was empty
+        juce::String writtenName;         // what the change left in the slot; empty when it emptied it
+        juce::String writtenFingerprint;  // empty when the change emptied the slot
+        bool writtenKnown = true;         // false in records that did not note what was written
+        bool setAside = false;            // an Undo found the slot changed since: not offered again
     };
 
     struct Change
     {
         juce::File folder;
-        juce::String operation; // "Upload", "Delete", "Rename"
-        juce::Time when;
+        juce::String operation; // "Upload", "Delete", "Rename", "Undo"
+        juce::Time when;        // for people; the order is `sequence`
+        int64_t sequence = 0;   // 0 in records made before changes were numbered
+        int modelId = -1;       // -1 when the record does not say
+        int manufacturerId = -1;
         std::vector<Slot> slots;
 
         // Not part of the record: whether the record on disk is behind `slots`.
         bool recordUnsaved = false;
         int unsavedEmptySlots = 0;
+
+        bool isOfModel (const DeviceInfo& model) const
+        {
+            return modelId == model.modelId && manufacturerId == model.manufacturerId;
+        }
+        // Slots an Undo may still work on.
+        std::vector<Slot> slotsToUndo() const;
     };
 
     // $XDG_DATA_HOME/Tessary/snapshots, falling back to ~/.local/share/Tessary/snapshots.
     static juce::File defaultRoot();
 
     SnapshotStore (juce::File root, juce::String stableId);
+    // The store that holds this change folder.
+    static SnapshotStore holding (const Change& change);
 
     const juce::File& getDeviceFolder() const { return deviceFolder; }
 
-    // Starts a new, empty change (its record is written when the first slot is kept).
-    std::optional<Change> beginChange (const juce::String& operation) const;
+    // Starts a new, empty change of this model (its record is written when the first slot is kept).
+    std::optional<Change> beginChange (const juce::String& operation, const DeviceInfo& model) const;
 
     // Keeps a filled slot's preset before it is replaced or removed. False when the preset could
     // not be saved (then the slot must not be changed).
     bool keepPreset (Change& change, int slot, const juce::String& name,
-                     const std::vector<std::vector<unsigned char>>& messages,
-                     const juce::String& writtenName) const;
+                     const std::vector<std::vector<unsigned char>>& messages, const Written& written) const;
     // Notes that an empty slot is about to be filled.
-    bool keepEmptySlot (Change& change, int slot, const juce::String& writtenName) const;
-    // Forgets a kept slot again when the instrument was not changed after all.
+    bool keepEmptySlot (Change& change, int slot, const Written& written) const;
+    // Forgets a kept slot again when nothing at all was sent to the instrument for it.
     bool forgetSlot (Change& change, int slot) const;
+    // Drops a slot whose kept content is back on the instrument; a change left without slots is
+    // removed.
+    bool dropRestoredSlot (Change& change, int slot) const;
+    // Marks slots an Undo had to skip, so that the next Undo moves on to older changes; their kept
+    // presets stay.
+    bool setAside (Change& change, const juce::Array<int>& slots) const;
     // Writes the record if notes of empty slots are still waiting; call when the change ends.
     bool saveRecord (Change& change) const;
 
     // Completed changes, newest first (changes without any slot are left out).
     std::vector<Change> listChanges() const;
     std::optional<Change> latestChange() const;
+    // The newest change of this model with slots an Undo may still work on.
+    std::optional<Change> latestUndoableChange (const DeviceInfo& model) const;
 
     // The saved preset of a kept slot (empty when it cannot be read).
     std::vector<unsigned char> readPreset (const Change& change, const Slot& slot) const;
@@ -74,9 +117,13 @@ public:
     void prune (int keep = maxChanges) const;
 
     static std::optional<Change> readChange (const juce::File& folder);
+    // Newest first.
+    static bool isNewer (const Change& a, const Change& b);
 
 private:
+    explicit SnapshotStore (juce::File deviceFolderToUse);
     bool writeRecord (const Change& change) const;
+    int64_t nextSequence() const;
 
     juce::File deviceFolder;
 };

@@ -13,6 +13,9 @@ struct JobContext
     TransferSink& sink;
     PromptChannel& prompts;
     juce::Thread& thread;
+    // Stores are read back and deletes asked about before they count as done (the
+    // "Verify Device Writes" setting, --no-verify on the command line).
+    bool verifyWrites = true;
 
     bool shouldStop() const { return thread.threadShouldExit(); }
     bool deviceOpen() const { return device.isOpen(); }

@@ -1,99 +1,197 @@
 #include "UndoJob.h"
 
 #include "MidiSysex.h"
+#include "PresetContent.h"
+#include "SlotWriter.h"
 #include "TessaryData.h"
 
 namespace
 {
+using Dump = std::vector<std::vector<unsigned char>>;
+
 juce::String slotsText (int count)
 {
     return juce::String (count) + (count == 1 ? " slot" : " slots");
 }
 
-bool restoreSlot (JobContext& context, const UndoRequest& request, const SnapshotStore::Slot& kept,
-                  UndoOutcome& outcome)
+// One run of the job.
+class Undo
 {
-    const auto& model = request.model;
-    if (kept.slot < 1 || kept.slot > model.numSlots)
-        return false;
-
-    if (kept.wasEmpty)
+public:
+    Undo (JobContext& contextToUse, const UndoRequest& requestToUse)
+        : context (contextToUse)
+        , request (requestToUse)
+        , store (SnapshotStore::holding (request.change))
+        , recorder (context, request.snapshots, "Undo")
+        , writer (context)
     {
-        if (!context.device.deletePreset (kept.slot, context.thread))
+        outcome.change = request.change;
+        outcome.startStableId = request.startStableId;
+        outcome.total = static_cast<int> (request.slots.size());
+    }
+
+    UndoOutcome run()
+    {
+        // The record on disk is the truth: a slot already back (an earlier run) is not done again.
+        auto change = SnapshotStore::readChange (request.change.folder);
+        const auto total = outcome.total;
+        context.sink.postProgress (0, total);
+
+        size_t stoppedAt = request.slots.size();
+        for (size_t i = 0; i < request.slots.size(); ++i)
+        {
+            const auto* kept = change.has_value() ? findSlot (*change, request.slots[i].slot) : nullptr;
+            if (context.shouldStop())
+            {
+                outcome.stopped = true;
+                stoppedAt = i;
+                break;
+            }
+            if (kept != nullptr && !undoSlot (*change, *kept))
+            {
+                outcome.stopped = context.shouldStop();
+                outcome.disconnected = !outcome.stopped;
+                stoppedAt = i;
+                break;
+            }
+            context.sink.postProgress (static_cast<int> (i) + 1, total);
+        }
+
+        if (change.has_value() && !change->slots.empty() && !outcome.skippedSlots.isEmpty())
+            store.setAside (*change, outcome.skippedSlots);
+        if (change.has_value())
+            outcome.change = *change;
+
+        outcome.remaining.assign (request.slots.begin() + static_cast<std::ptrdiff_t> (stoppedAt),
+                                  request.slots.end());
+        outcome.resumable = !outcome.stopped && !outcome.remaining.empty();
+        outcome.notKept = recorder.getNotKept();
+        recorder.finish();
+        return outcome;
+    }
+
+private:
+    static const SnapshotStore::Slot* findSlot (const SnapshotStore::Change& change, int slot)
+    {
+        for (const auto& kept : change.slots)
+            if (kept.slot == slot)
+                return &kept;
+        return nullptr;
+    }
+
+    // False when a stop or a lost connection ended the job at this slot.
+    bool undoSlot (SnapshotStore::Change& change, SnapshotStore::Slot kept)
+    {
+        const auto& model = request.model;
+        const auto slot = kept.slot;
+        if (slot < 1 || slot > model.numSlots || !change.isOfModel (model))
+        {
+            outcome.skippedSlots.add (slot);
+            return true;
+        }
+
+        const auto now = writer.read (slot);
+        if (now.interrupted())
             return false;
-        outcome.clearedSlots.add (kept.slot);
+        if (now.kind == SlotContent::Kind::unknown)
+        {
+            ++outcome.failed;
+            return true;
+        }
+
+        const auto isEmpty = now.kind == SlotContent::Kind::empty;
+        const auto fingerprint = isEmpty ? juce::String() : PresetContent::fingerprint (now.dump);
+
+        // Already as it was before the change (a write that never reached the slot): nothing to do.
+        if (kept.wasEmpty ? isEmpty : (!isEmpty && fingerprint == kept.previousFingerprint))
+        {
+            restored (change, kept, now.dump);
+            return true;
+        }
+
+        const auto holdsWhatWasWritten =
+            kept.writtenKnown &&
+            (kept.writtenFingerprint.isEmpty() ? isEmpty : fingerprint == kept.writtenFingerprint);
+        if (!holdsWhatWasWritten)
+        {
+            outcome.skippedSlots.add (slot);
+            return true;
+        }
+
+        Dump previous;
+        if (!kept.wasEmpty)
+        {
+            const auto bytes = store.readPreset (change, kept);
+            previous = MidiSysex::parseMessages (juce::MemoryBlock (bytes.data(), bytes.size()));
+            if (!MidiSysex::isValidPresetDump (model, previous))
+            {
+                ++outcome.failed;
+                return true;
+            }
+        }
+
+        const auto written =
+            kept.wasEmpty
+                ? SnapshotStore::Written::emptySlot()
+                : SnapshotStore::Written::preset (kept.previousName, PresetContent::fingerprint (previous));
+        if (!recorder.keepDump (slot, isEmpty ? Dump{} : now.dump, written))
+            return true;
+
+        const auto write = kept.wasEmpty ? writer.erase (slot) : writer.store (previous, slot);
+        if (!write.written())
+            recorder.writeFailed (slot, write);
+        if (write.interrupted())
+            return false;
+        if (write.end == SlotWrite::End::notVerified)
+        {
+            outcome.notVerified.add (slot);
+            return true;
+        }
+        if (!write.written())
+        {
+            ++outcome.failed;
+            return true;
+        }
+
+        restored (change, kept, previous);
         return true;
     }
 
-    juce::MemoryBlock bytes;
-    if (!request.change.folder.getChildFile (kept.previousFile).loadFileAsData (bytes))
-        return false;
+    void restored (SnapshotStore::Change& change, const SnapshotStore::Slot& kept, const Dump& preset)
+    {
+        store.dropRestoredSlot (change, kept.slot);
+        if (kept.wasEmpty)
+        {
+            outcome.clearedSlots.add (kept.slot);
+            return;
+        }
 
-    const auto dump = MidiSysex::parseMessages (bytes);
-    if (!MidiSysex::isValidPresetDump (model, dump) ||
-        !context.device.uploadPreset (dump, kept.slot, context.thread))
-        return false;
+        const auto& first = preset.front();
+        const auto category =
+            MidiSysex::readPresetCategory (request.model, first.data(), static_cast<int> (first.size()));
+        outcome.restoredSlots.add (kept.slot);
+        context.sink.slotWritten (kept.slot, kept.previousName,
+                                  category.value_or (TessaryData::kUnknownCategory));
+    }
 
-    const auto& first = dump.front();
-    const auto category =
-        MidiSysex::readPresetCategory (model, first.data(), static_cast<int> (first.size()));
-    outcome.restoredSlots.add (kept.slot);
-    context.sink.slotWritten (kept.slot, kept.previousName,
-                              category.value_or (TessaryData::kUnknownCategory));
-    return true;
-}
+    JobContext& context;
+    const UndoRequest& request;
+    SnapshotStore store;
+    DeviceChangeRecorder recorder;
+    SlotWriter writer;
+    UndoOutcome outcome;
+};
 } // namespace
 
 UndoOutcome runUndoJob (JobContext& context, const UndoRequest& request)
 {
-    UndoOutcome outcome;
-    outcome.change = request.change;
-    outcome.startStableId = request.startStableId;
-    const auto total = static_cast<int> (request.slots.size());
-    outcome.total = total;
-    size_t stoppedAt = request.slots.size();
-    context.sink.postProgress (0, total);
-
-    for (size_t i = 0; i < request.slots.size(); ++i)
-    {
-        if (context.shouldStop())
-        {
-            outcome.stopped = true;
-            stoppedAt = i;
-            break;
-        }
-
-        const auto ok = restoreSlot (context, request, request.slots[i], outcome);
-
-        if (context.shouldStop() || !context.deviceOpen())
-        {
-            // Not counted as done: the resume restores this slot again.
-            if (ok)
-            {
-                outcome.restoredSlots.removeFirstMatchingValue (request.slots[i].slot);
-                outcome.clearedSlots.removeFirstMatchingValue (request.slots[i].slot);
-            }
-            outcome.stopped = context.shouldStop();
-            outcome.disconnected = !outcome.stopped;
-            stoppedAt = i;
-            break;
-        }
-
-        if (!ok)
-            ++outcome.failed;
-        context.sink.postProgress (static_cast<int> (i) + 1, total);
-    }
-
-    outcome.remaining.assign (request.slots.begin() + static_cast<std::ptrdiff_t> (stoppedAt),
-                              request.slots.end());
-    outcome.resumable = !outcome.stopped && !outcome.remaining.empty();
-    return outcome;
+    return Undo (context, request).run();
 }
 
 juce::Array<int> slotsEditedSince (const SnapshotStore::Change& change, const juce::Array<DeviceSlot>& slots)
 {
     juce::Array<int> edited;
-    for (const auto& kept : change.slots)
+    for (const auto& kept : change.slotsToUndo())
     {
         juce::String now;
         for (const auto& entry : slots)
@@ -120,14 +218,24 @@ juce::String undoQuestion (const juce::String& deviceName, int numSlots, const j
     return text;
 }
 
+juce::String skippedNote (const juce::Array<int>& skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    return " - " + slotsText (skipped.size()) +
+           " skipped (changed on the instrument since): " + slotNumberList (skipped);
+}
+
 juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& deviceName)
 {
     const auto ofTotal = juce::String (outcome.restored()) + " of " + juce::String (outcome.total);
+    const auto notes = skippedNote (outcome.skippedSlots) + notKeptNote (outcome.notKept) +
+                       notVerifiedNote (outcome.notVerified);
     if (outcome.stopped)
-        return "Undo stopped - restored " + ofTotal;
+        return "Undo stopped - restored " + ofTotal + notes;
     if (outcome.resumable)
-        return "Undo stopped - " + deviceName + " disconnected (restored " + ofTotal + ")";
-    if (outcome.failed > 0)
-        return "Restored " + ofTotal + " slots on " + deviceName;
+        return "Undo stopped - " + deviceName + " disconnected (restored " + ofTotal + ")" + notes;
+    if (outcome.restored() < outcome.total)
+        return "Restored " + ofTotal + " slots on " + deviceName + notes;
     return "Restored " + slotsText (outcome.restored()) + " on " + deviceName;
 }

@@ -2,6 +2,7 @@
 
 #include "FolderFiles.h"
 #include "MidiSysex.h"
+#include "SlotWriter.h"
 #include "TessaryData.h"
 
 #include <optional>
@@ -46,14 +47,14 @@ juce::String presetNameOf (const DeviceInfo& model, const Dump& dump, const juce
         .value_or (listedName);
 }
 
-bool storeInSlot (JobContext& context, const DeviceInfo& model, const Dump& dump, int slot)
+SlotWrite storeInSlot (JobContext& context, const Dump& dump, int slot)
 {
-    const auto ok = isDeviceSlot (model, slot) && context.device.uploadPreset (dump, slot, context.thread);
+    const auto write = SlotWriter (context).store (dump, slot);
 
-    if (!ok)
+    if (!write.written())
         juce::Logger::outputDebugString ("Upload to slot " + juce::String (slot) + " failed - aborting");
 
-    return ok;
+    return write;
 }
 
 juce::String slotListText (const juce::Array<int>& slots)
@@ -85,7 +86,7 @@ juce::String slotListText (const juce::Array<int>& slots)
 bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juce::File& file, int slot)
 {
     const auto dump = readPresetFile (context, model, file);
-    return dump.has_value() && storeInSlot (context, model, *dump, slot);
+    return dump.has_value() && isDeviceSlot (model, slot) && storeInSlot (context, *dump, slot).written();
 }
 
 UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
@@ -113,11 +114,15 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
         const auto slot = request.slots.getUnchecked (i);
         const auto dump = readPresetFile (context, request.model, preset.file);
         auto ok = false;
-        if (dump.has_value() && recorder.keepBefore (slot, presetNameOf (request.model, *dump, preset.name)))
+        if (dump.has_value() && isDeviceSlot (request.model, slot) &&
+            recorder.keepBefore (slot, writtenPreset (request.model, *dump, preset.name)))
         {
-            ok = storeInSlot (context, request.model, *dump, slot);
+            const auto write = storeInSlot (context, *dump, slot);
+            ok = write.written();
             if (!ok)
-                recorder.unchanged (slot);
+                recorder.writeFailed (slot, write);
+            if (write.end == SlotWrite::End::notVerified)
+                outcome.notVerified.add (slot);
         }
 
         // The device may have taken this preset, but a stop or a lost connection right after
@@ -180,15 +185,17 @@ juce::String uploadCompletionStatus (const UploadOutcome& outcome, const juce::S
     const auto n = juce::String (outcome.uploadedSlots.size());
     const auto ofTotal = n + " of " + juce::String (outcome.total);
 
+    const auto notVerified = notVerifiedNote (outcome.notVerified);
+
     if (outcome.stopped)
-        return "Upload stopped - uploaded " + ofTotal;
+        return "Upload stopped - uploaded " + ofTotal + notVerified;
 
     if (outcome.resumable)
-        return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")";
+        return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notVerified;
 
     if (outcome.uploadedSlots.size() == outcome.count)
         return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);
 
     return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName +
-           notKeptNote (outcome.notKept);
+           notKeptNote (outcome.notKept) + notVerified;
 }

@@ -32,7 +32,8 @@ struct UploadOutcome
     juce::Array<LibraryPreset> remainingPresets;
     juce::Array<int> remainingSlots;
     juce::String startStableId;
-    int notKept = 0; // slots left alone because what they held could not be kept first
+    int notKept = 0;              // slots left alone because what they held could not be kept first
+    juce::Array<int> notVerified; // stores acknowledged that the instrument does not show
 };
 
 // Reads one preset file and stores it in a slot. A file that cannot be read or does not hold

@@ -114,8 +114,16 @@ void InstrumentSimulator::setFaults (const Faults& newFaults)
     const std::lock_guard<std::mutex> lock (contentLock);
     faults = newFaults;
     faultyAcksSent = 0;
+    acksSent = 0;
     slotDelaysDone.clear();
     receivedMessages = 0;
+}
+
+void InstrumentSimulator::setMessageHook (MessageHook hook)
+{
+    const std::lock_guard<std::mutex> lock (hookLock);
+    messageHook = std::move (hook);
+    hookCount = 0;
 }
 
 InstrumentSimulator::Faults InstrumentSimulator::getFaults() const
@@ -213,6 +221,12 @@ void InstrumentSimulator::run()
             message = std::move (queue.front());
             queue.pop_front();
             busy = true;
+        }
+
+        {
+            const std::lock_guard<std::mutex> lock (hookLock);
+            if (messageHook)
+                messageHook (++hookCount);
         }
 
         const auto latency = getFaults().latencyMs + slotDelayFor (message);
@@ -369,7 +383,8 @@ void InstrumentSimulator::answerNames (const SysexBytes& message)
             payload.insert (payload.end(), record.begin(), record.end());
         }
 
-        deliver (SimulatedSysex::frame (model, namesReply, payload, model.deviceId));
+        if (faultsNow.droppedNameParts.count (part + 1) == 0)
+            deliver (SimulatedSysex::frame (model, namesReply, payload, model.deviceId));
     }
 }
 
@@ -425,6 +440,11 @@ void InstrumentSimulator::storePart (const SysexBytes& message)
         acknowledge (4);
         return;
     }
+    if (getFaults().ignoredWrites.count (slot) > 0)
+    {
+        acknowledge (0);
+        return;
+    }
 
     // The stored part as the instrument will send it back: a 0x10 part of its own.
     SysexBytes payload (message.begin() + 8, message.end() - 2);
@@ -469,7 +489,8 @@ void InstrumentSimulator::deleteSlot (const SysexBytes& message)
         acknowledge (4);
         return;
     }
-    clearSlot (slot);
+    if (getFaults().ignoredWrites.count (slot) == 0)
+        clearSlot (slot);
     acknowledge (0);
 }
 
@@ -480,6 +501,8 @@ void InstrumentSimulator::acknowledge (int status)
     {
         const std::lock_guard<std::mutex> lock (contentLock);
         faultsNow = faults;
+        if (++acksSent == faults.droppedAck)
+            return;
         const auto hasAckFault = faults.dropAcks || faults.ackStatus != 0;
         if (hasAckFault && (faults.faultyAcks < 0 || faultyAcksSent < faults.faultyAcks))
         {

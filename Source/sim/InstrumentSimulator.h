@@ -39,8 +39,11 @@ public:
         // Extra delay (ms) before handling a message addressed to one slot (dump request, store
         // part, delete), on top of latencyMs; later messages queue behind it, as on a real line.
         std::map<int, int> slotLatencyMs;
-        int slotLatencyTimes = 1;    // delayed messages per slot after setFaults (-1: every one)
-        std::set<int> withheldDumps; // dump requests for these slots get no answer
+        int slotLatencyTimes = 1;       // delayed messages per slot after setFaults (-1: every one)
+        std::set<int> withheldDumps;    // dump requests for these slots get no answer
+        std::set<int> droppedNameParts; // these 1-based parts of a slot-name answer are lost
+        std::set<int> ignoredWrites;    // stores and deletes here are acknowledged but change nothing
+        int droppedAck = 0;             // this 1-based acknowledgement after setFaults is lost (0: none)
     };
 
     // Receives the instrument's answers; called on the simulator's thread.
@@ -67,6 +70,12 @@ public:
     // Faults.
     void setFaults (const Faults& faults);
     Faults getFaults() const;
+
+    // Called on the simulator's thread as each message is taken up, before any latency, with the
+    // number of messages taken up since the hook was set (1 for the first): a test switches a
+    // fault on at an exact message. The hook must not call back into this instrument's waits.
+    using MessageHook = std::function<void (int count)>;
+    void setMessageHook (MessageHook hook);
 
     // What it received: counts of well-formed messages by command, and messages it rejected.
     int countReceived (int command) const;
@@ -122,6 +131,7 @@ private:
     std::map<int, SysexParts> pendingStores;
     Faults faults;
     int faultyAcksSent = 0;
+    int acksSent = 0;
     std::map<int, int> slotDelaysDone;
     std::map<int, int> receivedByCommand;
     int rejected = 0;
@@ -139,6 +149,10 @@ private:
     std::mutex sinkLock; // held while delivering, so a detached sink is never called again
     std::map<int, Sink> sinks;
     int nextSinkId = 1;
+
+    std::mutex hookLock;
+    MessageHook messageHook;
+    int hookCount = 0;
 
     std::mutex queueLock;
     std::condition_variable queueChanged;

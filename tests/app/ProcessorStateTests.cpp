@@ -27,6 +27,7 @@ void fillEveryMember (TessaryAudioProcessor& p)
     p.defaultLibraryFolder = "/home/u/Sounds";
     p.lastFileChooserFolder = "/tmp/exports";
     p.addSlotNumPrefix = true;
+    p.verifyDeviceWrites = false;
     p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f)});
     p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0)});
     p.savedDevices.add ({"port-c", "Live", std::nullopt});
@@ -60,6 +61,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     EXPECT_EQ (copy.defaultLibraryFolder, original.defaultLibraryFolder);
     EXPECT_EQ (copy.lastFileChooserFolder, original.lastFileChooserFolder);
     EXPECT_TRUE (copy.addSlotNumPrefix);
+    EXPECT_FALSE (copy.verifyDeviceWrites);
     ASSERT_EQ (copy.savedDevices.size(), 3);
     for (int i = 0; i < 3; ++i)
     {
@@ -79,7 +81,7 @@ TEST (ProcessorState, WritesTheDocumentLayout)
     EXPECT_EQ (
         savedXml (processor),
         "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" defaultLibraryFolder=\"/home/u/Sounds\" "
-        "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\">"
+        "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\" verifyDeviceWrites=\"0\">"
         "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
         "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
         "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
@@ -89,10 +91,11 @@ TEST (ProcessorState, WritesTheDocumentLayout)
         "</DeviceLabels></TessaryState>");
 
     TessaryAudioProcessor fresh;
-    EXPECT_EQ (savedXml (fresh),
-               "<TessaryState editorWidth=\"1280\" editorHeight=\"780\" defaultLibraryFolder=\"\" "
-               "lastFileChooserFolder=\"\" addSlotNumPrefix=\"0\"><UserLibraryFolders/>"
-               "<HiddenDefaultLibraryFolders/><DeviceLabels/></TessaryState>");
+    EXPECT_EQ (
+        savedXml (fresh),
+        "<TessaryState editorWidth=\"1280\" editorHeight=\"780\" defaultLibraryFolder=\"\" "
+        "lastFileChooserFolder=\"\" addSlotNumPrefix=\"0\" verifyDeviceWrites=\"1\"><UserLibraryFolders/>"
+        "<HiddenDefaultLibraryFolders/><DeviceLabels/></TessaryState>");
 }
 
 TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)

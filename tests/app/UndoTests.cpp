@@ -95,7 +95,11 @@ TEST_F (UndoTest, AnUploadOverFilledSlotsIsTakenBack)
     undo ("Restored 3 slots on Halvorn");
     EXPECT_EQ (slotsNow ({5, 6, 7}), before);
     EXPECT_EQ (app.deviceRowNames()[4], halvorn->getSlotName (5));
-    EXPECT_FALSE (editor().canUndoDeviceChange()) << "the undone change is gone";
+
+    // The Undo kept what it overwrote: undoing it puts the upload back.
+    undo ("Restored 3 slots on Halvorn");
+    EXPECT_NE (slotsNow ({5, 6, 7}), before);
+    EXPECT_EQ (app.deviceRowNames()[4], "A");
 }
 
 TEST_F (UndoTest, TheUndoKeyWorksRightAfterAQuestionWasAnsweredByKey)
@@ -135,7 +139,7 @@ TEST_F (UndoTest, SlotsThatWereEmptyAreEmptiedAgain)
     EXPECT_EQ (editor().getDevicePane().getUsedSlots(), 20);
 }
 
-TEST_F (UndoTest, DeleteAndRenameAreTakenBackOneChangeAtATime)
+TEST_F (UndoTest, DeleteAndRenameAreTakenBackAndAnUndoIsAChangeToo)
 {
     auto& app = open();
     const auto start = slotsNow ({2, 3, 9});
@@ -156,10 +160,11 @@ TEST_F (UndoTest, DeleteAndRenameAreTakenBackOneChangeAtATime)
     EXPECT_EQ (slotsNow ({9}), (std::map<int, std::optional<SysexParts>>{{9, start.at (9)}}));
     EXPECT_FALSE (halvorn->getPreset (2).has_value()) << "only the last change";
 
-    undo ("Restored 2 slots on Halvorn");
-    EXPECT_EQ (slotsNow ({2, 3, 9}), start);
-    EXPECT_EQ (app.deviceRowNames()[1], halvorn->getSlotName (2));
-    EXPECT_FALSE (editor().canUndoDeviceChange());
+    // The last change is now that Undo: undoing it renames slot 9 again.
+    undo ("Restored 1 slot on Halvorn");
+    EXPECT_EQ (halvorn->getSlotName (9), "Renamed");
+    EXPECT_EQ (app.deviceRowNames()[8], "Renamed");
+    EXPECT_FALSE (halvorn->getPreset (2).has_value());
 }
 
 TEST_F (UndoTest, ASlotWhosePresetCannotBeKeptIsLeftAlone)
@@ -186,8 +191,9 @@ TEST_F (UndoTest, AnUnpluggedUndoIsResumed)
     const auto before = slotsNow ({1, 2, 3, 4});
     uploadOnto ({"A", "B", "C", "D"}, {1});
 
-    // Two presets of three parts reach the instrument; then it is gone.
-    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 7; });
+    // Slots 1 and 2 are read, restored and read back (11 messages); the instrument is gone
+    // while slot 3 is being read.
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 12; });
     editor().undoLastDeviceChange();
     ASSERT_TRUE (waitForAlert ("Undo Last Device Change"));
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Undo"));
@@ -196,12 +202,15 @@ TEST_F (UndoTest, AnUnpluggedUndoIsResumed)
     halvorn->setFaults ({});
     ports.plug (halvorn);
     ASSERT_TRUE (app.waitUntilReady());
+    halvorn->resetCounters();
     ASSERT_TRUE (waitForAlert ("Undo was interrupted"));
     EXPECT_EQ (AppTest::alertMessage(), "2 presets left to go.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Resume"));
     ASSERT_TRUE (waitForEnd ("Restored"));
     EXPECT_EQ (slotsNow ({1, 2, 3, 4}), before);
-    EXPECT_FALSE (editor().canUndoDeviceChange());
+    EXPECT_EQ (static_cast<size_t> (halvorn->countReceived (0x13)),
+               before.at (3)->size() + before.at (4)->size())
+        << "the resume stored exactly the two slots left";
 }
 
 TEST_F (UndoTest, TheQuestionNamesSlotsEditedOnTheInstrumentSince)

@@ -178,8 +178,9 @@ TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
     auto& app = open();
     rescan();
 
-    // Three presets of three parts each reach the instrument; the third is cut short.
-    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 7; });
+    // Two presets of three parts each are stored and read back (four messages each); the third is
+    // cut short.
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 10; });
     selectLibrary (names);
     pressUpload();
     ASSERT_TRUE (tickUntilStatusStarts ("Upload stopped"));

@@ -44,6 +44,7 @@ TEST (CliArguments, AcceptedLines)
          "sim-1-out",
          "d"},
         {{"restore", "--yes", "~/b"}, Command::restore, false, false, false, true, "", "~/b"},
+        {{"restore", "--no-verify", "r"}, Command::restore, false, false, false, false, "", "r"},
         {{"backup", "--", "-odd folder"}, Command::backup, false, false, false, false, "", "-odd folder"},
         {{"--help"}, Command::help, false, false, false, false, "", ""},
         {{"backup", "-h"}, Command::help, false, false, false, false, "", ""},
@@ -62,6 +63,7 @@ TEST (CliArguments, AcceptedLines)
         EXPECT_EQ (options.force, c.force) << line;
         EXPECT_EQ (options.noPrefix, c.noPrefix) << line;
         EXPECT_EQ (options.yes, c.yes) << line;
+        EXPECT_EQ (options.noVerify, juce::String (line).contains ("--no-verify")) << line;
         EXPECT_EQ (options.device, c.device) << line;
         EXPECT_EQ (options.folder, c.folder) << line;
     }
@@ -84,6 +86,7 @@ TEST (CliArguments, RefusedLinesSayWhyInOneLine)
         {{"list", "--yes"}, "--yes does not apply to list"},
         {{"restore", "--force", "d"}, "--force does not apply to restore"},
         {{"backup", "--yes", "d"}, "--yes does not apply to backup"},
+        {{"backup", "--no-verify", "d"}, "--no-verify does not apply to backup"},
         {{"list", "--device", "Halvorn"}, "--device does not apply to list"},
         {{"--demo=1", "list"}, "--demo takes no value"},
         {{"backup", "--frob", "d"}, "unknown option '--frob'"},

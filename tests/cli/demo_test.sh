@@ -8,6 +8,8 @@ cli=$1
 scenario=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What a restore keeps for Undo goes to the snapshot store below here, not the user's.
+export XDG_DATA_HOME="$work/data"
 
 # The demo Halvorn holds 300 presets with 8 slots emptied (40, 77, ..., 299).
 halvorn_presets=292
@@ -105,6 +107,27 @@ case $scenario in
         run restore --demo --device Halvorn --yes "$work/b"
         expect_status 0
         expect_in out "Restored $halvorn_presets presets from $work/b to Halvorn"
+        ;;
+
+    kept-change)
+        backup_halvorn "$work/b"
+        mkdir "$work/one"
+        cp "$(ls "$work"/b/001_*.syx)" "$work/one/005_Moved.syx"
+        run restore --demo --device Halvorn --yes "$work/one"
+        expect_status 0
+        change=$(ls -d "$XDG_DATA_HOME"/Tessary/snapshots/*/c*/ | head -n 1)
+        [[ -n "$change" ]] || fail "the restore kept nothing for Undo"
+
+        run restore --demo --device Delva --yes "$change"
+        expect_status 5
+        expect_in err "is a change made to another model"
+
+        # A new run of the demo starts from its own presets: slot 5 holds again what the change
+        # replaced, so it counts as put back without a write, and the change is used up.
+        run restore --demo --device Halvorn --yes "$change"
+        expect_status 0
+        expect_in out "Restored 1 slot on Halvorn"
+        [[ ! -d "$change" ]] || fail "the change stayed after every slot was back"
         ;;
 
     bad-arguments)

@@ -115,24 +115,25 @@ TEST_F (DeviceReceiveTest, AStreamOfPartsNeverHoldsMoreThanOneDumpCanHave)
     EXPECT_EQ (device->getDump().size(), static_cast<size_t> (MidiDevice::maxDumpParts));
 }
 
-// Name parts that keep coming without an end: at most one record per slot is kept, so the first
-// 360 records decide when the last part arrives.
-TEST_F (DeviceReceiveTest, NameRecordsAreCappedAtTheNumberOfSlots)
+// Name parts that keep coming without an end: at most one record per slot is kept, and a list
+// that repeats some slots and leaves others out is no slot list at all.
+TEST_F (DeviceReceiveTest, NameRecordsAreCappedAndAListWithGapsIsNotApplied)
 {
     const auto& model = instrument->getModel();
+    InstrumentSimulator::Faults silentNames;
+    silentNames.silentCommands = {0x20};
+    instrument->setFaults (silentNames);
+    device->requestNames (1, 360);
+    ASSERT_TRUE (instrument->waitUntilIdle());
+    device->getData().setPreset (7, "Kept", 1);
+
     instrument->sendRaw (namesPart (model, 3, 1, 1, 300, "First"));
     instrument->sendRaw (namesPart (model, 3, 2, 1, 300, "Second")); // slots 1 to 300 again
     instrument->sendRaw (namesPart (model, 3, 3, 1, 0, {}));
-    ASSERT_TRUE (waitFor ([this] { return device->isNameListLoaded(); }));
+    ASSERT_TRUE (waitFor ([this] { return device->isNameListIncomplete(); }));
 
+    EXPECT_FALSE (device->isNameListLoaded());
     const auto slots = device->getData().getSlotList();
     ASSERT_EQ (slots.size(), 360);
-    juce::StringArray names, expected;
-    for (int i = 0; i < 360; ++i)
-    {
-        EXPECT_EQ (slots[i].slot, i + 1);
-        names.add (slots[i].name);
-        expected.add (i < 60 ? "Second" : (i < 300 ? "First" : ""));
-    }
-    EXPECT_EQ (names, expected);
+    EXPECT_EQ (slots[6].name, "Kept") << "the list with gaps changed nothing";
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using DumpFixtures::Bytes;
 using DumpFixtures::writeBytes;
@@ -45,4 +46,64 @@ TEST (FolderFiles, ReadsUpToALimit)
         EXPECT_EQ (FolderFiles::readFileUpTo (c.file, c.limit, bytes), c.result) << c.what;
         EXPECT_EQ (bytes, c.bytes) << c.what;
     }
+}
+
+TEST (FolderFiles, NamesStayInsideTheirFolder)
+{
+    TempFolder folder;
+    for (const auto* name : {"Pad.syx", "~Pad.syx", "~", "~root", "/Pad.syx"})
+    {
+        SCOPED_TRACE (name);
+        const auto file = FolderFiles::childFile (folder.get(), name);
+        EXPECT_EQ (file.getParentDirectory(), folder.get());
+        EXPECT_EQ (file.getFileName(), juce::String (name).trimCharactersAtStart ("/"));
+    }
+
+    ASSERT_TRUE (writeBytes (FolderFiles::childFile (folder.get(), "~Pad.syx"), {1}));
+    ASSERT_TRUE (writeBytes (FolderFiles::childFile (folder.get(), "~Pad(2).syx"), {2}));
+    EXPECT_EQ (FolderFiles::nonexistentSibling (FolderFiles::childFile (folder.get(), "~Pad.syx")),
+               FolderFiles::childFile (folder.get(), "~Pad(3).syx"));
+    EXPECT_EQ (FolderFiles::nonexistentSibling (folder / "Free.syx"), folder / "Free.syx");
+}
+
+// A file over the preset limit is neither read whole nor listed; a sparse file costs no disk.
+TEST (FolderFiles, PresetFilesAreReadOnlyUpToTheLimit)
+{
+    TempFolder folder;
+    const auto huge = folder / "Huge.syx";
+    ASSERT_TRUE (writeBytes (huge, {0xf0}));
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(),
+                           static_cast<off_t> (FolderFiles::maxPresetFileSize + 1)),
+               0);
+    ASSERT_TRUE (writeBytes (folder / "Small.syx", {0xf0, 0xf7}));
+
+    Bytes bytes{1};
+    EXPECT_FALSE (FolderFiles::readWholeFile (huge, bytes));
+    EXPECT_TRUE (bytes.empty());
+
+    juce::StringArray listed;
+    FolderFiles::forEachFile (folder.get(), "*.syx",
+                              [&] (const juce::String& name, const unsigned char*, size_t)
+                              { listed.add (name); });
+    EXPECT_EQ (listed, juce::StringArray ("Small.syx"));
+}
+
+// Temporary files of a write that never finished: gone once their writer is gone or they are old;
+// a write in progress (its writer running, the file fresh) is left alone.
+TEST (FolderFiles, TemporaryFilesLeftByACrashAreRemoved)
+{
+    TempFolder folder;
+    const auto own = juce::String (::getpid());
+    const auto deadWriter = folder / ".tessary-999999999-1-2.tmp";
+    const auto inProgress = folder / (".tessary-" + own + "-1-2.tmp");
+    const auto stale = folder / (".tessary-" + own + "-3-4.tmp");
+    const auto notOurs = folder / ".other-999999999-1-2.tmp";
+    for (const auto& file : {deadWriter, inProgress, stale, notOurs})
+        ASSERT_TRUE (writeBytes (file, {1}));
+    ASSERT_TRUE (
+        stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
+    EXPECT_EQ (FolderFiles::removeStaleTemporaryFiles (folder.get()), 2);
+    EXPECT_FALSE (deadWriter.exists() || stale.exists());
+    EXPECT_TRUE (inProgress.exists() && notOurs.exists());
 }

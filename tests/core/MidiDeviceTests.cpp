@@ -202,6 +202,103 @@ TEST_F (MidiDeviceTest, IncompleteOrMalformedNameListsChangeNothing)
         EXPECT_EQ (after[i].name, before[i].name) << i + 1;
 }
 
+// A whole list asked for and ended with slots missing (a lost part, a part 1 that never came) is
+// reported as incomplete and not applied: its missing slots would look empty.
+TEST_F (MidiDeviceTest, ANameListWithAMissingPartIsReportedIncomplete)
+{
+    ASSERT_TRUE (device->openPorts());
+    ASSERT_TRUE (loadNames());
+    const auto before = device->getData().getSlotList();
+    const auto& model = instrument->getModel();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> parts; // (part number, first slot) of three parts of 120
+    };
+    const Case cases[] = {
+        {"middle part lost", {{1, 1}, {3, 241}}},
+        {"first part lost", {{2, 121}, {3, 241}}},
+        {"parts out of order", {{1, 1}, {3, 241}, {2, 121}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setFaults ([] (auto& f) { f.silentCommands = {0x20}; });
+        device->requestNames (1, 360);
+        ASSERT_TRUE (instrument->waitUntilIdle());
+        for (const auto& [part, first] : c.parts)
+        {
+            SysexBytes payload{3, static_cast<unsigned char> (part),
+                               static_cast<unsigned char> ((first - 1) >> 7),
+                               static_cast<unsigned char> ((first - 1) & 0x7f)};
+            for (int r = 0; r < 120; ++r)
+            {
+                SysexBytes record (32, 0);
+                record[0] = 'N';
+                payload.insert (payload.end(), record.begin(), record.end());
+            }
+            instrument->sendRaw (SimulatedSysex::frame (model, 0x21, payload, 0x00));
+        }
+        ASSERT_TRUE (waitFor ([this] { return device->isNameListIncomplete(); }));
+        EXPECT_FALSE (device->isNameListLoaded());
+        const auto after = device->getData().getSlotList();
+        for (int i = 0; i < 360; ++i)
+            EXPECT_EQ (after[i].name, before[i].name) << i + 1;
+    }
+}
+
+// A one-slot answer that comes too late to be taken arrives while a whole list is awaited: it is
+// no list with gaps, and the whole list that follows is applied.
+TEST_F (MidiDeviceTest, ALateOneSlotAnswerIsNotTakenForAnIncompleteList)
+{
+    ASSERT_TRUE (device->openPorts());
+    setFaults ([] (auto& f) { f.silentCommands = {0x20}; });
+    device->requestNames (1, 360);
+    ASSERT_TRUE (instrument->waitUntilIdle());
+
+    SysexBytes payload{1, 1, 0, 6};
+    SysexBytes record (32, 0);
+    record[0] = 'L';
+    payload.insert (payload.end(), record.begin(), record.end());
+    instrument->sendRaw (
+        SimulatedSysex::frame (instrument->getModel(), 0x21, payload, 0x00)); // delivered at once
+    EXPECT_FALSE (device->isNameListIncomplete());
+
+    setFaults ([] (auto& f) { f.silentCommands = {}; });
+    EXPECT_TRUE (loadNames());
+}
+
+// The name of one slot is asked for alone (a delete is proved that way) without touching the list.
+TEST_F (MidiDeviceTest, OneSlotsNameIsAskedForWithoutTouchingTheList)
+{
+    ASSERT_TRUE (device->openPorts());
+    instrument->fillWithPresets (10);
+    ASSERT_TRUE (loadNames());
+    const auto before = device->getData().getSlotList();
+    instrument->setPreset (4, "Changed Since", 2);
+    instrument->clearSlot (5);
+
+    using Answer = std::optional<DeviceSlot>;
+    const auto four =
+        runJob<Answer> ([this] (juce::Thread& thread) { return device->requestSlotName (4, thread); });
+    const auto five =
+        runJob<Answer> ([this] (juce::Thread& thread) { return device->requestSlotName (5, thread); });
+    setFaults ([] (auto& f) { f.silentCommands = {0x20}; });
+    const auto none =
+        runJob<Answer> ([this] (juce::Thread& thread) { return device->requestSlotName (6, thread); });
+
+    ASSERT_TRUE (four.has_value() && five.has_value());
+    EXPECT_EQ (four->name, "Changed Since");
+    EXPECT_TRUE (five->isEmpty());
+    EXPECT_FALSE (none.has_value()) << "no answer is no name, not an empty slot";
+    EXPECT_FALSE (device->isNameListLoaded() || device->isNameListIncomplete());
+    const auto after = device->getData().getSlotList();
+    for (int i = 0; i < 360; ++i)
+        EXPECT_EQ (after[i].name, before[i].name) << i + 1;
+}
+
 TEST_F (MidiDeviceTest, UploadedPresetsReadBackIdentical)
 {
     ASSERT_TRUE (device->openPorts());

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 
 #include "core/DelvaDevice.h"
+#include "core/FolderFiles.h"
 #include "core/HalvornDevice.h"
 #include "core/PresetImport.h"
 
@@ -42,7 +43,7 @@ Files contentsOf (const juce::File& folder)
 void writeAll (const juce::File& folder, const Files& files)
 {
     for (const auto& [name, bytes] : files)
-        ASSERT_TRUE (writeBytes (folder.getChildFile (name), bytes)) << name;
+        ASSERT_TRUE (writeBytes (FolderFiles::childFile (folder, name), bytes)) << name;
 }
 
 Files merged (Files a, const Files& b)
@@ -99,6 +100,18 @@ TEST (PresetImport, OneChosenFile)
         Files written;
     } cases[] = {
         {"single preset under its own name", {}, "Pad.syx", pad, {1, 0, 0, 0, 0, 0, {}}, {{"Pad.syx", pad}}},
+        {"a name starting with a tilde stays in the folder",
+         {},
+         "~Pad.syx",
+         pad,
+         {1, 0, 0, 0, 0, 0, {}},
+         {{"~Pad.syx", pad}}},
+        {"a tilde name that clashes gets a number",
+         {{"~Pad.syx", other}},
+         "~Pad.syx",
+         pad,
+         {1, 1, 0, 0, 0, 0, {}},
+         {{"~Pad(2).syx", pad}}},
         {"same content already there", {{"Pad.syx", pad}}, "Pad.syx", pad, {0, 0, 1, 0, 0, 0, {}}, {}},
         {"clash gets a number",
          {{"Pad.syx", other}},
@@ -191,7 +204,7 @@ TEST (PresetImport, OneChosenFile)
         TempFolder library;
         TempFolder elsewhere;
         writeAll (library.get(), c.existing);
-        const auto chosen = elsewhere / c.chosenName;
+        const auto chosen = FolderFiles::childFile (elsewhere.get(), c.chosenName);
         ASSERT_TRUE (writeBytes (chosen, c.chosen));
 
         const auto counts = LibraryFiles::importPresets ({chosen}, library.get());

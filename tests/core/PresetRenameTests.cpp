@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
+#include "core/FolderFiles.h"
 #include "core/HalvornDevice.h"
 #include "core/MidiSysex.h"
 #include "core/PresetFiles.h"
@@ -83,6 +84,9 @@ TEST_F (RenameTest, PlansTheTargetFromTheTypedName)
         {"361_Pad.syx", "Bell", RenamePlan::Step::rewrite, "Bell", "Bell.syx"},
         {"007_.syx", "Bell", RenamePlan::Step::rewrite, "Bell", "007_Bell.syx"},
         {"7_Pad.syx", "Bell", RenamePlan::Step::rewrite, "Bell", "Bell.syx"},
+        // Not the home folder: a name is a name whatever it starts with.
+        {"Lead.syx", "~Pad", RenamePlan::Step::rewrite, "~Pad", "~Pad.syx"},
+        {"Lead.syx", "~", RenamePlan::Step::rewrite, "~", "~.syx"},
     };
 
     for (const auto& c : cases)
@@ -90,7 +94,9 @@ TEST_F (RenameTest, PlansTheTargetFromTheTypedName)
         const auto plan = LibraryFiles::planLibraryRename (halvorn(), folder / c.oldFile, c.typed);
         EXPECT_EQ (plan.step, c.step) << c.typed;
         EXPECT_EQ (plan.presetName, c.presetName) << c.typed;
-        EXPECT_EQ (plan.target, *c.target == 0 ? juce::File() : folder / c.target) << c.typed;
+        EXPECT_EQ (plan.target,
+                   *c.target == 0 ? juce::File() : FolderFiles::childFile (folder.get(), c.target))
+            << c.typed;
     }
 }
 

@@ -1,11 +1,31 @@
 #include "TempFolder.h"
 
+#include "core/DeviceCatalog.h"
+#include "core/HalvornDevice.h"
 #include "core/SnapshotStore.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+const DeviceInfo& halvorn()
+{
+    return HalvornData::getDeviceInfo();
+}
+
+DeviceInfo otherModel()
+{
+    for (const auto& model : DeviceCatalog::getModels())
+        if (model.info.modelId != halvorn().modelId)
+            return model.info;
+    return {};
+}
+
+SnapshotStore::Written wrote (const juce::String& name)
+{
+    return SnapshotStore::Written::preset (name, "fingerprint of " + name);
+}
+
 std::vector<std::vector<unsigned char>> presetMessages (unsigned char marker)
 {
     return {{0xf0, 0x01, marker, 0xf7}, {0xf0, 0x02, marker, 0xf7}};
@@ -16,13 +36,14 @@ TEST (SnapshotStore, KeepsPresetsAndEmptySlotsWithTheirRecord)
 {
     TempFolder temp;
     SnapshotStore store (temp.get(), "usb-Halvorn:0/1");
-    auto change = store.beginChange ("Upload");
+    auto change = store.beginChange ("Upload", halvorn());
     ASSERT_TRUE (change.has_value());
     EXPECT_TRUE (change->folder.isAChildOf (temp.get()));
 
-    ASSERT_TRUE (store.keepPreset (*change, 12, "Warm Pad", presetMessages (7), "Bass"));
-    ASSERT_TRUE (store.keepEmptySlot (*change, 13, "Lead"));
-    ASSERT_TRUE (store.keepPreset (*change, 14, "../../etc", presetMessages (9), "Keys"));
+    ASSERT_TRUE (store.keepPreset (*change, 12, "Warm Pad", presetMessages (7), wrote ("Bass")));
+    ASSERT_TRUE (store.keepEmptySlot (*change, 13, wrote ("Lead")));
+    ASSERT_TRUE (
+        store.keepPreset (*change, 14, "../../etc", presetMessages (9), SnapshotStore::Written::emptySlot()));
 
     const auto latest = store.latestChange();
     ASSERT_TRUE (latest.has_value());
@@ -31,8 +52,15 @@ TEST (SnapshotStore, KeepsPresetsAndEmptySlotsWithTheirRecord)
     EXPECT_EQ (latest->slots[0].previousFile, "012_Warm Pad.syx");
     EXPECT_FALSE (latest->slots[0].wasEmpty);
     EXPECT_EQ (latest->slots[0].writtenName, "Bass");
+    EXPECT_EQ (latest->slots[0].writtenFingerprint, "fingerprint of Bass");
+    EXPECT_TRUE (latest->slots[0].writtenKnown);
+    EXPECT_EQ (latest->slots[0].previousFingerprint.length(), 64);
     EXPECT_TRUE (latest->slots[1].wasEmpty);
     EXPECT_EQ (latest->slots[1].writtenName, "Lead");
+    EXPECT_TRUE (latest->slots[2].writtenKnown && latest->slots[2].writtenFingerprint.isEmpty())
+        << "a delete leaves the slot empty";
+    EXPECT_TRUE (latest->isOfModel (halvorn()));
+    EXPECT_FALSE (latest->isOfModel (otherModel()));
     EXPECT_TRUE (latest->folder.getChildFile (latest->slots[2].previousFile).isAChildOf (latest->folder));
 
     const std::vector<unsigned char> expected{0xf0, 0x01, 7, 0xf7, 0xf0, 0x02, 7, 0xf7};
@@ -52,12 +80,13 @@ TEST (SnapshotStore, ChangesAreListedNewestFirstAndPrunedOldestFirst)
     std::vector<juce::File> made;
     for (int i = 0; i < 53; ++i)
     {
-        auto change = store.beginChange ("Delete");
+        auto change = store.beginChange ("Delete", halvorn());
         ASSERT_TRUE (change.has_value());
-        ASSERT_TRUE (store.keepPreset (*change, i + 1, "P" + juce::String (i), presetMessages (1), {}));
+        ASSERT_TRUE (store.keepPreset (*change, i + 1, "P" + juce::String (i), presetMessages (1),
+                                       SnapshotStore::Written::emptySlot()));
         made.push_back (change->folder);
     }
-    auto empty = store.beginChange ("Upload"); // begun, nothing kept
+    auto empty = store.beginChange ("Upload", halvorn()); // begun, nothing kept
 
     auto changes = store.listChanges();
     ASSERT_EQ (changes.size(), 53u);
@@ -110,18 +139,98 @@ TEST (SnapshotStore, NotesOfEmptySlotsAreWrittenInBatchesAndAtTheEnd)
 {
     TempFolder temp;
     SnapshotStore store (temp.get(), "halvorn");
-    auto change = store.beginChange ("Upload");
+    auto change = store.beginChange ("Upload", halvorn());
     ASSERT_TRUE (change.has_value());
 
     for (int slot = 1; slot <= 3; ++slot)
-        ASSERT_TRUE (store.keepEmptySlot (*change, slot, "New"));
+        ASSERT_TRUE (store.keepEmptySlot (*change, slot, wrote ("New")));
     EXPECT_FALSE (store.latestChange().has_value()) << "no disk write for three empty slots yet";
     ASSERT_TRUE (store.saveRecord (*change));
     ASSERT_TRUE (store.latestChange().has_value());
     EXPECT_EQ (store.latestChange()->slots.size(), 3u);
 
     for (int slot = 4; slot < 4 + SnapshotStore::emptySlotsPerRecordWrite; ++slot)
-        ASSERT_TRUE (store.keepEmptySlot (*change, slot, "New"));
+        ASSERT_TRUE (store.keepEmptySlot (*change, slot, wrote ("New")));
     EXPECT_EQ (store.latestChange()->slots.size(), 3u + SnapshotStore::emptySlotsPerRecordWrite)
         << "written once the batch is full";
+}
+
+TEST (SnapshotStore, ChangesAreOrderedByTheirNumberNotByTheClock)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    std::vector<juce::File> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto change = store.beginChange ("Upload", halvorn());
+        ASSERT_TRUE (change.has_value());
+        ASSERT_TRUE (store.keepPreset (*change, i + 1, "P", presetMessages (1), wrote ("N")));
+        made.push_back (change->folder);
+    }
+
+    // The clock went back an hour between the changes (the end of daylight-saving time, or a clock
+    // set right): the newest change carries the earliest time.
+    const auto base = juce::Time::getCurrentTime();
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        const auto record = made[i].getChildFile ("change.xml");
+        auto xml = juce::parseXML (record);
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("when",
+                           (base - juce::RelativeTime::hours (static_cast<double> (i))).toISO8601 (true));
+        ASSERT_TRUE (record.replaceWithText (xml->toString()));
+    }
+    // And a record from before changes were numbered, with a later time than all of them.
+    const auto legacy = temp.get().getChildFile ("halvorn").getChildFile ("20991231-235959-000");
+    ASSERT_TRUE (legacy.createDirectory());
+    ASSERT_TRUE (
+        legacy.getChildFile ("change.xml")
+            .replaceWithText ("<TessaryChange operation=\"Upload\" when=\"2099-12-31T23:59:59.000Z\">"
+                              "<Slot number=\"9\" wasEmpty=\"1\"/></TessaryChange>"));
+
+    const auto changes = store.listChanges();
+    ASSERT_EQ (changes.size(), 4u);
+    EXPECT_EQ (changes[0].folder, made[2]);
+    EXPECT_EQ (changes[1].folder, made[1]);
+    EXPECT_EQ (changes[2].folder, made[0]);
+    EXPECT_EQ (changes[3].folder, legacy);
+
+    store.prune (2);
+    EXPECT_TRUE (made[2].exists() && made[1].exists()) << "pruning keeps the newest";
+    EXPECT_FALSE (made[0].exists() || legacy.exists());
+}
+
+TEST (SnapshotStore, UndoMovesOnOnlyPastRestoredOrSetAsideSlots)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto older = store.beginChange ("Delete", halvorn());
+    ASSERT_TRUE (older.has_value() && store.keepPreset (*older, 1, "Old", presetMessages (1), wrote ("X")));
+    auto newer = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (newer.has_value());
+    ASSERT_TRUE (store.keepPreset (*newer, 2, "A", presetMessages (2), wrote ("B")));
+    ASSERT_TRUE (store.keepPreset (*newer, 3, "C", presetMessages (3), wrote ("D")));
+
+    EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, newer->folder);
+    EXPECT_FALSE (store.latestUndoableChange (otherModel()).has_value()) << "never offered to another model";
+
+    // A restored slot leaves the record with its file; the other one stays.
+    ASSERT_TRUE (store.dropRestoredSlot (*newer, 2));
+    auto reread = SnapshotStore::readChange (newer->folder);
+    ASSERT_TRUE (reread.has_value());
+    ASSERT_EQ (reread->slots.size(), 1u);
+    EXPECT_EQ (reread->slots[0].slot, 3);
+    EXPECT_FALSE (newer->folder.getChildFile ("002_A.syx").exists());
+    EXPECT_TRUE (newer->folder.getChildFile ("003_C.syx").exists());
+
+    // A slot set aside keeps its preset, but the next Undo moves on to the older change.
+    ASSERT_TRUE (store.setAside (*newer, {3}));
+    EXPECT_TRUE (newer->folder.getChildFile ("003_C.syx").exists());
+    EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, older->folder);
+    EXPECT_EQ (store.latestChange()->folder, newer->folder);
+
+    // The last slot restored takes the change with it.
+    ASSERT_TRUE (store.dropRestoredSlot (*older, 1));
+    EXPECT_FALSE (older->folder.exists());
+    EXPECT_FALSE (store.latestUndoableChange (halvorn()).has_value());
 }

@@ -1,0 +1,619 @@
+#include "SoakScenario.h"
+
+#include "SoakCensus.h"
+#include "SoakRig.h"
+
+#include "core/BackupJob.h"
+#include "core/DeleteJob.h"
+#include "core/DownloadJob.h"
+#include "core/MidiSysex.h"
+#include "core/PresetContent.h"
+#include "core/PresetFiles.h"
+#include "core/RenameJob.h"
+#include "core/UndoJob.h"
+#include "core/UploadJob.h"
+#include "core/UploadPlanner.h"
+
+#include <random>
+
+namespace Soak
+{
+namespace
+{
+constexpr int slotsInPlay = 12;
+constexpr int libraryFiles = 5;
+constexpr int maxAtMessage = 14;
+
+const char* nameOf (Operation operation)
+{
+    switch (operation)
+    {
+        case Operation::uploadFree:
+            return "upload";
+        case Operation::uploadPrefixed:
+            return "upload by prefix";
+        case Operation::uploadOnto:
+            return "upload onto slots";
+        case Operation::remove:
+            return "delete";
+        case Operation::rename:
+            return "rename";
+        case Operation::download:
+            return "download";
+        case Operation::backup:
+            return "backup";
+        case Operation::undo:
+            return "undo";
+    }
+    return "?";
+}
+
+const char* nameOf (Fault fault)
+{
+    switch (fault)
+    {
+        case Fault::none:
+            return "no fault";
+        case Fault::stop:
+            return "stop";
+        case Fault::unplug:
+            return "unplug";
+        case Fault::latency:
+            return "latency past the wait";
+        case Fault::droppedAck:
+            return "dropped acknowledgement";
+        case Fault::refusedAck:
+            return "refused";
+        case Fault::negativeAck:
+            return "negative acknowledgement";
+        case Fault::missingPart:
+            return "missing dump part";
+        case Fault::duplicatedPart:
+            return "duplicated dump part";
+        case Fault::reorderedParts:
+            return "reordered dump parts";
+        case Fault::withheldDump:
+            return "withheld dump";
+        case Fault::lostNameParts:
+            return "lost name parts";
+        case Fault::fullDisk:
+            return "full disk";
+    }
+    return "?";
+}
+
+using Random = std::mt19937_64;
+
+int pick (Random& random, int from, int to)
+{
+    return std::uniform_int_distribution<int> (from, to) (random);
+}
+
+juce::Array<int> slotsOf (const std::map<int, Fingerprint>& filled)
+{
+    juce::Array<int> slots;
+    for (const auto& [slot, content] : filled)
+        if (slot <= slotsInPlay)
+            slots.add (slot);
+    return slots;
+}
+
+juce::Array<int> pickSome (Random& random, const juce::Array<int>& from, int most)
+{
+    auto left = from;
+    juce::Array<int> chosen;
+    for (int n = pick (random, 1, most); n > 0 && !left.isEmpty(); --n)
+        chosen.add (left.removeAndReturn (pick (random, 0, left.size() - 1)));
+    chosen.sort();
+    return chosen;
+}
+
+// The slot a saved file came from: every file the soak makes starts with "NNN_".
+int slotOfFile (const juce::File& file)
+{
+    return file.getFileName().substring (0, 3).getIntValue();
+}
+
+// One scenario run: the rig, the randomness and the bookkeeping of the invariants.
+class Run
+{
+public:
+    explicit Run (const Scenario& scenarioToRun)
+        : scenario (scenarioToRun)
+        , random (scenarioToRun.seed)
+    {
+    }
+
+    Result go()
+    {
+        fill();
+        if (rig.loadNames() != NamesLoad::loaded)
+        {
+            result.problems.add ("the slot names did not load before the first step");
+            return result;
+        }
+        everSeen = census().everything();
+
+        for (size_t i = 0; i < scenario.steps.size(); ++i)
+        {
+            step = static_cast<int> (i) + 1;
+            perform (scenario.steps[i]);
+            checkNothingLost();
+        }
+        return result;
+    }
+
+private:
+    void fill()
+    {
+        const auto model = SimulatedModel::halvorn();
+        for (int slot = 1; slot <= slotsInPlay; ++slot)
+            if (pick (random, 0, 9) < 6)
+                rig.instrument->setPresetParts (
+                    slot, SimulatedSysex::makePreset (
+                              model, SimulatedSysex::presetNameFor (pick (random, 0, 500)),
+                              pick (random, 0, 18), pick (random, 1, 4), static_cast<uint32_t> (random())));
+
+        for (int n = 0; n < libraryFiles; ++n)
+        {
+            const auto name = SimulatedSysex::presetNameFor (pick (random, 0, 500));
+            juce::MemoryBlock bytes;
+            for (const auto& part :
+                 SimulatedSysex::makePreset (model, name, pick (random, 0, 18), pick (random, 1, 4),
+                                             static_cast<uint32_t> (random())))
+                bytes.append (part.data(), part.size());
+            const auto prefix = pick (random, 0, 9) < 4
+                                    ? juce::String::formatted ("%03d_", pick (random, 1, slotsInPlay))
+                                    : juce::String();
+            rig.library
+                .getChildFile (prefix + juce::File::createLegalFileName (name) + " " + juce::String (n) +
+                               ".syx")
+                .replaceWithData (bytes.getData(), bytes.getSize());
+        }
+    }
+
+    Census census() const { return takeCensus (*rig.instrument, rig.model(), rig.library, rig.snapshots); }
+
+    void problem (const juce::String& text)
+    {
+        result.problems.add ("step " + juce::String (step) + ": " + text);
+    }
+
+    void falseWrite (const juce::String& text)
+    {
+        ++result.falseWrites;
+        problem ("false write: " + text);
+    }
+
+    // Every preset ever seen is still somewhere; each one missing counts once.
+    void checkNothingLost()
+    {
+        const auto now = census();
+        for (auto it = everSeen.begin(); it != everSeen.end();)
+        {
+            if (now.holds (*it))
+            {
+                ++it;
+                continue;
+            }
+            ++result.lost;
+            problem ("preset lost: " + it->substring (0, 12));
+            it = everSeen.erase (it);
+        }
+        for (const auto& broken : now.brokenFiles)
+            problem ("library file not whole: " + broken);
+        const auto all = now.everything();
+        everSeen.insert (all.begin(), all.end());
+    }
+
+    // The fault that strikes at a message of the operation (those that strike at its start are
+    // set up by perform).
+    void arm (const Step& toArm)
+    {
+        struck = false;
+        const auto fault = toArm.fault;
+        const auto at = toArm.atMessage;
+        if (fault == Fault::none || fault == Fault::lostNameParts || fault == Fault::fullDisk)
+            return;
+
+        rig.instrument->setMessageHook (
+            [this, fault, at] (int count)
+            {
+                if (fault == Fault::latency && count == at + 2)
+                {
+                    auto faults = rig.instrument->getFaults();
+                    faults.latencyMs = 0;
+                    rig.instrument->setFaults (faults);
+                }
+                if (count != at)
+                    return;
+                struck = true;
+                strike (fault);
+            });
+    }
+
+    void strike (Fault fault)
+    {
+        auto& instrument = *rig.instrument;
+        if (fault == Fault::stop)
+        {
+            rig.askStop();
+            return;
+        }
+        if (fault == Fault::unplug)
+        {
+            instrument.setPluggedIn (false);
+            return;
+        }
+
+        auto faults = instrument.getFaults();
+        switch (fault)
+        {
+            case Fault::latency:
+                faults.latencyMs = Rig::answerWaitMs + 30;
+                break;
+            case Fault::droppedAck:
+                faults.droppedAck = 1;
+                break;
+            case Fault::refusedAck:
+                for (int slot = 1; slot <= rig.model().numSlots; ++slot)
+                    faults.refusedSlots.insert (slot);
+                break;
+            case Fault::negativeAck:
+                faults.ackStatus = 5;
+                faults.faultyAcks = 1;
+                break;
+            case Fault::missingPart:
+                faults.dumpMissingPart = 2;
+                break;
+            case Fault::duplicatedPart:
+                faults.dumpDuplicatePart = true;
+                break;
+            case Fault::reorderedParts:
+                faults.dumpReversed = true;
+                break;
+            case Fault::withheldDump:
+                for (int slot = 1; slot <= rig.model().numSlots; ++slot)
+                    faults.withheldDumps.insert (slot);
+                break;
+            default:
+                break;
+        }
+        instrument.setFaults (faults);
+    }
+
+    void perform (const Step& stepToDo)
+    {
+        if (!rig.replug())
+        {
+            problem ("the ports did not open again");
+            return;
+        }
+
+        if (stepToDo.fault == Fault::lostNameParts)
+        {
+            InstrumentSimulator::Faults faults;
+            faults.nameParts = 3;
+            faults.droppedNameParts = {2};
+            rig.instrument->setFaults (faults);
+            ++result.faults;
+        }
+        const auto names = rig.loadNames();
+        rig.instrument->setFaults ({});
+        // As the window's gate: nothing starts on a list with gaps.
+        if (names != NamesLoad::loaded)
+        {
+            if (stepToDo.fault != Fault::lostNameParts)
+                problem ("the slot names did not load");
+            return;
+        }
+
+        fullDisk = stepToDo.fault == Fault::fullDisk;
+        if (fullDisk)
+            ++result.faults;
+
+        before = census();
+        arm (stepToDo);
+        switch (stepToDo.operation)
+        {
+            case Operation::uploadFree:
+            case Operation::uploadPrefixed:
+            case Operation::uploadOnto:
+                upload (stepToDo.operation);
+                break;
+            case Operation::remove:
+                remove();
+                break;
+            case Operation::rename:
+                rename();
+                break;
+            case Operation::download:
+                download();
+                break;
+            case Operation::backup:
+                backup();
+                break;
+            case Operation::undo:
+                undo();
+                break;
+        }
+        if (struck)
+            ++result.faults;
+    }
+
+    juce::File snapshotRoot() const { return fullDisk ? rig.unwritable : rig.snapshots; }
+    std::optional<SnapshotTarget> snapshotTarget() const
+    {
+        return SnapshotTarget{snapshotRoot(), rig.model().stableId};
+    }
+
+    juce::Array<DeviceSlot> slotList() const { return rig.device->getData().getSlotList(); }
+
+    // Before a resume: the instrument back, its names loaded. False when that failed.
+    bool readyToResume()
+    {
+        rig.instrument->setMessageHook (nullptr);
+        if (!rig.replug() || rig.loadNames() != NamesLoad::loaded)
+        {
+            problem ("could not reconnect for the resume");
+            return false;
+        }
+        fullDisk = false;
+        before = census();
+        return true;
+    }
+
+    // Slots whose content the last job changed must be among `allowed`.
+    void checkOnlyChanged (const juce::Array<int>& allowed, const char* what)
+    {
+        const auto now = census();
+        for (int slot = 1; slot <= rig.model().numSlots; ++slot)
+        {
+            const auto was = before.slots.count (slot) > 0 ? before.slots.at (slot) : Fingerprint();
+            const auto is = now.slots.count (slot) > 0 ? now.slots.at (slot) : Fingerprint();
+            if (was != is && !allowed.contains (slot))
+                problem (juce::String (what) + " changed slot " + juce::String (slot) +
+                         ", which was not left to do");
+        }
+    }
+
+    //==========================================================================
+    void upload (Operation kind)
+    {
+        auto presets = MidiSysex::scanLibrary (rig.model(), rig.library);
+        juce::Array<LibraryPreset> chosen;
+        for (const auto& preset : presets)
+        {
+            const auto prefixed = TessaryData::getSlotPrefix (preset.file, rig.model().numSlots) >= 0;
+            if ((kind == Operation::uploadPrefixed) == prefixed || kind == Operation::uploadOnto)
+                if (pick (random, 0, 1) == 0 || chosen.isEmpty())
+                    chosen.add (preset);
+        }
+        if (chosen.isEmpty())
+            return;
+
+        const auto list = slotList();
+        const auto numSlots = rig.model().numSlots;
+        const auto usePrefixes = kind == Operation::uploadPrefixed;
+        juce::Array<int> targets;
+        if (kind == Operation::uploadOnto)
+            targets.add (pick (random, 1, slotsInPlay));
+        const auto batch =
+            targets.isEmpty()
+                ? TessaryData::buildFreeUpload (list, chosen, usePrefixes, numSlots)
+                : TessaryData::buildTargetedUpload (list, chosen, targets, usePrefixes, numSlots);
+        if (batch.slots.isEmpty())
+            return;
+
+        UploadRequest request{batch.presets, batch.slots, rig.model().stableId, rig.model(),
+                              snapshotTarget()};
+        auto outcome =
+            rig.run<UploadOutcome> ([&request] (JobContext& c) { return runUploadJob (c, request); });
+        checkUpload (request, outcome);
+
+        if (outcome.resumable && readyToResume())
+        {
+            UploadRequest rest{outcome.remainingPresets, outcome.remainingSlots, request.startStableId,
+                               rig.model(), snapshotTarget()};
+            const auto resumed =
+                rig.run<UploadOutcome> ([&rest] (JobContext& c) { return runUploadJob (c, rest); });
+            checkUpload (rest, resumed);
+            checkOnlyChanged (rest.slots, "the upload's resume");
+            if (resumed.count != rest.slots.size())
+                problem ("the upload's resume did not take exactly the presets left");
+        }
+    }
+
+    void checkUpload (const UploadRequest& request, const UploadOutcome& outcome)
+    {
+        for (const auto slot : outcome.uploadedSlots)
+        {
+            const auto index = request.slots.indexOf (slot);
+            if (index < 0 ||
+                slotContent (*rig.instrument, slot) != fileContent (rig.model(), request.presets[index].file))
+                falseWrite ("upload counted slot " + juce::String (slot));
+        }
+        for (const auto slot : rig.sink.written())
+            if (!outcome.uploadedSlots.contains (slot))
+                falseWrite ("upload showed slot " + juce::String (slot));
+    }
+
+    void remove()
+    {
+        const auto slots = pickSome (random, slotsOf (before.slots), 2);
+        if (slots.isEmpty())
+            return;
+        const DeleteRequest request{slots, snapshotTarget()};
+        const auto outcome =
+            rig.run<DeleteOutcome> ([&request] (JobContext& c) { return runDeleteJob (c, request); });
+        for (const auto slot : outcome.deletedSlots)
+            if (rig.instrument->getPreset (slot).has_value())
+                falseWrite ("delete counted slot " + juce::String (slot));
+    }
+
+    void rename()
+    {
+        const auto slots = pickSome (random, slotsOf (before.slots), 1);
+        if (slots.isEmpty())
+            return;
+        const auto slot = slots[0];
+        const auto newName = "Renamed " + juce::String (pick (random, 1, 99));
+        const RenameRequest request{slot, newName, rig.instrument->getSlotName (slot), rig.model().stableId,
+                                    snapshotTarget()};
+        const auto outcome =
+            rig.run<RenameOutcome> ([&request] (JobContext& c) { return runRenameJob (c, request); });
+        if (outcome.nameWritten && rig.instrument->getSlotName (slot).trim() != newName)
+            falseWrite ("rename counted slot " + juce::String (slot));
+    }
+
+    // Every saved file holds what its slot held when the job began.
+    void checkSaved (const char* what)
+    {
+        for (const auto& file : rig.sink.saved())
+        {
+            const auto slot = slotOfFile (file);
+            const auto held = before.slots.count (slot) > 0 ? before.slots.at (slot) : Fingerprint();
+            if (held.isEmpty() || fileContent (rig.model(), file) != held)
+                falseWrite (juce::String (what) + " saved " + file.getFileName());
+        }
+    }
+
+    void checkSavedOnly (const juce::Array<int>& allowed, const char* what)
+    {
+        for (const auto& file : rig.sink.saved())
+            if (!allowed.contains (slotOfFile (file)))
+                problem (juce::String (what) + " saved slot " + juce::String (slotOfFile (file)) +
+                         ", which was not left to do");
+    }
+
+    void download()
+    {
+        const auto slots = pickSome (random, slotsOf (before.slots), 3);
+        if (slots.isEmpty())
+            return;
+        DownloadRequest request;
+        for (const auto slot : slots)
+        {
+            request.slots.add (slot);
+            request.names.add (rig.instrument->getSlotName (slot));
+        }
+        request.folder = fullDisk ? rig.unwritable : rig.library;
+        request.addPrefix = true;
+        const auto outcome =
+            rig.run<DownloadOutcome> ([&request] (JobContext& c) { return runDownloadJob (c, request); });
+        checkSaved ("download");
+
+        if (outcome.resumable && readyToResume())
+        {
+            DownloadRequest rest = request;
+            rest.names = outcome.remainingNames;
+            rest.slots = outcome.remainingSlots;
+            rest.folder = rig.library;
+            rig.run<DownloadOutcome> ([&rest] (JobContext& c) { return runDownloadJob (c, rest); });
+            checkSaved ("download's resume");
+            checkSavedOnly (rest.slots, "the download's resume");
+        }
+    }
+
+    void backup()
+    {
+        const auto folder =
+            fullDisk ? rig.unwritable : rig.library.getChildFile ("Backup " + juce::String (step));
+        auto request = makeBackupRequest (slotList(), folder, true, "Halvorn", rig.model().stableId);
+        request.maxUnansweredInARow = 2;
+        const auto outcome =
+            rig.run<BackupOutcome> ([&request] (JobContext& c) { return runBackupJob (c, request); });
+        checkSaved ("backup");
+
+        if (outcome.resumable() && readyToResume())
+        {
+            const auto rest = outcome.rest;
+            rig.run<BackupOutcome> ([&rest] (JobContext& c) { return runBackupJob (c, rest); });
+            checkSaved ("backup's resume");
+            checkSavedOnly (rest.slots, "the backup's resume");
+        }
+    }
+
+    void undo()
+    {
+        const auto change = rig.store (rig.snapshots).latestUndoableChange (rig.model());
+        if (!change.has_value())
+            return;
+        UndoRequest request{*change, change->slotsToUndo(), rig.model(), rig.model().stableId,
+                            snapshotTarget()};
+        auto outcome = rig.run<UndoOutcome> ([&request] (JobContext& c) { return runUndoJob (c, request); });
+        checkUndo (*change, outcome);
+
+        if (outcome.resumable && readyToResume())
+        {
+            auto rest = request;
+            rest.slots = outcome.remaining;
+            rest.snapshots = snapshotTarget();
+            const auto resumed =
+                rig.run<UndoOutcome> ([&rest] (JobContext& c) { return runUndoJob (c, rest); });
+            checkUndo (*change, resumed);
+            juce::Array<int> left;
+            for (const auto& kept : rest.slots)
+                left.add (kept.slot);
+            checkOnlyChanged (left, "the undo's resume");
+        }
+    }
+
+    void checkUndo (const SnapshotStore::Change& change, const UndoOutcome& outcome)
+    {
+        for (const auto& kept : change.slots)
+        {
+            const auto now = slotContent (*rig.instrument, kept.slot);
+            if (outcome.restoredSlots.contains (kept.slot) && now != kept.previousFingerprint)
+                falseWrite ("undo counted slot " + juce::String (kept.slot) + " as restored");
+            if (outcome.clearedSlots.contains (kept.slot) && now.isNotEmpty())
+                falseWrite ("undo counted slot " + juce::String (kept.slot) + " as emptied");
+        }
+    }
+
+    const Scenario& scenario;
+    Random random;
+    Rig rig;
+    Result result;
+    std::set<Fingerprint> everSeen;
+    Census before;
+    int step = 0;
+    bool fullDisk = false;
+    std::atomic<bool> struck{false};
+};
+} // namespace
+
+juce::String Scenario::describe() const
+{
+    juce::StringArray parts;
+    for (const auto& s : steps)
+        parts.add (juce::String (nameOf (s.operation)) + " (" + nameOf (s.fault) +
+                   (s.fault == Fault::none ? juce::String() : " at message " + juce::String (s.atMessage)) +
+                   ")");
+    return parts.joinIntoString (", ");
+}
+
+Scenario makeScenario (uint64_t seed)
+{
+    Random random (seed);
+    Scenario scenario;
+    scenario.seed = seed;
+    const auto steps = pick (random, 3, 5);
+    for (int i = 0; i < steps; ++i)
+    {
+        Step step;
+        step.operation = static_cast<Operation> (pick (random, 0, static_cast<int> (Operation::undo)));
+        step.fault = pick (random, 0, 3) == 0
+                         ? Fault::none
+                         : static_cast<Fault> (pick (random, 1, static_cast<int> (Fault::fullDisk)));
+        step.atMessage = pick (random, 1, maxAtMessage);
+        scenario.steps.push_back (step);
+    }
+    return scenario;
+}
+
+Result runScenario (const Scenario& scenario)
+{
+    return Run (scenario).go();
+}
+} // namespace Soak
