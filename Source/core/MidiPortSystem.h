@@ -30,6 +30,10 @@ class MidiPortSystem
 public:
     virtual ~MidiPortSystem() = default;
 
+    // False when the system offers no MIDI at all (on Linux: the ALSA sequencer is not loaded).
+    // The lists are then empty, and asking for them again costs nothing.
+    virtual bool isMidiAvailable() { return true; }
+
     virtual juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() = 0;
     virtual juce::Array<juce::MidiDeviceInfo> getAvailableInputs() = 0;
 
