@@ -189,7 +189,18 @@ private:
     int dropCount = 0;
     juce::Array<int> dragLibraryIds;
     juce::Array<int> dragDeviceSlots;
-    juce::TextEditor renameEditor;
+    // The inline rename box; it remembers how it last lost the keyboard.
+    struct RenameBox final : public juce::TextEditor
+    {
+        FocusChangeType lastFocusLoss = focusChangedDirectly;
+
+        void focusLost (FocusChangeType cause) override
+        {
+            lastFocusLoss = cause;
+            juce::TextEditor::focusLost (cause);
+        }
+    };
+    RenameBox renameEditor;
     juce::String renameOriginal;
     bool renaming = false;
     int renameKey = -1;

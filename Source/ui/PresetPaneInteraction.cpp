@@ -275,14 +275,16 @@ void PresetPane::renameEditorLostFocus()
     if (!renaming)
         return;
 
-    // The window gave the keyboard back to the list on its own (it was activated again), or
-    // went to the background: the box stays open and takes the keyboard back. A click anywhere,
-    // or Tab, means the user has left the box, which keeps the typed name.
+    // The window gave the keyboard to one of its components on its own (it was activated again
+    // after the menu that opened the rename, say), or went to the background: the box stays open
+    // and takes the keyboard back. A click anywhere, Tab, or a window of its own (a question)
+    // means the user has left the box, which keeps the typed name.
     auto* now = juce::Component::getCurrentlyFocusedComponent();
-    const auto clicked = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    if (!clicked && now == nullptr)
+    const auto left = renameEditor.lastFocusLoss != juce::Component::focusChangedDirectly ||
+                      juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (!left && now == nullptr)
         return;
-    if (!clicked && (now == &list || list.isParentOf (now)))
+    if (!left && now->getTopLevelComponent() == getTopLevelComponent())
     {
         juce::MessageManager::callAsync (
             [safe = juce::Component::SafePointer<PresetPane> (this)]

@@ -3,6 +3,8 @@
 
 #include "PaneTestSupport.h"
 
+#include "support/SyntheticMouse.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -164,6 +166,7 @@ TEST_F (PanesFixture, RenameCommitsOrCancelsAsTheUserEndsIt)
         returnKey,
         escapeKey,
         focusElsewhere,
+        tabKey,
         scroll
     };
 
@@ -181,6 +184,7 @@ TEST_F (PanesFixture, RenameCommitsOrCancelsAsTheUserEndsIt)
         {"   ", End::returnKey, std::nullopt},
         {"Other", End::escapeKey, std::nullopt},
         {"Other", End::focusElsewhere, juce::String ("Other")},
+        {"Tabbed", End::tabKey, juce::String ("Tabbed")},
         {"Scrolled", End::scroll, juce::String ("Scrolled")},
     };
 
@@ -210,7 +214,15 @@ TEST_F (PanesFixture, RenameCommitsOrCancelsAsTheUserEndsIt)
                 pressKey (device, juce::KeyPress (juce::KeyPress::escapeKey));
                 break;
             case End::focusElsewhere:
-                device.getSearchField().editor.grabKeyboardFocus();
+            {
+                // A click in the search field.
+                auto& field = device.getSearchField().editor;
+                SyntheticMouse::press (field, field.getLocalBounds().getCentre());
+                SyntheticMouse::release (field, field.getLocalBounds().getCentre());
+                break;
+            }
+            case End::tabKey:
+                pressKey (device, juce::KeyPress (juce::KeyPress::tabKey));
                 break;
             case End::scroll:
                 device.getList().getVerticalScrollBar().setCurrentRangeStart (200.0);
