@@ -2,20 +2,10 @@
 
 #include "PluginProcessor.h"
 #include "core/DeviceCatalog.h"
-#include "core/PortDiscovery.h"
+#include "core/DeviceDiscovery.h"
 
 namespace
 {
-bool samePorts (const juce::Array<juce::MidiDeviceInfo>& a, const juce::Array<juce::MidiDeviceInfo>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].name != b[i].name || a[i].identifier != b[i].identifier)
-            return false;
-    return true;
-}
-
 juce::String countedReport (const juce::StringArray& names, const juce::String& one,
                             const juce::String& several)
 {
@@ -42,6 +32,11 @@ void ConnectionManager::timerCallback()
         return;
     }
 
+    // With nothing open, the ports are listed about once a second: each listing costs the system
+    // a client of its MIDI service.
+    if (deviceState == DeviceState::disconnected && idleTicks++ % idlePollTicks != 0)
+        return;
+
     updateConnection (false);
     reportPresenceChanges();
 
@@ -60,12 +55,19 @@ void ConnectionManager::timerCallback()
             requestSlotNames();
         }
     }
-    else if (awaitingFirmware && ++pollTicks > firmwareTickLimit)
+    else if (awaitingFirmware || deviceState == DeviceState::noResponse)
     {
-        awaitingFirmware = false;
-        namesPending = false;
-        applyDeviceState (DeviceState::noResponse);
-        shell.setStatus (currentDevice.name + " not responding - check device firmware");
+        // An instrument can show up on USB before it answers SysEx: it is asked again each second.
+        if (++firmwareTicks % firmwareResendTicks == 0)
+            device->requestFirmwareVersion();
+
+        if (awaitingFirmware && ++pollTicks > firmwareTickLimit)
+        {
+            awaitingFirmware = false;
+            namesPending = false;
+            applyDeviceState (DeviceState::noResponse);
+            shell.setStatus (currentDevice.name + " not responding - " + notRespondingHint);
+        }
     }
 
     if (device->isNameListLoaded())
@@ -92,60 +94,16 @@ void ConnectionManager::timerCallback()
 //==============================================================================
 void ConnectionManager::refreshPresentDevices()
 {
-    const auto models = DeviceCatalog::getModels();
-    auto& ports = MidiPortSystem::get();
-    const auto outputs = ports.getAvailableOutputs();
-    const auto inputs = ports.getAvailableInputs();
+    const auto ports = DeviceDiscovery::listPorts (MidiPortSystem::get());
+    presentDevices =
+        DeviceDiscovery::findInstruments (DeviceCatalog::getModels(), ports, processor.savedDevices);
+    reportMidiAvailability (ports.midiAvailable);
 
-    presentDevices = MidiSysex::findPresentDevices (models, outputs, inputs);
-    resolveStableIds (presentDevices);
-
-    const auto hasProbedDevice = std::any_of (processor.savedDevices.begin(), processor.savedDevices.end(),
-                                              [] (const auto& saved) { return saved.productId.has_value(); });
-    if (hasProbedDevice)
-    {
-        if (!samePorts (outputs, knownOutputs) || !samePorts (inputs, knownInputs))
-        {
-            knownOutputs = outputs;
-            knownInputs = inputs;
-            portPairs = MidiSysex::findMidiPortPairs (outputs, inputs);
-        }
-
-        for (const auto& pair : portPairs)
-        {
-            const auto* saved = processor.findSavedDevice (pair.stableId);
-            if (saved == nullptr || !saved->productId.has_value())
-                continue;
-
-            const auto alreadyPresent =
-                std::any_of (presentDevices.begin(), presentDevices.end(),
-                             [&] (const auto& d) { return d.info.stableId == pair.stableId; });
-            if (alreadyPresent)
-                continue;
-
-            for (const auto& model : models)
-            {
-                if (model.info.modelId != *saved->productId)
-                    continue;
-
-                auto found = model;
-                found.info.name = pair.output.name;
-                found.info.inputId = pair.input.identifier;
-                found.info.outputId = pair.output.identifier;
-                found.info.stableId = pair.stableId;
-                presentDevices.push_back (found);
-                break;
-            }
-        }
-    }
-    else
-    {
-        knownOutputs.clear();
-        knownInputs.clear();
-        portPairs.clear();
-    }
-
-    applyDeviceLabels (presentDevices);
+    // A record written before port names were kept takes the name of the port it applies to.
+    for (const auto& present : presentDevices)
+        if (auto* saved = processor.findSavedDevice (present.info.stableId, present.info.outputPortName);
+            saved != nullptr && saved->portName.isEmpty())
+            processor.getOrCreateSavedDevice (present.info.stableId, present.info.outputPortName);
 
     if (processor.lastDevice.has_value())
         for (const auto& present : presentDevices)
@@ -156,20 +114,13 @@ void ConnectionManager::refreshPresentDevices()
             }
 }
 
-void ConnectionManager::resolveStableIds (std::vector<DeviceModel>& devices) const
+void ConnectionManager::reportMidiAvailability (bool available)
 {
-    for (auto& d : devices)
-        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
-}
-
-void ConnectionManager::applyDeviceLabels (std::vector<DeviceModel>& devices) const
-{
-    for (auto& d : devices)
-        if (const auto* saved = processor.findSavedDevice (d.info.stableId);
-            saved != nullptr && saved->label.isNotEmpty())
-            d.info.name = saved->label;
-
-    MidiSysex::numberLookalikes (devices);
+    if (available == midiAvailable)
+        return;
+    midiAvailable = available;
+    if (!available)
+        shell.setStatus (DeviceDiscovery::unavailableText());
 }
 
 const DeviceModel* ConnectionManager::findDeviceFor (const DeviceInfo& info) const
@@ -383,6 +334,7 @@ void ConnectionManager::openDeviceConnection()
         awaitingFirmware = true;
         view.showConnecting (true);
         pollTicks = 0;
+        firmwareTicks = 0;
         failedDeviceId.clear();
         failedOutputId.clear();
         failedConnectCount = 0;
@@ -408,9 +360,11 @@ void ConnectionManager::openDeviceConnection()
         failedConnectCount = 1;
     }
 
-    shell.setStatus (failedConnectCount < failedOpenLimit ? "Couldn't connect to " + currentDevice.name
-                                                          : "Can't reach " + currentDevice.name +
-                                                                " - try replugging it or restarting Tessary");
+    shell.setStatus (failedConnectCount < failedOpenLimit
+                         ? "Couldn't connect to " + currentDevice.name +
+                               " - its port is gone, or another program is using the port"
+                         : "Can't reach " + currentDevice.name +
+                               " - try replugging it or restarting Tessary");
 }
 
 //==============================================================================

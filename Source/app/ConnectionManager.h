@@ -26,6 +26,13 @@ public:
     static constexpr int failedOpenLimit = 20;
     // Ticks each model gets to answer a probe.
     static constexpr int probeTickLimit = 20;
+    // The firmware request goes again this often while unanswered, and with nothing open the
+    // ports are listed this often.
+    static constexpr int firmwareResendTicks = 4;
+    static constexpr int defaultIdlePollTicks = 4;
+    // A real port held by another program still opens, then nothing arrives.
+    static constexpr const char* notRespondingHint =
+        "check device firmware, or another program is using the port";
 
     // What the window decides when the connection changes.
     struct Callbacks
@@ -41,14 +48,14 @@ public:
     ~ConnectionManager();
 
     void setCallbacks (Callbacks newCallbacks) { callbacks = std::move (newCallbacks); }
+    // Tests that tick the timer by hand list the ports on every tick.
+    void setIdlePollTicks (int ticks) { idlePollTicks = juce::jmax (1, ticks); }
 
     void timerCallback();
     void updateConnection (bool force);
     void refreshPresentDevices();
     void rememberPresentDevices();
     void reportPresenceChanges();
-    void resolveStableIds (std::vector<DeviceModel>& devices) const;
-    void applyDeviceLabels (std::vector<DeviceModel>& devices) const;
     const DeviceModel* findDeviceFor (const DeviceInfo& info) const;
     void switchToDevice (const DeviceModel& model);
     void applyDeviceState (DeviceState state);
@@ -105,6 +112,7 @@ private:
     void waitForAssignedDevice (const juce::String& claimed);
     bool isAutoConnectCandidate (const DeviceModel& candidate, const juce::String& claimed) const;
 
+    void reportMidiAvailability (bool available);
     void stopTransferBeforeChange();
     void requestSlotNames();
     void namesNotLoaded();
@@ -118,9 +126,6 @@ private:
     std::unique_ptr<MidiDevice> device;
     DeviceInfo currentDevice;
     std::vector<DeviceModel> presentDevices;
-    juce::Array<juce::MidiDeviceInfo> knownOutputs;
-    juce::Array<juce::MidiDeviceInfo> knownInputs;
-    std::vector<MidiPortPair> portPairs;
     juce::String failedDeviceId;
     juce::String failedOutputId;
     int failedConnectCount = 0;
@@ -138,6 +143,10 @@ private:
     DeviceState deviceState = DeviceState::disconnected;
     bool awaitingFirmware = false;
     int pollTicks = 0;
+    int idleTicks = 0;
+    int idlePollTicks = defaultIdlePollTicks;
+    int firmwareTicks = 0;
+    bool midiAvailable = true;
 
     JUCE_DECLARE_NON_COPYABLE (ConnectionManager)
 };

@@ -22,6 +22,25 @@ DeviceMenu::~DeviceMenu()
     *alive = false;
 }
 
+namespace
+{
+// Two units of one model have ports of one name: the port's identifier tells the user which is which.
+juce::String portIdentifierIfShared (const std::vector<DeviceModel>& present, const DeviceInfo& info)
+{
+    const auto shared =
+        std::count_if (present.begin(), present.end(),
+                       [&] (const auto& d) { return d.info.outputPortName == info.outputPortName; });
+    return info.outputPortName.isNotEmpty() && shared > 1 ? " - " + info.outputId : juce::String();
+}
+
+juce::String portIdentifierIfShared (const std::vector<MidiPortPair>& pairs, const MidiPortPair& pair)
+{
+    const auto shared = std::count_if (pairs.begin(), pairs.end(),
+                                       [&] (const auto& p) { return p.output.name == pair.output.name; });
+    return shared > 1 ? " - " + pair.output.identifier : juce::String();
+}
+} // namespace
+
 //==============================================================================
 MenuModel DeviceMenu::describeDeviceMenu() const
 {
@@ -36,9 +55,9 @@ MenuModel DeviceMenu::describeDeviceMenu() const
     for (size_t i = 0; i < present.size(); ++i)
     {
         const auto& info = present[i].info;
-        auto entry =
-            MenuEntry::item (static_cast<int> (i) + 1,
-                             info.name + (processor.isDeviceClaimed (info.stableId) ? " (in use)" : ""));
+        auto entry = MenuEntry::item (static_cast<int> (i) + 1,
+                                      info.name + portIdentifierIfShared (present, info) +
+                                          (processor.isDeviceClaimed (info.stableId) ? " (in use)" : ""));
         if (connected && info.stableId == current.stableId)
             entry.colour = Theme::getAccent (owner).brighter (0.2f);
         menu.push_back (entry);
@@ -143,7 +162,8 @@ void DeviceMenu::showMidiDevicePicker()
 
     juce::StringArray entries;
     for (const auto& pair : pairs)
-        entries.add (pair.output.name + (processor.isDeviceClaimed (pair.stableId) ? " (in use)" : ""));
+        entries.add (pair.output.name + portIdentifierIfShared (pairs, pair) +
+                     (processor.isDeviceClaimed (pair.stableId) ? " (in use)" : ""));
 
     auto* alert =
         dialogs.makeAlert ("Choose another MIDI Device", "Select a device you want Tessary to connect to");
@@ -171,7 +191,7 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
         return;
 
     const auto& current = connection.getCurrentDevice();
-    const auto* saved = processor.findSavedDevice (current.stableId);
+    const auto* saved = processor.findSavedDevice (current.stableId, current.outputPortName);
     const auto currentLabel = saved != nullptr ? saved->label : juce::String();
     const auto caption =
         currentLabel.isEmpty() ? "e.g. My " + current.name : "leave empty for default: " + current.name;
@@ -195,7 +215,8 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
     // current by the time it is answered.
     dialogs.show (alert,
                   [this, dialog = juce::Component::SafePointer<juce::AlertWindow> (alert),
-                   id = current.stableId, shownName = current.name, currentLabel] (int result)
+                   id = current.stableId, portName = current.outputPortName, shownName = current.name,
+                   currentLabel] (int result)
                   {
                       if (result != 1 || dialog == nullptr)
                           return;
@@ -203,13 +224,13 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
                       auto typed = dialog->getTextEditorContents ("label");
                       if (currentLabel.isEmpty() && typed.trim() == shownName)
                           typed = {};
-                      renameDevice (id, shownName, typed);
+                      renameDevice (id, portName, shownName, typed);
                   });
     box->grabKeyboardFocus();
 }
 
-void DeviceMenu::renameDevice (const juce::String& id, const juce::String& shownName,
-                               const juce::String& typed)
+void DeviceMenu::renameDevice (const juce::String& id, const juce::String& portName,
+                               const juce::String& shownName, const juce::String& typed)
 {
     const auto label = typed.trim();
 
@@ -217,7 +238,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& shown
     {
         for (const auto& saved : processor.savedDevices)
         {
-            if (saved.id != id && saved.label.equalsIgnoreCase (label))
+            if (!saved.appliesTo (id, portName) && saved.label.equalsIgnoreCase (label))
             {
                 showNameTaken (label);
                 return;
@@ -225,7 +246,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& shown
         }
     }
 
-    processor.setDeviceLabel (id, label);
+    processor.setDeviceLabel (id, label, portName);
     connection.refreshCurrentDeviceName();
 
     auto newName = label.isNotEmpty() ? label : shownName;

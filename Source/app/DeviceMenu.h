@@ -37,7 +37,8 @@ public:
 
     void showRenameDevice (const juce::String& startText);
     // The rename dialog's answer for the device `id`, shown as `shownName` when it opened.
-    void renameDevice (const juce::String& id, const juce::String& shownName, const juce::String& typed);
+    void renameDevice (const juce::String& id, const juce::String& portName, const juce::String& shownName,
+                       const juce::String& typed);
     void showNameTaken (const juce::String& name);
     void showDeviceInUse (const juce::String& name);
 

@@ -32,6 +32,7 @@ void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
     currentDevice.inputId = pair.input.identifier;
     currentDevice.outputId = pair.output.identifier;
     currentDevice.stableId = pair.stableId;
+    currentDevice.outputPortName = pair.output.name;
     refreshDeviceLabel();
     applyDeviceState (DeviceState::disconnected);
     view.showConnecting (true);
@@ -56,6 +57,7 @@ void ConnectionManager::tryDeviceModel()
     candidate.info.inputId = currentDevice.inputId;
     candidate.info.outputId = currentDevice.outputId;
     candidate.info.stableId = currentDevice.stableId;
+    candidate.info.outputPortName = currentDevice.outputPortName;
 
     device.reset(); // the previous model's object closes its ports first
     device = candidate.create (candidate.info);
@@ -79,7 +81,10 @@ void ConnectionManager::updateDeviceProbe()
         return;
     }
 
-    if (++pollTicks > probeTickLimit)
+    if (++pollTicks % firmwareResendTicks == 0)
+        device->requestFirmwareVersion();
+
+    if (pollTicks > probeTickLimit)
     {
         device->closePorts();
         ++probeModelIndex;
@@ -92,7 +97,8 @@ void ConnectionManager::finishDeviceProbe()
     const auto& answered = device->getInfo();
     const auto modelChanged = answered.modelId != currentDevice.modelId;
 
-    processor.getOrCreateSavedDevice (answered.stableId).productId = answered.modelId;
+    processor.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId =
+        answered.modelId;
     processor.lastDevice = answered;
     currentDevice = answered;
 

@@ -1,35 +1,11 @@
 #include "PluginProcessor.h"
-#include "SimpleXml.h"
+#include "core/SavedState.h"
 
 // The processor's saved state: an XML document under the root "TessaryState", stored in JUCE's
 // binary state container.
 
 namespace
 {
-// The state container JUCE writes (copyXmlToBinary): a magic number, the text's length and
-// the XML text. JUCE's own reader hands malformed UTF-8 to its XML parser, which then reads
-// past the end of the text, and the parser can hang on damaged markup, so a damaged settings
-// file could crash or freeze the program at start. Such text is rejected here instead.
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return nullptr;
-
-    const auto declaredLength =
-        static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (declaredLength <= 0)
-        return nullptr;
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
-    if (!juce::CharPointer_UTF8::isValidString (text, length))
-        return nullptr;
-
-    const auto xml = juce::String::fromUTF8 (text, length);
-    return SimpleXml::isSimpleDocument (xml) ? juce::parseXML (xml) : nullptr;
-}
-
 void appendUniqueAttributes (const juce::XmlElement& parent, const char* attribute, juce::StringArray& list)
 {
     for (auto* child : parent.getChildIterator())
@@ -55,23 +31,15 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (const auto& id : hiddenDefaultLibraryFolders)
         hiddenFolders->createNewChildElement ("Folder")->setAttribute ("id", id);
 
-    auto* labels = root.createNewChildElement ("DeviceLabels");
-    for (const auto& device : savedDevices)
-    {
-        auto* element = labels->createNewChildElement ("Device");
-        element->setAttribute ("id", device.id);
-        element->setAttribute ("label", device.label);
-        if (device.productId.has_value())
-            element->setAttribute ("productId", static_cast<int> (*device.productId));
-    }
+    SavedDevices::write (*root.createNewChildElement ("DeviceLabels"), savedDevices);
 
     copyXmlToBinary (root, destData);
 }
 
 void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto root = readStateXml (data, sizeInBytes);
-    if (root == nullptr || !root->hasTagName ("TessaryState"))
+    const auto root = SavedState::fromBinary (data, sizeInBytes);
+    if (root == nullptr)
         return;
 
     editorWidth = root->getIntAttribute ("editorWidth", editorWidth);
@@ -92,24 +60,5 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
         appendUniqueAttributes (*hiddenFolders, "id", hiddenDefaultLibraryFolders);
 
     if (auto* labels = root->getChildByName ("DeviceLabels"))
-    {
-        savedDevices.clear();
-
-        for (auto* element : labels->getChildIterator())
-        {
-            const auto id = element->getStringAttribute ("id");
-            if (id.isEmpty())
-                continue;
-
-            auto& device = getOrCreateSavedDevice (id);
-            device.label = element->getStringAttribute ("label");
-
-            if (element->hasAttribute ("productId"))
-            {
-                const auto productId = element->getIntAttribute ("productId", -1);
-                if (productId >= 0 && productId <= 255)
-                    device.productId = static_cast<uint8_t> (productId);
-            }
-        }
-    }
+        savedDevices = SavedDevices::read (*labels);
 }

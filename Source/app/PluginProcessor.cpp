@@ -14,41 +14,21 @@ TessaryAudioProcessor::~TessaryAudioProcessor()
 }
 
 const TessaryAudioProcessor::SavedDevice*
-TessaryAudioProcessor::findSavedDevice (const juce::String& id) const
+TessaryAudioProcessor::findSavedDevice (const juce::String& id, const juce::String& portName) const
 {
-    for (const auto& device : savedDevices)
-        if (device.id == id)
-            return &device;
-
-    return nullptr;
+    return SavedDevices::find (savedDevices, id, portName);
 }
 
-TessaryAudioProcessor::SavedDevice& TessaryAudioProcessor::getOrCreateSavedDevice (const juce::String& id)
+TessaryAudioProcessor::SavedDevice&
+TessaryAudioProcessor::getOrCreateSavedDevice (const juce::String& id, const juce::String& portName)
 {
-    for (auto& device : savedDevices)
-        if (device.id == id)
-            return device;
-
-    savedDevices.add ({id, {}, std::nullopt});
-    return savedDevices.getReference (savedDevices.size() - 1);
+    return SavedDevices::findOrAdd (savedDevices, id, portName);
 }
 
-void TessaryAudioProcessor::setDeviceLabel (const juce::String& id, const juce::String& label)
+void TessaryAudioProcessor::setDeviceLabel (const juce::String& id, const juce::String& label,
+                                            const juce::String& portName)
 {
-    for (int i = 0; i < savedDevices.size(); ++i)
-    {
-        auto& device = savedDevices.getReference (i);
-        if (device.id != id)
-            continue;
-
-        device.label = label;
-        if (label.isEmpty() && !device.productId.has_value())
-            savedDevices.remove (i);
-        return;
-    }
-
-    if (label.isNotEmpty())
-        savedDevices.add ({id, label, std::nullopt});
+    SavedDevices::setLabel (savedDevices, id, portName, label);
 }
 
 bool TessaryAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeviceRecords.h"
+#include "core/SavedDevices.h"
 #include "ui/TessaryLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,12 +14,7 @@ class TessaryAudioProcessor : public juce::AudioProcessor
 {
 public:
     // One physical device the user labelled or that a probe identified.
-    struct SavedDevice
-    {
-        juce::String id;
-        juce::String label;
-        std::optional<uint8_t> productId;
-    };
+    using SavedDevice = ::SavedDevice;
 
     struct DeviceClaim
     {
@@ -35,10 +31,12 @@ public:
     bool isDeviceClaimed (const juce::String& stableId) const;
     juce::String getClaimedDeviceId() const;
 
-    // Saved devices and their labels (message thread only).
-    const SavedDevice* findSavedDevice (const juce::String& id) const;
-    SavedDevice& getOrCreateSavedDevice (const juce::String& id);
-    void setDeviceLabel (const juce::String& id, const juce::String& label);
+    // Saved devices and their labels (message thread only). A record applies to a port while its
+    // identifier and name both match; an empty port name matches any record of the identifier.
+    const SavedDevice* findSavedDevice (const juce::String& id, const juce::String& portName = {}) const;
+    SavedDevice& getOrCreateSavedDevice (const juce::String& id, const juce::String& portName = {});
+    void setDeviceLabel (const juce::String& id, const juce::String& label,
+                         const juce::String& portName = {});
 
     TessaryLookAndFeel& getTessaryLookAndFeel() { return lookAndFeel; }
 

@@ -1,7 +1,8 @@
 #include "CliDevices.h"
 
 #include "core/DeviceCatalog.h"
-#include "core/PortDiscovery.h"
+#include "core/DeviceDiscovery.h"
+#include "core/SavedState.h"
 
 namespace
 {
@@ -40,19 +41,21 @@ namespace CliDevices
 {
 std::vector<DeviceModel> findPresent()
 {
-    auto& ports = MidiPortSystem::get();
-    auto present = MidiSysex::findPresentDevices (DeviceCatalog::getModels(), ports.getAvailableOutputs(),
-                                                  ports.getAvailableInputs());
-    for (auto& d : present)
-        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
-    MidiSysex::numberLookalikes (present);
-    return present;
+    return DeviceDiscovery::findInstruments (DeviceCatalog::getModels(),
+                                             DeviceDiscovery::listPorts (MidiPortSystem::get()),
+                                             SavedState::readSavedDevices());
+}
+
+juce::String nothingFoundText()
+{
+    return MidiPortSystem::get().isMidiAvailable() ? juce::String ("no instrument found")
+                                                   : DeviceDiscovery::unavailableText();
 }
 
 Choice choose (const std::vector<DeviceModel>& present, const juce::String& wish)
 {
     if (present.empty())
-        return {nullptr, "no instrument found", false};
+        return {nullptr, nothingFoundText(), false};
 
     if (wish.isEmpty())
     {
@@ -109,9 +112,15 @@ std::unique_ptr<MidiDevice> open (const DeviceModel& model)
 
 juce::String askFirmware (MidiDevice& device, int timeoutMs)
 {
-    device.requestFirmwareVersion();
-    return waitFor ([&device] { return device.isFirmwareLoaded(); }, timeoutMs) ? device.getFirmwareVersion()
-                                                                                : juce::String();
+    // An instrument can show up on USB before it answers SysEx: it is asked again each second.
+    for (int waited = 0; waited < timeoutMs; waited += firmwareResendMs)
+    {
+        device.requestFirmwareVersion();
+        if (waitFor ([&device] { return device.isFirmwareLoaded(); },
+                     juce::jmin (firmwareResendMs, timeoutMs - waited)))
+            return device.getFirmwareVersion();
+    }
+    return {};
 }
 
 NamesLoad loadNames (MidiDevice& device, int timeoutMs)

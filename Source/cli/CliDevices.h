@@ -9,9 +9,13 @@
 // without a message loop: the calling thread asks and waits, bounded.
 namespace CliDevices
 {
-// Present instruments with their stable ids and display names ("Halvorn", or "Halvorn 1",
-// "Halvorn 2" for two alike).
+// Present instruments with their stable ids and display names, found as the window finds them:
+// ports named for a model, port pairs the window's probe identified, the user's labels, and
+// "Halvorn 1", "Halvorn 2" for two alike.
 std::vector<DeviceModel> findPresent();
+
+// "no instrument found", or why no MIDI port can be listed at all.
+juce::String nothingFoundText();
 
 struct Choice
 {
@@ -32,6 +36,7 @@ bool stillPresent (const DeviceInfo& info);
 
 // How long the instrument may take to answer the firmware request and the slot names.
 constexpr int firmwareTimeoutMs = 5000;
+constexpr int firmwareResendMs = 1000;
 constexpr int namesTimeoutMs = 5000;
 
 // Opens the ports; null when they do not open.

@@ -25,6 +25,16 @@ CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams
         session.exitCode = exitNoDevice;
         return session;
     }
+    // The window asks for the firmware first too: an instrument still starting up answers it
+    // before it answers anything else.
+    if (CliDevices::askFirmware (*session.device).isEmpty())
+    {
+        printError (streams.err, model.info.name + " does not answer - check it is switched on" +
+                                     ", or whether another program is using the port");
+        session.device.reset();
+        session.exitCode = exitNoDevice;
+        return session;
+    }
     const auto names = CliDevices::loadNames (*session.device);
     if (names != CliDevices::NamesLoad::loaded)
     {

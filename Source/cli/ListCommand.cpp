@@ -7,7 +7,7 @@ int runList (const CliOptions&, const CliStreams& streams)
     const auto present = CliDevices::findPresent();
     if (present.empty())
     {
-        printError (streams.err, "no instrument found");
+        printError (streams.err, CliDevices::nothingFoundText());
         return exitNoDevice;
     }
 

@@ -26,6 +26,9 @@ struct DeviceInfo
     juce::String outputId;
     juce::String inputId;
     juce::String stableId;
+    // The name of the output port it was found on ("Halvorn MIDI 1"): saved labels and probes
+    // apply only while it matches.
+    juce::String outputPortName;
 };
 
 struct DeviceModel

@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#if JUCE_LINUX || JUCE_BSD
+#include <unistd.h>
+#endif
+
 namespace
 {
 class HardwareOutputPort final : public MidiOutputPort
@@ -39,18 +43,33 @@ private:
 class HardwarePortSystem final : public MidiPortSystem
 {
 public:
+    // JUCE opens a sequencer client for every listing, and without the sequencer alsa-lib
+    // complains on stderr each time; so the device node is looked at first.
+    bool isMidiAvailable() override
+    {
+#if JUCE_LINUX || JUCE_BSD
+        return ::access ("/dev/snd/seq", R_OK | W_OK) == 0;
+#else
+        return true;
+#endif
+    }
+
     juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override
     {
-        return juce::MidiOutput::getAvailableDevices();
+        return isMidiAvailable() ? juce::MidiOutput::getAvailableDevices()
+                                 : juce::Array<juce::MidiDeviceInfo>();
     }
 
     juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override
     {
-        return juce::MidiInput::getAvailableDevices();
+        return isMidiAvailable() ? juce::MidiInput::getAvailableDevices()
+                                 : juce::Array<juce::MidiDeviceInfo>();
     }
 
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
     {
+        if (!isMidiAvailable())
+            return nullptr;
         auto output = juce::MidiOutput::openDevice (identifier);
         return output != nullptr ? std::make_unique<HardwareOutputPort> (std::move (output)) : nullptr;
     }
@@ -58,6 +77,8 @@ public:
     std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier,
                                               juce::MidiInputCallback& callback) override
     {
+        if (!isMidiAvailable())
+            return nullptr;
         auto input = juce::MidiInput::openDevice (identifier, &callback);
         return input != nullptr ? std::make_unique<HardwareInputPort> (std::move (input)) : nullptr;
     }

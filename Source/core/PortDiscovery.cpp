@@ -4,15 +4,29 @@ namespace MidiSysex
 {
 namespace
 {
-juce::StringArray identifiersOfModel (const juce::Array<juce::MidiDeviceInfo>& ports, const DeviceInfo& model)
+juce::Array<juce::MidiDeviceInfo> portsOfModel (const juce::Array<juce::MidiDeviceInfo>& ports,
+                                                const DeviceInfo& model)
 {
-    juce::StringArray identifiers;
+    juce::Array<juce::MidiDeviceInfo> found;
 
     for (const auto& port : ports)
         if (isPortOfModel (port, model))
-            identifiers.add (port.identifier);
+            found.add (port);
 
-    return identifiers;
+    return found;
+}
+
+int indexOfIdentifier (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
+{
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports.getReference (i).identifier == identifier)
+            return i;
+    return -1;
+}
+
+bool isPortNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789");
 }
 
 int countNamed (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& name)
@@ -37,13 +51,13 @@ bool isPortOfModel (const juce::MidiDeviceInfo& port, const DeviceInfo& model)
     if (port.name == model.portName)
         return true;
 
-    const auto prefix = model.portName + "-";
-
-    if (!port.name.startsWith (prefix))
-        return false;
-
-    const auto number = port.name.substring (prefix.length());
-    return number.isNotEmpty() && number.containsOnly ("0123456789");
+    for (const auto* separator : {"-", " MIDI "})
+    {
+        const auto prefix = model.portName + separator;
+        if (port.name.startsWith (prefix) && isPortNumber (port.name.substring (prefix.length())))
+            return true;
+    }
+    return false;
 }
 
 std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& models,
@@ -54,15 +68,39 @@ std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& mod
 
     for (const auto& model : models)
     {
-        const auto outputIds = identifiersOfModel (outputs, model.info);
-        const auto inputIds = identifiersOfModel (inputs, model.info);
+        const auto modelOutputs = portsOfModel (outputs, model.info);
+        auto unpairedInputs = portsOfModel (inputs, model.info);
 
-        // Several instruments of one model can only be told apart by port order.
-        for (int i = 0; i < juce::jmin (outputIds.size(), inputIds.size()); ++i)
+        // Two instruments of one model share a name; one port identifier tells them apart.
+        juce::Array<juce::MidiDeviceInfo> unpairedOutputs;
+        std::vector<std::pair<juce::MidiDeviceInfo, juce::MidiDeviceInfo>> pairs;
+        for (const auto& output : modelOutputs)
+        {
+            const auto index = indexOfIdentifier (unpairedInputs, output.identifier);
+            if (index >= 0)
+                pairs.emplace_back (output, unpairedInputs.removeAndReturn (index));
+            else
+                unpairedOutputs.add (output);
+        }
+
+        // Ports with identifiers of their own can only be paired by position.
+        for (int i = 0; i < juce::jmin (unpairedOutputs.size(), unpairedInputs.size()); ++i)
+            pairs.emplace_back (unpairedOutputs[i], unpairedInputs[i]);
+
+        // Listed in the order of the outputs.
+        std::stable_sort (pairs.begin(), pairs.end(),
+                          [&] (const auto& a, const auto& b)
+                          {
+                              return indexOfIdentifier (modelOutputs, a.first.identifier) <
+                                     indexOfIdentifier (modelOutputs, b.first.identifier);
+                          });
+
+        for (const auto& [output, input] : pairs)
         {
             auto device = model;
-            device.info.outputId = outputIds[i];
-            device.info.inputId = inputIds[i];
+            device.info.outputId = output.identifier;
+            device.info.inputId = input.identifier;
+            device.info.outputPortName = output.name;
             present.push_back (device);
         }
     }
@@ -100,6 +138,13 @@ std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceI
 
     for (const auto& output : outputs)
     {
+        // One port that both sends and receives: twins with one name are still two pairs.
+        if (const auto same = indexOfIdentifier (inputs, output.identifier); same >= 0)
+        {
+            pairs.push_back ({inputs[same], output, stableIdFor (output.identifier)});
+            continue;
+        }
+
         if (countNamed (outputs, output.name) != 1)
             continue;
 
@@ -109,7 +154,7 @@ std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceI
 
         for (const auto& input : inputs)
         {
-            if (input.name == output.name)
+            if (input.name == output.name && indexOfIdentifier (outputs, input.identifier) < 0)
             {
                 namesake = &input;
                 ++inputCount;

@@ -28,9 +28,9 @@ void fillEveryMember (TessaryAudioProcessor& p)
     p.lastFileChooserFolder = "/tmp/exports";
     p.addSlotNumPrefix = true;
     p.verifyDeviceWrites = false;
-    p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f)});
-    p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0)});
-    p.savedDevices.add ({"port-c", "Live", std::nullopt});
+    p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
+    p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
+    p.savedDevices.add ({"port-c", "Live", std::nullopt, "Live Port"});
 }
 
 juce::String savedXml (TessaryAudioProcessor& p)
@@ -68,6 +68,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
         EXPECT_EQ (copy.savedDevices[i].id, original.savedDevices[i].id);
         EXPECT_EQ (copy.savedDevices[i].label, original.savedDevices[i].label);
         EXPECT_EQ (copy.savedDevices[i].productId, original.savedDevices[i].productId);
+        EXPECT_EQ (copy.savedDevices[i].portName, original.savedDevices[i].portName);
     }
     EXPECT_EQ (savedXml (copy), savedXml (original));
 }
@@ -86,8 +87,9 @@ TEST (ProcessorState, WritesTheDocumentLayout)
         "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
         "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
         "</HiddenDefaultLibraryFolders>"
-        "<DeviceLabels><Device id=\"port-a\" label=\"Studio\" productId=\"47\"/>"
-        "<Device id=\"port-b\" label=\"\" productId=\"0\"/><Device id=\"port-c\" label=\"Live\"/>"
+        "<DeviceLabels><Device id=\"port-a\" portName=\"Studio Port\" label=\"Studio\" productId=\"47\"/>"
+        "<Device id=\"port-b\" label=\"\" productId=\"0\"/>"
+        "<Device id=\"port-c\" portName=\"Live Port\" label=\"Live\"/>"
         "</DeviceLabels></TessaryState>");
 
     TessaryAudioProcessor fresh;

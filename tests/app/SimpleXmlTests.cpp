@@ -1,5 +1,5 @@
 #include "app/PluginProcessor.h"
-#include "app/SimpleXml.h"
+#include "core/SimpleXml.h"
 
 #include <gtest/gtest.h>
 

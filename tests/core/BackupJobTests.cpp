@@ -343,8 +343,7 @@ TEST_F (BackupJobTest, UnpluggedMidwayAndResumedCompletesTheSameFolder)
     setFaults ([] (auto& f) { f.vanishAfterMessages = 4; }); // answers four dump requests, then goes
 
     startBackup (request);
-    ASSERT_TRUE (
-        waitFor ([this] { return sink.getSaved().size() == 4 && !instrument->isPluggedIn(); }));
+    ASSERT_TRUE (waitFor ([this] { return sink.getSaved().size() == 4 && !instrument->isPluggedIn(); }));
     device->closePorts(); // what the window or the command line does on noticing
     const auto first = finishBackup();
 

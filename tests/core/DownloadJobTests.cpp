@@ -265,8 +265,7 @@ TEST_F (DownloadJobTest, UnpluggingDuringTheFourthOfTenLeavesSevenToResume)
     setFaults ([] (auto& f) { f.vanishAfterMessages = 3; }); // answers the third request, then goes
 
     start (request);
-    ASSERT_TRUE (
-        waitFor ([this] { return sink.getSaved().size() == 3 && !instrument->isPluggedIn(); }));
+    ASSERT_TRUE (waitFor ([this] { return sink.getSaved().size() == 3 && !instrument->isPluggedIn(); }));
     device->closePorts(); // what the connection manager does when the device has gone
     const auto result = finish (2000);
 

@@ -17,6 +17,16 @@ juce::Array<juce::MidiDeviceInfo> ports (const char* side, std::initializer_list
     return list;
 }
 
+// Ports as Linux lists them: an instrument's input and output are one port, one identifier.
+juce::Array<juce::MidiDeviceInfo>
+oneIdentifierPorts (std::initializer_list<std::pair<const char*, const char*>> named)
+{
+    juce::Array<juce::MidiDeviceInfo> list;
+    for (const auto& [name, identifier] : named)
+        list.add ({name, identifier});
+    return list;
+}
+
 DeviceInfo modelNamed (const juce::String& name)
 {
     for (const auto& model : DeviceCatalog::getModels())
@@ -43,11 +53,33 @@ TEST (PortDiscovery, PortOfModelByName)
     };
 
     const Case cases[] = {
-        {"Halvorn", true},     {"Halvorn-2", true},   {"Halvorn-10", true},   {"Halvorn-0", true},
-        {"Halvorn-", false},   {"Halvorn-2a", false}, {"Halvorn 2", false},   {"halvorn", false},
-        {"HALVORN-2", false},  {"Halvorn2", false},   {"Halvorn-2-3", false}, {"Halvorn- 2", false},
-        {"Halvorn-+2", false}, {"XHalvorn", false},   {"Halvorn ", false},    {"", false},
-        {"Delva", false},      {"Halvorn--2", false},
+        {"Halvorn", true},
+        {"Halvorn-2", true},
+        {"Halvorn-10", true},
+        {"Halvorn-0", true},
+        {"Halvorn-", false},
+        {"Halvorn-2a", false},
+        {"Halvorn 2", false},
+        {"halvorn", false},
+        {"HALVORN-2", false},
+        {"Halvorn2", false},
+        {"Halvorn-2-3", false},
+        {"Halvorn- 2", false},
+        {"Halvorn-+2", false},
+        {"XHalvorn", false},
+        {"Halvorn ", false},
+        {"", false},
+        {"Delva", false},
+        {"Halvorn--2", false},
+        // How Linux names the port of a USB instrument.
+        {"Halvorn MIDI 1", true},
+        {"Halvorn MIDI 2", true},
+        {"Halvorn MIDI", false},
+        {"Halvorn MIDI 1a", false},
+        {"Halvorn midi 1", false},
+        {"Halvorn  MIDI 1", false},
+        {"Delva MIDI 1", false},
+        {"Halvorn-MIDI 1", false},
     };
 
     const auto halvorn = modelNamed ("Halvorn");
@@ -127,6 +159,35 @@ TEST (PortDiscovery, PresentDevices)
             EXPECT_EQ (present[i].create, models[model.name == "Halvorn" ? 0 : 1].create);
         }
     }
+}
+
+TEST (PortDiscovery, OnePortForBothDirectionsPairsWithItself)
+{
+    // Twins on Linux: one name, an identifier per instrument, listed in any order on each side.
+    const auto outputs = oneIdentifierPorts ({{"Halvorn MIDI 1", "24-0"}, {"Halvorn MIDI 1", "20-0"}});
+    const auto inputs = oneIdentifierPorts ({{"Halvorn MIDI 1", "20-0"}, {"Halvorn MIDI 1", "24-0"}});
+
+    const auto present = MidiSysex::findPresentDevices (DeviceCatalog::getModels(), outputs, inputs);
+    ASSERT_EQ (present.size(), 2u);
+    EXPECT_EQ (present[0].info.outputId, "24-0");
+    EXPECT_EQ (present[0].info.inputId, "24-0");
+    EXPECT_EQ (present[1].info.outputId, "20-0");
+    EXPECT_EQ (present[1].info.inputId, "20-0");
+    EXPECT_EQ (present[0].info.outputPortName, "Halvorn MIDI 1");
+
+    const auto pairs = MidiSysex::findMidiPortPairs (outputs, inputs);
+    ASSERT_EQ (pairs.size(), 2u) << "one name twice still makes two pairs";
+    for (const auto& pair : pairs)
+        EXPECT_EQ (pair.input.identifier, pair.output.identifier);
+
+    // A port pair of its own beside a twin: the twin's namesake input is not taken for it.
+    const auto mixedOutputs = oneIdentifierPorts ({{"USB MIDI 1", "20-0"}, {"Synth X", "out-x"}});
+    const auto mixedInputs =
+        oneIdentifierPorts ({{"USB MIDI 1", "20-0"}, {"Synth X", "in-x"}, {"USB MIDI 1", "in-y"}});
+    const auto mixed = MidiSysex::findMidiPortPairs (mixedOutputs, mixedInputs);
+    ASSERT_EQ (mixed.size(), 2u);
+    EXPECT_EQ (mixed[0].input.identifier, "20-0");
+    EXPECT_EQ (mixed[1].input.identifier, "in-x");
 }
 
 TEST (PortDiscovery, PresentDevicesFollowTheGivenModels)

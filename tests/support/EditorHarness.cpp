@@ -11,6 +11,7 @@ EditorHarness::EditorHarness (VirtualMidiPorts& portsToUse, Host host)
 
     ownedEditor.reset (static_cast<TessaryAudioProcessorEditor*> (ownedProcessor->createEditor()));
     ownedEditor->stopTimer();
+    connection().setIdlePollTicks (1);
     ownedEditor->getDialogs().setChooser (
         [this] (const Dialogs::ChooserRequest& request, Dialogs::ChosenCallback onChosen)
         {

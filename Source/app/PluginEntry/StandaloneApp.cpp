@@ -10,6 +10,7 @@
 #include "../InstanceChannel.h"
 #include "../OpenedFiles.h"
 #include "../PluginEditor.h"
+#include "core/SavedState.h"
 
 namespace
 {
@@ -18,11 +19,8 @@ class TessaryStandaloneApp : public juce::JUCEApplication
 public:
     TessaryStandaloneApp()
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        appProperties.setStorageParameters (options);
+        // The command line reads the device labels from the same file.
+        appProperties.setStorageParameters (SavedState::settingsOptions());
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
