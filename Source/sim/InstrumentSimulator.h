@@ -109,9 +109,6 @@ public:
     void setFaults (const Faults& faults);
     Faults getFaults() const;
 
-    // Called on the simulator's thread as each message is taken up, before any latency, with the
-    // number of messages taken up since the hook was set (1 for the first): a test switches a
-    // fault on at an exact message. The hook must not call back into this instrument's waits.
     // The line. setLink starts counting pieces afresh for lostChunk.
     void setLink (const Link& link);
     Link getLink() const;
@@ -119,6 +116,9 @@ public:
     // True while SysEx is still ignored after plugging in (Link::bootDelayMs).
     bool isBooting() const;
 
+    // Called on the simulator's thread as each message is taken up, before any latency, with the
+    // number of messages taken up since the hook was set (1 for the first): a test switches a
+    // fault on at an exact message. The hook must not call back into this instrument's waits.
     using MessageHook = std::function<void (int count)>;
     void setMessageHook (MessageHook hook);
 
@@ -129,6 +129,7 @@ public:
 
     // Plugging. An unplugged instrument drops what is sent to it and answers nothing; ports
     // opened before it was unplugged stay dead after it returns, as the system's ports do.
+    // Plugging in starts the boot delay afresh.
     bool isPluggedIn() const { return pluggedIn; }
     int getPlugGeneration() const { return plugGeneration; }
     void setPluggedIn (bool shouldBePluggedIn);
