@@ -2,15 +2,43 @@
 
 namespace DemoInstruments
 {
+namespace
+{
+// The demo's ports show plain names until port discovery recognises Linux's own ("Halvorn MIDI 1",
+// "20-0"); then the Linux line returns alsaLike.
+VirtualMidiPorts::PortNaming demoNaming()
+{
+#if JUCE_LINUX
+    return VirtualMidiPorts::PortNaming::plain;
+#else
+    return VirtualMidiPorts::PortNaming::plain;
+#endif
+}
+
+// Answers arrive in pieces on Linux, as the ALSA sequencer hands them over, whatever the naming.
+void useSystemLink (InstrumentSimulator& instrument)
+{
+#if JUCE_LINUX
+    InstrumentSimulator::Link usb;
+    usb.chunkBytes = InstrumentSimulator::Link::usbChunkBytes;
+    instrument.setLink (usb);
+#else
+    juce::ignoreUnused (instrument);
+#endif
+}
+} // namespace
+
 void populate (VirtualMidiPorts& ports)
 {
     auto halvorn = ports.addInstrument (SimulatedModel::halvorn());
+    useSystemLink (*halvorn);
     halvorn->setFirmware ("2.1.4");
     halvorn->fillWithPresets (300);
     for (int slot = 40; slot <= 300; slot += 37)
         halvorn->clearSlot (slot);
 
     auto delva = ports.addInstrument (SimulatedModel::delva());
+    useSystemLink (*delva);
     delva->setFirmware ("1.6.0");
     delva->fillWithPresets (240, 1, 1);
     for (int slot = 7; slot <= 240; slot += 29)
@@ -20,7 +48,7 @@ void populate (VirtualMidiPorts& ports)
 void install()
 {
     // Lives until the process ends, like the system's own ports.
-    static VirtualMidiPorts ports;
+    static VirtualMidiPorts ports (demoNaming());
     static const bool populated = []
     {
         populate (ports);

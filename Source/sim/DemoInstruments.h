@@ -6,7 +6,7 @@
 // presets in every category, with some empty slots.
 namespace DemoInstruments
 {
-// Fills a port system with the two demo instruments.
+// Fills a port system with the two demo instruments; on Linux their answers arrive in pieces.
 void populate (VirtualMidiPorts& ports);
 
 // Installs a port system holding the demo instruments for the rest of the process.

@@ -14,6 +14,7 @@ constexpr unsigned char storeCommand = 0x13;
 constexpr unsigned char deleteRequest = 0x14;
 constexpr unsigned char acknowledgement = 0x0f;
 constexpr int recordSize = 32;
+constexpr unsigned char realtimeBytes[] = {0xf8, 0xfe}; // clock and active sensing, taking turns
 } // namespace
 
 InstrumentSimulator::InstrumentSimulator (SimulatedModel modelToUse, juce::String portNameToUse)
@@ -22,6 +23,8 @@ InstrumentSimulator::InstrumentSimulator (SimulatedModel modelToUse, juce::Strin
     , serial (nextSerial++)
     , slots (static_cast<size_t> (model.numSlots))
 {
+    outputPortInfo = {portName, "sim-" + juce::String (serial) + "-out"};
+    inputPortInfo = {portName, "sim-" + juce::String (serial) + "-in"};
     worker = std::thread ([this] { run(); });
 }
 
@@ -37,12 +40,21 @@ InstrumentSimulator::~InstrumentSimulator()
 
 juce::MidiDeviceInfo InstrumentSimulator::getOutputPortInfo() const
 {
-    return {portName, "sim-" + juce::String (serial) + "-out"};
+    const std::lock_guard<std::mutex> lock (portInfoLock);
+    return outputPortInfo;
 }
 
 juce::MidiDeviceInfo InstrumentSimulator::getInputPortInfo() const
 {
-    return {portName, "sim-" + juce::String (serial) + "-in"};
+    const std::lock_guard<std::mutex> lock (portInfoLock);
+    return inputPortInfo;
+}
+
+void InstrumentSimulator::setPortInfo (juce::MidiDeviceInfo output, juce::MidiDeviceInfo input)
+{
+    const std::lock_guard<std::mutex> lock (portInfoLock);
+    outputPortInfo = std::move (output);
+    inputPortInfo = std::move (input);
 }
 
 //==============================================================================
@@ -119,6 +131,25 @@ void InstrumentSimulator::setFaults (const Faults& newFaults)
     receivedMessages = 0;
 }
 
+void InstrumentSimulator::setLink (const Link& newLink)
+{
+    const std::lock_guard<std::mutex> lock (contentLock);
+    link = newLink;
+    piecesSent = 0;
+}
+
+InstrumentSimulator::Link InstrumentSimulator::getLink() const
+{
+    const std::lock_guard<std::mutex> lock (contentLock);
+    return link;
+}
+
+bool InstrumentSimulator::isBooting() const
+{
+    const auto bootDelay = std::chrono::milliseconds (getLink().bootDelayMs);
+    return pluggedIn && std::chrono::steady_clock::now() < pluggedInAt.load() + bootDelay;
+}
+
 void InstrumentSimulator::setMessageHook (MessageHook hook)
 {
     const std::lock_guard<std::mutex> lock (hookLock);
@@ -154,6 +185,9 @@ void InstrumentSimulator::resetCounters()
 
 void InstrumentSimulator::setPluggedIn (bool shouldBePluggedIn)
 {
+    if (shouldBePluggedIn && !pluggedIn)
+        pluggedInAt = std::chrono::steady_clock::now(); // it boots again
+
     if (pluggedIn.exchange (shouldBePluggedIn) != shouldBePluggedIn && !shouldBePluggedIn)
         ++plugGeneration;
 }
@@ -164,9 +198,14 @@ void InstrumentSimulator::receive (const unsigned char* data, int size, int gene
     if (!pluggedIn || generation != plugGeneration || data == nullptr || size <= 0)
         return;
 
+    if (data[0] == 0xf0 && isBooting())
+        return;
+
+    const auto sendLimit = getLink().sendLimitBytes;
+    const auto arriving = sendLimit > 0 ? juce::jmin (size, sendLimit) : size;
     {
         const std::lock_guard<std::mutex> lock (queueLock);
-        queue.emplace_back (data, data + size);
+        queue.emplace_back (data, data + arriving);
     }
     queueChanged.notify_all();
 }
@@ -523,7 +562,7 @@ void InstrumentSimulator::acknowledge (int status)
 
 void InstrumentSimulator::deliver (const SysexBytes& message)
 {
-    if (!pluggedIn)
+    if (!pluggedIn || message.empty())
         return;
 
     auto toSend = message;
@@ -533,9 +572,53 @@ void InstrumentSimulator::deliver (const SysexBytes& message)
         toSend[toSend.size() - 2] = SimulatedSysex::checksumOf (toSend.data(), toSend.size());
     }
 
-    const juce::MidiMessage midi (toSend.data(), static_cast<int> (toSend.size()));
+    const std::lock_guard<std::mutex> line (lineLock);
+    const auto linkNow = getLink();
+    const auto size = static_cast<int> (toSend.size());
+    const auto pieceSize = linkNow.chunkBytes > 0 ? linkNow.chunkBytes : size;
+
+    for (int start = 0; start < size; start += pieceSize)
+    {
+        const auto count = juce::jmin (pieceSize, size - start);
+        if (!waitForLine (count, linkNow.bytesPerSecond) || !pluggedIn)
+            return;
+        if (!isLostPiece())
+            sendPiece (toSend.data() + start, count, linkNow.chunkBytes <= 0);
+
+        if (linkNow.realtimeBetweenChunks && start + count < size)
+        {
+            const auto realtime = realtimeBytes[realtimeSent++ % 2];
+            if (!waitForLine (1, linkNow.bytesPerSecond))
+                return;
+            sendPiece (&realtime, 1, false);
+        }
+    }
+}
+
+bool InstrumentSimulator::isLostPiece()
+{
+    const std::lock_guard<std::mutex> lock (contentLock);
+    return ++piecesSent == link.lostChunk;
+}
+
+bool InstrumentSimulator::waitForLine (int bytes, int bytesPerSecond)
+{
+    if (bytesPerSecond <= 0)
+        return true;
+
+    // The line is busy until the previous piece has gone through; this one follows it.
+    const auto transfer = std::chrono::microseconds (int64_t{bytes} * 1000000 / bytesPerSecond);
+    lineFreeAt = std::max (lineFreeAt, std::chrono::steady_clock::now()) + transfer;
+
+    std::unique_lock<std::mutex> lock (queueLock);
+    return !queueChanged.wait_until (lock, lineFreeAt, [this] { return quitting; });
+}
+
+void InstrumentSimulator::sendPiece (const unsigned char* bytes, int size, bool wholeMessage)
+{
+    const Reply reply{bytes, size, wholeMessage};
     const std::lock_guard<std::mutex> lock (sinkLock);
     for (auto& [id, sink] : sinks)
         if (sink.active && sink.generation == plugGeneration)
-            sink.sink (midi);
+            sink.sink (reply);
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -16,7 +17,7 @@
 // One simulated Delva or Halvorn, speaking the protocol from the instrument's side. It parses
 // what it receives with its own checks (checksum included) and answers on its own thread, as a
 // real MIDI input thread would deliver the answers. Fault switches drive the program's failure
-// paths.
+// paths; link switches make its MIDI line behave like a real one.
 class InstrumentSimulator
 {
 public:
@@ -46,14 +47,51 @@ public:
         int droppedAck = 0;             // this 1-based acknowledgement after setFaults is lost (0: none)
     };
 
-    // Receives the instrument's answers; called on the simulator's thread.
-    using ReplySink = std::function<void (const juce::MidiMessage&)>;
+    // The MIDI line between the instrument and the program, apart from what the instrument says.
+    // Kept apart from Faults because it stays in force while a test changes faults: the port
+    // system sets it when the instrument is added, a test when it wants a worse line. The
+    // default is an ideal line that hands over whole messages at once.
+    struct Link
+    {
+        // Answers arrive in pieces of up to this many bytes, which the port joins into messages
+        // as the system's MIDI input does (0: whole messages).
+        int chunkBytes = 0;
+        // A clock (0xF8) or active-sensing (0xFE) byte follows every piece but a message's last.
+        bool realtimeBetweenChunks = false;
+        // This 1-based piece sent after setLink is lost, as on an input queue overrun (0: none).
+        int lostChunk = 0;
+        // For this long after being plugged in, SysEx sent to the instrument is ignored.
+        int bootDelayMs = 0;
+        // Answers are paced to this rate on the sending thread, each piece handed over once it
+        // has "arrived", as on a DIN line (0: no limit).
+        int bytesPerSecond = 0;
+        // A message the program sends that is longer than this reaches the instrument cut to this
+        // length, as the kernel's buffer cuts a long SysEx (0: no limit).
+        int sendLimitBytes = 0;
+
+        static constexpr int usbChunkBytes = 256;      // what the ALSA sequencer hands over at once
+        static constexpr int dinBytesPerSecond = 3125; // 31,250 baud, ten bits a byte
+    };
+
+    // What reaches a reply sink: a whole message, or on a chunked line one piece of the byte
+    // stream (realtime bytes arrive as pieces of their own).
+    struct Reply
+    {
+        const unsigned char* bytes;
+        int size;
+        bool wholeMessage;
+    };
+
+    // Receives the instrument's answers, on the thread that sends them: the simulator's own, or
+    // the caller of sendRaw.
+    using ReplySink = std::function<void (const Reply&)>;
 
     explicit InstrumentSimulator (SimulatedModel model, juce::String portName = {});
     ~InstrumentSimulator();
 
     const SimulatedModel& getModel() const { return model; }
     const juce::String& getPortName() const { return portName; }
+    // The ports as the program lists them; an unplugged instrument keeps the ones it last had.
     juce::MidiDeviceInfo getOutputPortInfo() const; // the port the program sends to
     juce::MidiDeviceInfo getInputPortInfo() const;  // the port the program listens on
 
@@ -71,6 +109,13 @@ public:
     void setFaults (const Faults& faults);
     Faults getFaults() const;
 
+    // The line. setLink starts counting pieces afresh for lostChunk.
+    void setLink (const Link& link);
+    Link getLink() const;
+
+    // True while SysEx is still ignored after plugging in (Link::bootDelayMs).
+    bool isBooting() const;
+
     // Called on the simulator's thread as each message is taken up, before any latency, with the
     // number of messages taken up since the hook was set (1 for the first): a test switches a
     // fault on at an exact message. The hook must not call back into this instrument's waits.
@@ -84,17 +129,21 @@ public:
 
     // Plugging. An unplugged instrument drops what is sent to it and answers nothing; ports
     // opened before it was unplugged stay dead after it returns, as the system's ports do.
+    // Plugging in starts the boot delay afresh.
     bool isPluggedIn() const { return pluggedIn; }
     int getPlugGeneration() const { return plugGeneration; }
     void setPluggedIn (bool shouldBePluggedIn);
 
-    // Port wiring, used by VirtualMidiPorts.
+    // Port wiring, used by VirtualMidiPorts. Until setPortInfo is called, the output is
+    // "sim-<serial>-out" and the input "sim-<serial>-in", both named by the port name.
+    void setPortInfo (juce::MidiDeviceInfo output, juce::MidiDeviceInfo input);
     void receive (const unsigned char* data, int size, int generation);
     int attachReplySink (ReplySink sink, int generation);
     void detachReplySink (int sinkId); // when it returns, the sink is never called again
     void setReplySinkActive (int sinkId, bool active);
 
-    // Sends arbitrary bytes to the program as if the instrument had sent them.
+    // Sends arbitrary bytes to the program as if the instrument had sent them, over the line as
+    // it is (pieces, pacing, losses); they have arrived when it returns.
     void sendRaw (const SysexBytes& message);
 
     // Waits until every message received so far has been handled and answered (bounded).
@@ -115,6 +164,9 @@ private:
     void deleteSlot (const SysexBytes& message);
     void acknowledge (int status);
     void deliver (const SysexBytes& message);
+    void sendPiece (const unsigned char* bytes, int size, bool wholeMessage);
+    bool isLostPiece();
+    bool waitForLine (int bytes, int bytesPerSecond);
     int slotFromAddress (unsigned char bank, unsigned char index) const;
     bool isRefused (int slot) const;
     int slotDelayFor (const SysexBytes& message);
@@ -124,6 +176,10 @@ private:
     const SimulatedModel model;
     const juce::String portName;
     const int serial;
+
+    mutable std::mutex portInfoLock;
+    juce::MidiDeviceInfo outputPortInfo;
+    juce::MidiDeviceInfo inputPortInfo;
 
     mutable std::mutex contentLock;
     juce::String firmware{"2.1.4"};
@@ -136,9 +192,17 @@ private:
     std::map<int, int> receivedByCommand;
     int rejected = 0;
     int receivedMessages = 0;
+    Link link;
+    int piecesSent = 0;
 
     std::atomic<bool> pluggedIn{true};
     std::atomic<int> plugGeneration{0};
+    std::atomic<std::chrono::steady_clock::time_point> pluggedInAt{std::chrono::steady_clock::now()};
+
+    // One byte stream at a time on the line, whoever sends; pacing waits hold it.
+    std::mutex lineLock;
+    std::chrono::steady_clock::time_point lineFreeAt;
+    int realtimeSent = 0;
 
     struct Sink
     {

@@ -1,5 +1,10 @@
 #include "VirtualMidiPorts.h"
 
+// JUCE keeps this out of its public headers; it is what joins the ALSA sequencer's pieces.
+#include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
+
+#include <algorithm>
+
 namespace
 {
 class VirtualOutputPort final : public MidiOutputPort
@@ -24,12 +29,14 @@ private:
 class VirtualInputPort final : public MidiInputPort
 {
 public:
-    VirtualInputPort (std::shared_ptr<InstrumentSimulator> instrumentToUse, juce::MidiInputCallback& callback)
+    VirtualInputPort (std::shared_ptr<InstrumentSimulator> instrumentToUse,
+                      juce::MidiInputCallback& callbackToUse)
         : instrument (std::move (instrumentToUse))
+        , callback (callbackToUse)
     {
-        sinkId = instrument->attachReplySink ([&callback] (const juce::MidiMessage& message)
-                                              { callback.handleIncomingMidiMessage (nullptr, message); },
-                                              instrument->getPlugGeneration());
+        sinkId =
+            instrument->attachReplySink ([this] (const InstrumentSimulator::Reply& reply) { take (reply); },
+                                         instrument->getPlugGeneration());
     }
 
     ~VirtualInputPort() override { instrument->detachReplySink (sinkId); }
@@ -38,39 +45,116 @@ public:
     void stop() override { instrument->setReplySinkActive (sinkId, false); }
 
 private:
+    // On the sending thread, one reply at a time (the instrument's line is serial).
+    void take (const InstrumentSimulator::Reply& reply)
+    {
+        if (reply.wholeMessage)
+        {
+            callback.handleIncomingMidiMessage (nullptr, juce::MidiMessage (reply.bytes, reply.size));
+            return;
+        }
+
+        concatenator.pushMidiData (reply.bytes, reply.size, juce::Time::getMillisecondCounterHiRes() * 0.001,
+                                   static_cast<juce::MidiInput*> (nullptr), callback);
+    }
+
     std::shared_ptr<InstrumentSimulator> instrument;
+    juce::MidiInputCallback& callback;
+    juce::MidiDataConcatenator concatenator{2048}; // the size the ALSA backend starts with
     int sinkId = 0;
 };
+
+juce::String alsaIdentifierFor (int card)
+{
+    return juce::String (16 + 4 * card) + "-0";
+}
 } // namespace
+
+VirtualMidiPorts::VirtualMidiPorts (PortNaming namingToUse)
+    : naming (namingToUse)
+{
+}
 
 std::shared_ptr<InstrumentSimulator> VirtualMidiPorts::addInstrument (const SimulatedModel& model,
                                                                       const juce::String& portName)
 {
     auto instrument = std::make_shared<InstrumentSimulator> (model, portName);
+    if (naming == PortNaming::alsaLike)
+    {
+        InstrumentSimulator::Link usb;
+        usb.chunkBytes = InstrumentSimulator::Link::usbChunkBytes;
+        instrument->setLink (usb);
+    }
     plug (instrument);
     return instrument;
 }
 
 void VirtualMidiPorts::plug (const std::shared_ptr<InstrumentSimulator>& instrument)
 {
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        if (std::find (instruments.begin(), instruments.end(), instrument) == instruments.end())
-            instruments.push_back (instrument);
-    }
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto found = std::find_if (hosted.begin(), hosted.end(),
+                                     [&] (const Hosted& h) { return h.instrument == instrument; });
+    if (found == hosted.end())
+        hosted.push_back ({instrument});
     instrument->setPluggedIn (true);
+    assignCards();
 }
 
 void VirtualMidiPorts::unplug (const std::shared_ptr<InstrumentSimulator>& instrument)
 {
+    const std::lock_guard<std::mutex> guard (lock);
     instrument->setPluggedIn (false);
+    assignCards();
 }
 
 void VirtualMidiPorts::remove (const std::shared_ptr<InstrumentSimulator>& instrument)
 {
     instrument->setPluggedIn (false);
     const std::lock_guard<std::mutex> guard (lock);
-    instruments.erase (std::remove (instruments.begin(), instruments.end(), instrument), instruments.end());
+    hosted.erase (std::remove_if (hosted.begin(), hosted.end(),
+                                  [&] (const Hosted& h) { return h.instrument == instrument; }),
+                  hosted.end());
+}
+
+juce::String VirtualMidiPorts::identifierOf (const std::shared_ptr<InstrumentSimulator>& instrument)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    assignCards();
+    for (const auto& h : hosted)
+        if (h.instrument == instrument && instrument->isPluggedIn())
+            return instrument->getOutputPortInfo().identifier;
+    return {};
+}
+
+// An instrument can also go away by itself (a fault switch), so cards are brought up to date
+// whenever the ports are looked at, not only on plug and unplug. Called with the lock held.
+void VirtualMidiPorts::assignCards()
+{
+    if (naming != PortNaming::alsaLike)
+        return;
+
+    for (auto& h : hosted)
+        if (h.card != 0 &&
+            (!h.instrument->isPluggedIn() || h.instrument->getPlugGeneration() != h.generation))
+            h.card = 0;
+
+    for (auto& h : hosted)
+    {
+        if (h.card != 0 || !h.instrument->isPluggedIn())
+            continue;
+
+        h.card = lowestFreeCard();
+        h.generation = h.instrument->getPlugGeneration();
+        const juce::MidiDeviceInfo port{h.instrument->getPortName() + " MIDI 1", alsaIdentifierFor (h.card)};
+        h.instrument->setPortInfo (port, port);
+    }
+}
+
+int VirtualMidiPorts::lowestFreeCard() const
+{
+    for (int card = 1;; ++card)
+        if (std::none_of (hosted.begin(), hosted.end(), [card] (const Hosted& h) { return h.card == card; }))
+            return card;
 }
 
 bool VirtualMidiPorts::waitUntilIdle (int timeoutMs)
@@ -78,7 +162,8 @@ bool VirtualMidiPorts::waitUntilIdle (int timeoutMs)
     std::vector<std::shared_ptr<InstrumentSimulator>> all;
     {
         const std::lock_guard<std::mutex> guard (lock);
-        all = instruments;
+        for (const auto& h : hosted)
+            all.push_back (h.instrument);
     }
     bool idle = true;
     for (const auto& instrument : all)
@@ -86,35 +171,52 @@ bool VirtualMidiPorts::waitUntilIdle (int timeoutMs)
     return idle;
 }
 
+juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::listPorts (bool outputs)
+{
+    if (sequencerMissing)
+        return {};
+
+    const std::lock_guard<std::mutex> guard (lock);
+    assignCards();
+
+    std::vector<const Hosted*> present;
+    for (const auto& h : hosted)
+        if (h.instrument->isPluggedIn())
+            present.push_back (&h);
+    if (naming == PortNaming::alsaLike)
+        std::sort (present.begin(), present.end(),
+                   [] (const Hosted* a, const Hosted* b) { return a->card < b->card; });
+
+    juce::Array<juce::MidiDeviceInfo> ports;
+    for (const auto* h : present)
+        ports.add (outputs ? h->instrument->getOutputPortInfo() : h->instrument->getInputPortInfo());
+    return ports;
+}
+
 juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableOutputs()
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    juce::Array<juce::MidiDeviceInfo> ports;
-    for (const auto& instrument : instruments)
-        if (instrument->isPluggedIn())
-            ports.add (instrument->getOutputPortInfo());
-    return ports;
+    return listPorts (true);
 }
 
 juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::getAvailableInputs()
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    juce::Array<juce::MidiDeviceInfo> ports;
-    for (const auto& instrument : instruments)
-        if (instrument->isPluggedIn())
-            ports.add (instrument->getInputPortInfo());
-    return ports;
+    return listPorts (false);
 }
 
 std::shared_ptr<InstrumentSimulator> VirtualMidiPorts::findPresent (const juce::String& identifier,
                                                                     bool output)
 {
+    if (sequencerMissing)
+        return nullptr;
+
     const std::lock_guard<std::mutex> guard (lock);
-    for (const auto& instrument : instruments)
+    assignCards();
+    for (const auto& h : hosted)
     {
-        const auto port = output ? instrument->getOutputPortInfo() : instrument->getInputPortInfo();
-        if (port.identifier == identifier && instrument->isPluggedIn() && !instrument->getFaults().refuseOpen)
-            return instrument;
+        const auto port = output ? h.instrument->getOutputPortInfo() : h.instrument->getInputPortInfo();
+        if (port.identifier == identifier && h.instrument->isPluggedIn() &&
+            !h.instrument->getFaults().refuseOpen)
+            return h.instrument;
     }
     return nullptr;
 }

@@ -3,17 +3,35 @@
 #include "InstrumentSimulator.h"
 #include "core/MidiPortSystem.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-// An in-process MIDI port system hosting simulated instruments: each plugged instrument shows
-// one output and one input port under its port name. Plugging and unplugging is a call.
+// An in-process MIDI port system hosting simulated instruments. Plugging and unplugging is a call.
 class VirtualMidiPorts final : public MidiPortSystem
 {
 public:
-    VirtualMidiPorts() = default;
+    // How plugged instruments show up.
+    //  plain: an output and an input port, both named by the instrument's port name, with
+    //      identifiers of their own ("sim-<serial>-out", "sim-<serial>-in").
+    //  alsaLike: as Linux's ALSA sequencer shows a class-compliant USB instrument. One port
+    //      "<port name> MIDI 1" serves both directions under one identifier "<client>-0". The
+    //      client follows the sound card the instrument takes when plugged in: the lowest free
+    //      card from 1, client 16 + 4 * card ("20-0", "24-0", ...), freed again when it is
+    //      unplugged or removed. So plug order decides the numbers, and the next instrument
+    //      plugged in may get the number of one that went away. Ports are listed by client.
+    //      Instruments added here answer in pieces of Link::usbChunkBytes.
+    enum class PortNaming
+    {
+        plain,
+        alsaLike
+    };
+
+    explicit VirtualMidiPorts (PortNaming naming = PortNaming::plain);
     ~VirtualMidiPorts() override = default;
+
+    PortNaming getNaming() const { return naming; }
 
     // Creates an instrument and plugs it in.
     std::shared_ptr<InstrumentSimulator> addInstrument (const SimulatedModel& model,
@@ -22,9 +40,17 @@ public:
     void unplug (const std::shared_ptr<InstrumentSimulator>& instrument);
     void remove (const std::shared_ptr<InstrumentSimulator>& instrument);
 
+    // The identifier the program opens the instrument's output by now; empty while it is not
+    // plugged in here.
+    juce::String identifierOf (const std::shared_ptr<InstrumentSimulator>& instrument);
+
+    // As when the ALSA sequencer is not loaded: no MIDI at all, both lists empty, nothing opens.
+    void setSequencerMissing (bool missing) { sequencerMissing = missing; }
+
     // Waits until every instrument has answered what it received so far (bounded).
     bool waitUntilIdle (int timeoutMs = 3000);
 
+    bool isMidiAvailable() override { return !sequencerMissing; }
     juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override;
     juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
@@ -32,10 +58,22 @@ public:
                                               juce::MidiInputCallback& callback) override;
 
 private:
+    struct Hosted
+    {
+        std::shared_ptr<InstrumentSimulator> instrument;
+        int card = 0;       // alsaLike: the sound card it took when plugged in (0: none)
+        int generation = 0; // the plug generation it took the card in
+    };
+
+    void assignCards();
+    int lowestFreeCard() const;
+    juce::Array<juce::MidiDeviceInfo> listPorts (bool outputs);
     std::shared_ptr<InstrumentSimulator> findPresent (const juce::String& identifier, bool output);
 
+    const PortNaming naming;
+    std::atomic<bool> sequencerMissing{false};
     std::mutex lock;
-    std::vector<std::shared_ptr<InstrumentSimulator>> instruments;
+    std::vector<Hosted> hosted;
 
     JUCE_DECLARE_NON_COPYABLE (VirtualMidiPorts)
 };
