@@ -4,12 +4,12 @@ namespace DemoInstruments
 {
 namespace
 {
-// The demo's ports show plain names until port discovery recognises Linux's own ("Halvorn MIDI 1",
-// "20-0"); then the Linux line returns alsaLike.
+// On Linux the demo's instruments show up as real USB instruments do there: "Halvorn MIDI 1" on
+// port "20-0", answering in 256-byte pieces.
 VirtualMidiPorts::PortNaming demoNaming()
 {
 #if JUCE_LINUX
-    return VirtualMidiPorts::PortNaming::plain;
+    return VirtualMidiPorts::PortNaming::alsaLike;
 #else
     return VirtualMidiPorts::PortNaming::plain;
 #endif

@@ -10,6 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # What a restore keeps for Undo goes to the snapshot store below here, not the user's.
 export XDG_DATA_HOME="$work/data"
+# The labels the window saved are read from here: none.
+export XDG_CONFIG_HOME="$work/config"
 
 # The demo Halvorn holds 300 presets with 8 slots emptied (40, 77, ..., 299).
 halvorn_presets=292
@@ -53,8 +55,8 @@ case $scenario in
         expect_status 0
         [[ $(wc -l <"$work/out") -eq 3 ]] || fail "expected a header and two rows: $(cat "$work/out")"
         expect_in out "NAME"
-        grep -qE '^Halvorn +Halvorn +sim-[0-9]+-out +2\.1\.4$' "$work/out" || fail "no Halvorn row: $(cat "$work/out")"
-        grep -qE '^Delva +Delva +sim-[0-9]+-out +1\.6\.0$' "$work/out" || fail "no Delva row: $(cat "$work/out")"
+        grep -qE '^Halvorn +Halvorn +[0-9]+-0 +2\.1\.4$' "$work/out" || fail "no Halvorn row: $(cat "$work/out")"
+        grep -qE '^Delva +Delva +[0-9]+-0 +1\.6\.0$' "$work/out" || fail "no Delva row: $(cat "$work/out")"
         ;;
 
     backup)

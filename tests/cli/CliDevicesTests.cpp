@@ -1,0 +1,94 @@
+// tessary-cli finds the instruments the window finds: Linux port names, the ports a probe in the
+// window identified, and the labels the user gave, read from the window's settings file.
+#include "cli/CliDevices.h"
+#include "core/DeviceCatalog.h"
+#include "core/SavedState.h"
+#include "core/TempFolder.h"
+#include "sim/VirtualMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CliDevicesTest : public ::testing::Test
+{
+protected:
+    CliDevicesTest()
+    {
+        if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
+            savedConfigHome = previous;
+        setenv ("XDG_CONFIG_HOME", config.get().getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~CliDevicesTest() override
+    {
+        if (savedConfigHome.has_value())
+            setenv ("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
+        else
+            unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    // The settings file as the window leaves it: its state in JUCE's binary container, base64.
+    void saveWindowState (std::initializer_list<SavedDevice> records)
+    {
+        juce::Array<SavedDevice> devices;
+        for (const auto& record : records)
+            devices.add (record);
+        juce::XmlElement root ("TessaryState");
+        SavedDevices::write (*root.createNewChildElement ("DeviceLabels"), devices);
+        const auto text = root.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        juce::MemoryOutputStream state;
+        state.writeInt (0x21324356);
+        state.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
+        state << text;
+        state.writeByte (0);
+
+        juce::PropertiesFile settings (SavedState::settingsOptions());
+        settings.setValue ("filterState", state.getMemoryBlock().toBase64Encoding());
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    static juce::StringArray found()
+    {
+        juce::StringArray names;
+        for (const auto& d : CliDevices::findPresent())
+            names.add (d.info.name + "@" + d.info.stableId);
+        return names;
+    }
+
+    TempFolder config;
+    std::optional<std::string> savedConfigHome;
+    VirtualMidiPorts ports{VirtualMidiPorts::PortNaming::alsaLike};
+    ScopedMidiPortSystem installed{ports};
+};
+} // namespace
+
+TEST_F (CliDevicesTest, FindsWhatTheWindowFindsWithTheUsersLabelsAndProbes)
+{
+    ports.addInstrument (SimulatedModel::halvorn());
+    ports.addInstrument (SimulatedModel::delva(), "USB Interface");
+    EXPECT_EQ (found(), juce::StringArray ({"Halvorn@20-0"})) << "without settings, ports named for a model";
+
+    const auto delvaId = DeviceCatalog::getModels().back().info.modelId;
+    saveWindowState ({{"20-0", "Studio", std::nullopt, "Halvorn MIDI 1"},
+                      {"24-0", "", std::optional<uint8_t> (delvaId), "USB Interface MIDI 1"}});
+    EXPECT_EQ (found(), juce::StringArray ({"Studio@20-0", "USB Interface MIDI 1@24-0"}));
+
+    // The probed port answers as the Delva it was found to be.
+    const auto present = CliDevices::findPresent();
+    ASSERT_EQ (present.size(), 2u);
+    auto device = CliDevices::open (present[1]);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getInfo().modelId, delvaId);
+    EXPECT_EQ (CliDevices::askFirmware (*device), "2.1.4");
+}
+
+TEST_F (CliDevicesTest, WithoutASequencerItSaysSo)
+{
+    ports.addInstrument (SimulatedModel::halvorn());
+    ports.setSequencerMissing (true);
+    const auto choice = CliDevices::choose (CliDevices::findPresent(), {});
+    EXPECT_EQ (choice.device, nullptr);
+    EXPECT_EQ (choice.error, "MIDI unavailable - the ALSA sequencer is not loaded");
+}
