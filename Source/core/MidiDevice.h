@@ -16,8 +16,9 @@
 // cancellable waits for the answers, and the transfer thread that runs one job at a time.
 //
 // Threads: the message thread opens and closes the ports, asks for firmware and names and
-// polls the flags; the MIDI input thread delivers every answer; the transfer thread runs the
-// job given to startTransfer and waits for the instrument there.
+// polls the flags; the MIDI input thread delivers every answer and asks again for a slot-name
+// list or firmware version that came damaged; the transfer thread runs the job given to
+// startTransfer and waits for the instrument there.
 class MidiDevice : public juce::MidiInputCallback
 {
 public:
