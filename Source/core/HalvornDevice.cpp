@@ -59,7 +59,14 @@ void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
     const auto first = ((bytes[8] << 7) | bytes[9]) + 1;
 
     if (part == 1)
+    {
         pendingSlots.clear();
+        pendingIntact = true;
+    }
+
+    // A damaged part's records still mark where the answer ends; the answer is then asked again.
+    if (!checksumAccepted (bytes, size))
+        pendingIntact = false;
 
     // At most one record per slot is kept, however many parts without an end arrive.
     for (int r = 0; r < records && pendingSlots.size() < info.numSlots; ++r)
@@ -77,7 +84,7 @@ void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
     if (part == total)
     {
         const auto complete = std::exchange (pendingSlots, {});
-        slotNamesArrived (complete);
+        slotNamesArrived (complete, std::exchange (pendingIntact, true));
     }
 }
 
@@ -85,6 +92,11 @@ void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
 {
     if (size < 18)
         return;
+    if (!checksumAccepted (bytes, size))
+    {
+        firmwareAnswerDamaged();
+        return;
+    }
     // A short reply without a terminator must not take its checksum and F7 into the text.
     setFirmwareVersion (textUntilZero (bytes + 6, juce::jmin (12, size - 8)));
 }

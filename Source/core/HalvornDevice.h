@@ -26,7 +26,10 @@ protected:
     void handleMessage (unsigned char command, const unsigned char* bytes, int size) override;
 
 private:
-    juce::Array<DeviceSlot> pendingSlots; // MIDI input thread only; at most numSlots records
+    // MIDI input thread only: the records of the slot-name answer arriving now (at most numSlots),
+    // and whether every one of its parts so far had a checksum that could be taken.
+    juce::Array<DeviceSlot> pendingSlots;
+    bool pendingIntact = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornDevice)
 };

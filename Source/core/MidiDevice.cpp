@@ -2,6 +2,7 @@
 
 #include "MidiSysex.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -76,33 +77,52 @@ bool MidiDevice::openPorts()
         !hasPort (ports.getAvailableInputs(), info.inputId))
         return false;
 
-    const juce::ScopedLock lock (portLock);
-    output = ports.openOutput (info.outputId);
-    input = ports.openInput (info.inputId, *this);
+    std::shared_ptr<MidiOutputPort> newOutput = ports.openOutput (info.outputId);
+    auto newInput = ports.openInput (info.inputId, *this);
 
-    if (output == nullptr || input == nullptr)
-    {
-        input.reset();
-        output.reset();
+    if (newOutput == nullptr || newInput == nullptr)
         return false;
-    }
 
+    forgetConnectionState();
+    {
+        const juce::ScopedLock lock (portLock);
+        output = std::move (newOutput);
+        input = std::move (newInput);
+        portsOpen = true;
+    }
     input->start();
-    portsOpen = true;
     return true;
 }
 
 void MidiDevice::closePorts()
 {
+    std::unique_ptr<MidiInputPort> closingInput;
+    std::shared_ptr<MidiOutputPort> closingOutput;
     {
         const juce::ScopedLock lock (portLock);
-        if (input != nullptr)
-            input->stop();
-        input.reset();
-        output.reset();
+        closingInput = std::move (input);
+        closingOutput = std::move (output);
         portsOpen = false;
     }
+
+    // Stopping waits for an answer being handled, which may itself be sending.
+    if (closingInput != nullptr)
+        closingInput->stop();
+    closingInput.reset();
+    closingOutput.reset();
     releaseWaits();
+}
+
+void MidiDevice::forgetConnectionState()
+{
+    awaitedList = 0;
+    queriedSlot = 0;
+    firmwareAwaited = false;
+    checksumDifferenceSeen = false;
+    checksumDifferenceUnreported = false;
+    lastArrivalMs = neverArrived;
+    const juce::ScopedLock lock (refusedLock);
+    refusedMessages.clear();
 }
 
 bool MidiDevice::ensurePortsOpen()
@@ -112,9 +132,17 @@ bool MidiDevice::ensurePortsOpen()
 
 void MidiDevice::sendSysEx (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock lock (portLock);
-    if (output != nullptr)
-        output->sendMessageNow (message);
+    std::shared_ptr<MidiOutputPort> port;
+    {
+        const juce::ScopedLock lock (portLock);
+        port = output;
+    }
+
+    if (port != nullptr)
+    {
+        const juce::ScopedLock lock (sendLock);
+        port->sendMessageNow (message);
+    }
 }
 
 void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
@@ -125,15 +153,26 @@ void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned 
 //==============================================================================
 void MidiDevice::requestFirmwareVersion()
 {
+    firmwareRetries = 0;
+    firmwareAwaited = true;
     sendRequest (0x40, {});
 }
 
 void MidiDevice::requestNames (int firstSlot, int lastSlot)
 {
+    // A range of one is a one-slot question (requestSlotName), which leaves an awaited list alone.
+    if (firstSlot >= 1 && lastSlot > firstSlot && lastSlot <= info.numSlots)
+    {
+        listRetries = 0;
+        awaitedList = firstSlot * rangeScale + lastSlot;
+    }
+    sendNamesRequest (firstSlot, lastSlot);
+}
+
+void MidiDevice::sendNamesRequest (int firstSlot, int lastSlot)
+{
     const auto first = MidiSysex::getSlotNum (firstSlot);
     const auto last = MidiSysex::getSlotNum (lastSlot);
-    if (firstSlot == 1 && lastSlot == info.numSlots)
-        wholeListAwaited = true;
     sendRequest (0x20, {first[0], first[1], last[0], last[1]});
 }
 
@@ -158,10 +197,27 @@ bool MidiDevice::isNameListIncomplete()
     return namesIncomplete.exchange (false);
 }
 
-void MidiDevice::slotNamesArrived (const juce::Array<DeviceSlot>& records)
+bool MidiDevice::checksumsDiffer()
+{
+    return checksumDifferenceUnreported.exchange (false);
+}
+
+int64_t MidiDevice::msSinceLastArrival() const
+{
+    const auto last = lastArrivalMs.load();
+    return last == neverArrived ? std::numeric_limits<int64_t>::max() : nowMs() - last;
+}
+
+void MidiDevice::slotNamesArrived (const juce::Array<DeviceSlot>& records, bool intact)
 {
     if (const auto asked = queriedSlot.load(); asked != 0 && records.size() == 1 && records[0].slot == asked)
     {
+        if (!intact && queryRetries++ < damagedAnswerRetries)
+        {
+            sendNamesRequest (asked, asked);
+            return;
+        }
+        if (intact)
         {
             const juce::ScopedLock lock (queryLock);
             queryAnswer = records[0];
@@ -170,22 +226,68 @@ void MidiDevice::slotNamesArrived (const juce::Array<DeviceSlot>& records)
         return;
     }
 
-    auto whole = records.size() == info.numSlots;
-    for (int i = 0; whole && i < records.size(); ++i)
-        whole = records.getReference (i).slot == i + 1;
+    // A lone record is a late answer to a one-slot question, not a list with gaps.
+    auto range = awaitedList.load();
+    if (range == 0 || records.size() <= 1)
+        return;
 
-    if (whole)
+    const auto first = range / rangeScale;
+    const auto last = range % rangeScale;
+    if (!intact && listRetries++ < damagedAnswerRetries)
     {
-        wholeListAwaited = false;
-        data.setSlotList (records);
-        markNamesLoaded();
+        sendNamesRequest (first, last);
+        return;
     }
-    else if (records.size() > 1 && wholeListAwaited.exchange (false))
+
+    // Only the answer that ends the list asked for now settles it.
+    if (!awaitedList.compare_exchange_strong (range, 0))
+        return;
+
+    auto covered = intact && records.size() == last - first + 1;
+    for (int i = 0; covered && i < records.size(); ++i)
+        covered = records.getReference (i).slot == first + i;
+
+    if (!covered)
     {
         // Slots missing from the answer would show as empty and be written over without a question.
-        // (A lone record is a late answer to a one-slot question, not a list with gaps.)
         namesIncomplete = true;
+        return;
     }
+
+    if (first == 1 && last == info.numSlots)
+        data.setSlotList (records);
+    else
+        for (const auto& record : records)
+            data.setPreset (record.slot, record.name, record.category);
+    markNamesLoaded();
+}
+
+void MidiDevice::firmwareAnswerDamaged()
+{
+    if (firmwareAwaited && firmwareRetries++ < damagedAnswerRetries)
+        sendRequest (0x40, {});
+}
+
+bool MidiDevice::checksumAccepted (const unsigned char* bytes, int size)
+{
+    if (size <= 0 || MidiSysex::hasValidChecksum (bytes, static_cast<size_t> (size)))
+        return size > 0;
+
+    std::vector<unsigned char> message (bytes, bytes + size);
+    {
+        const juce::ScopedLock lock (refusedLock);
+        if (std::find (refusedMessages.begin(), refusedMessages.end(), message) == refusedMessages.end())
+        {
+            if (refusedMessages.size() == maxRefusedKept)
+                refusedMessages.pop_front();
+            refusedMessages.push_back (std::move (message));
+            return false;
+        }
+    }
+
+    if (!checksumDifferenceSeen.exchange (true))
+        checksumDifferenceUnreported = true;
+    return true;
 }
 
 void MidiDevice::markNamesLoaded()
@@ -195,6 +297,7 @@ void MidiDevice::markNamesLoaded()
 
 void MidiDevice::setFirmwareVersion (const juce::String& version)
 {
+    firmwareAwaited = false;
     {
         const juce::ScopedLock lock (firmwareLock);
         firmwareVersion = version;
@@ -206,17 +309,21 @@ void MidiDevice::setFirmwareVersion (const juce::String& version)
 //==============================================================================
 bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
 {
-    const auto limit = answerWaitMs.load();
-    for (int waited = 0; waited < limit;)
+    // Given up on silence, not on a fixed time: a long answer on a slow line takes seconds.
+    const auto silence = static_cast<int64_t> (answerWaitMs.load());
+    const auto start = nowMs();
+    const auto end = start + silence * longestAnswerWaits;
+    for (;;)
     {
-        const auto slice = juce::jmin (waitSliceMs, limit - waited);
-        if (event.wait (slice))
+        const auto until = juce::jmin (juce::jmax (start, lastArrivalMs.load()) + silence, end);
+        const auto left = until - nowMs();
+        if (left <= 0)
+            return false;
+        if (event.wait (static_cast<int> (juce::jmin (static_cast<int64_t> (waitSliceMs), left))))
             return true;
-        waited += slice;
         if (thread.threadShouldExit() || !isOpen())
             return false;
     }
-    return false;
 }
 
 bool MidiDevice::sendWithAck (const juce::MidiMessage& message, juce::Thread& thread)
@@ -267,6 +374,7 @@ std::optional<DeviceSlot> MidiDevice::requestSlotName (int slot, juce::Thread& t
         queryAnswer.reset();
     }
     nameEvent.reset();
+    queryRetries = 0;
     queriedSlot = slot;
     requestNames (slot, slot);
 
@@ -288,26 +396,36 @@ std::optional<DeviceSlot> MidiDevice::requestSlotName (int slot, juce::Thread& t
 
 bool MidiDevice::requestDump (const juce::MidiMessage& message, juce::Thread& thread)
 {
-    if (thread.threadShouldExit() || !isOpen())
-        return false;
-
-    // The parts of an answer given up earlier must not be taken for this request's.
-    if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
-        return false;
-
+    for (int attempt = 0; attempt <= damagedAnswerRetries; ++attempt)
     {
-        const juce::ScopedLock lock (dumpLock);
-        dumpMessages.clear();
-    }
-    dumpEvent.reset();
-    sendSysEx (message);
+        if (thread.threadShouldExit() || !isOpen())
+            return false;
 
-    // A dump that arrived whole is the slot's, even if the instrument went away right after: what
-    // the job counts then does not depend on when the ports were closed.
-    const auto answered = waitSliced (dumpEvent, thread) && !thread.threadShouldExit();
-    if (!answered)
+        // The parts of an answer given up earlier must not be taken for this request's.
+        if (answerOutstanding && !waitForQuietSince (answerLostMs, thread))
+            return false;
+
+        {
+            const juce::ScopedLock lock (dumpLock);
+            dumpMessages.clear();
+            dumpDamaged = false;
+        }
+        dumpEvent.reset();
+        sendSysEx (message);
+
+        // A dump that arrived whole is the slot's, even if the instrument went away right after:
+        // what the job counts then does not depend on when the ports were closed.
+        const auto answered = waitSliced (dumpEvent, thread) && !thread.threadShouldExit();
+        if (answered && !dumpDamaged)
+            return true;
+
+        // A damaged answer is asked for again once the line is quiet, so that none of its parts
+        // is taken for the next one's.
         answerLost();
-    return answered;
+        if (!answered)
+            return false;
+    }
+    return false;
 }
 
 bool MidiDevice::waitForQuiet (juce::Thread& thread)
@@ -371,7 +489,7 @@ std::vector<std::vector<unsigned char>> MidiDevice::downloadPreset (int slot, ju
 bool MidiDevice::uploadPreset (const std::vector<std::vector<unsigned char>>& dump, int slot,
                                juce::Thread& thread)
 {
-    if (!MidiSysex::isValidPresetDump (info, dump))
+    if (!MidiSysex::isValidPresetDump (info, dump) || !MidiSysex::fitsSendableMessages (dump))
         return false;
 
     // Acknowledgements carry no part number: after a lost or late one the instrument may hold a
@@ -408,12 +526,18 @@ void MidiDevice::accumulateDump (const unsigned char* bytes, int size)
 
     const auto count = bytes[6];
     const auto part = bytes[7];
+    const auto accepted = checksumAccepted (bytes, size);
     {
         const juce::ScopedLock lock (dumpLock);
         if (part == 1)
+        {
             dumpMessages.clear();
+            dumpDamaged = false;
+        }
+        if (!accepted)
+            dumpDamaged = true;
         // A dump has at most 127 parts; a stream that never starts over cannot grow this further.
-        if (dumpMessages.size() < static_cast<size_t> (maxDumpParts))
+        else if (dumpMessages.size() < static_cast<size_t> (maxDumpParts))
             dumpMessages.emplace_back (bytes, bytes + size);
     }
 
@@ -468,7 +592,7 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
     const auto* bytes = message.getRawData();
     const auto size = message.getRawDataSize();
 
-    if (size < 8 || bytes[1] != info.manufacturerId || bytes[2] != info.modelId || bytes[3] != info.deviceId)
+    if (size < 8 || !isFromThisInstrument (bytes, size))
         return;
 
     lastArrivalMs = nowMs();
@@ -481,4 +605,17 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
     }
 
     handleMessage (bytes[4], bytes, size);
+}
+
+void MidiDevice::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8* bytes, int numBytesSoFar,
+                                            double)
+{
+    if (isFromThisInstrument (bytes, numBytesSoFar))
+        lastArrivalMs = nowMs();
+}
+
+bool MidiDevice::isFromThisInstrument (const unsigned char* bytes, int size) const
+{
+    return bytes != nullptr && size >= 4 && bytes[0] == 0xf0 && bytes[1] == info.manufacturerId &&
+           bytes[2] == info.modelId && bytes[3] == info.deviceId;
 }

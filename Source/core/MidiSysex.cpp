@@ -48,6 +48,17 @@ void appendChecksumAndEnd (std::vector<unsigned char>& message)
     computeChecksum (message);
 }
 
+// The low 7 bits of the sum of the bytes after F0 up to the checksum byte (size >= 3).
+unsigned char checksumOf (const unsigned char* message, size_t size)
+{
+    unsigned int sum = 0;
+
+    for (size_t i = 1; i + 2 < size; ++i)
+        sum += message[i];
+
+    return static_cast<unsigned char> (sum & 0x7f);
+}
+
 juce::MidiMessage toMidiMessage (const std::vector<unsigned char>& message)
 {
     return juce::MidiMessage (message.data(), static_cast<int> (message.size()), 0.0);
@@ -104,15 +115,36 @@ bool holdsExactlyOneDump (const DeviceInfo& model, const unsigned char* data, si
 
 void computeChecksum (std::vector<unsigned char>& message)
 {
-    if (message.size() < 3)
-        return;
+    if (message.size() >= 3)
+        message[message.size() - 2] = checksumOf (message.data(), message.size());
+}
 
-    unsigned int sum = 0;
+bool hasValidChecksum (const unsigned char* message, size_t size)
+{
+    return message != nullptr && size >= 3 && message[size - 2] == checksumOf (message, size);
+}
 
-    for (size_t i = 1; i + 2 < message.size(); ++i)
-        sum += message[i];
+size_t storeMessageSize (const std::vector<unsigned char>& part)
+{
+    // The part's header gives way to the store header, which adds the two address bytes.
+    constexpr size_t storeHeaderSize = 8;
+    return storeHeaderSize + (part.size() > 6 ? part.size() - 6 : 0);
+}
 
-    message[message.size() - 2] = static_cast<unsigned char> (sum & 0x7f);
+bool fitsSendableMessages (const std::vector<std::vector<unsigned char>>& parts)
+{
+    return std::all_of (parts.begin(), parts.end(),
+                        [] (const auto& part) { return storeMessageSize (part) <= kMaxSendableMessageSize; });
+}
+
+juce::String partTooLongReason()
+{
+    // Written out from the constant, with the thousands separated as a reader expects.
+    static_assert (kMaxSendableMessageSize >= 1000 && kMaxSendableMessageSize < 1000000);
+    const auto limit = static_cast<int> (kMaxSendableMessageSize);
+    const auto thousands = juce::String (limit / 1000);
+    const auto rest = juce::String (limit % 1000).paddedLeft ('0', 3);
+    return "a part longer than " + thousands + "," + rest + " bytes, more than MIDI can send in one message";
 }
 
 juce::MidiMessage buildRequest (const DeviceInfo& model, unsigned char command,

@@ -13,6 +13,23 @@ namespace MidiSysex
 // Writes the checksum into the second-to-last byte; messages shorter than 3 bytes are left alone.
 void computeChecksum (std::vector<unsigned char>& message);
 
+// True when the second-to-last byte is the checksum of the bytes between F0 and it. A message lost
+// in part on the way in (a dropped chunk leaves a shorter but well-formed message) almost never is.
+bool hasValidChecksum (const unsigned char* message, size_t size);
+
+// The kernel's MIDI buffer takes one SysEx message of at most this many bytes and drops the rest
+// without a word, so nothing longer is ever sent.
+constexpr size_t kMaxSendableMessageSize = 4096;
+
+// The size of the store message that sends this dump part to a slot.
+size_t storeMessageSize (const std::vector<unsigned char>& part);
+
+// True when the store message of every part fits in one sendable message.
+bool fitsSendableMessages (const std::vector<std::vector<unsigned char>>& parts);
+
+// Why a preset that does not fit is refused: "a part longer than 4,096 bytes, ...".
+juce::String partTooLongReason();
+
 // F0, manufacturer, model, device, command, 00, payload, checksum, F7; timestamp 0.
 juce::MidiMessage buildRequest (const DeviceInfo& model, unsigned char command,
                                 const std::vector<unsigned char>& payload);

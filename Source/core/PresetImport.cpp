@@ -3,6 +3,7 @@
 #include "DeviceCatalog.h"
 #include "FileChooserFolder.h"
 #include "FolderFiles.h"
+#include "MidiSysex.h"
 #include "PresetFileNames.h"
 #include "PresetFiles.h"
 #include "SafeFileWrite.h"
@@ -96,8 +97,12 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
         // counted but never shown.
         if (batch.presets.size() == 1)
         {
-            source.items.push_back (
-                {withPresetExtension (chosen).getFileName(), joinParts (batch.presets.front().messages)});
+            const auto& preset = batch.presets.front();
+            if (MidiSysex::fitsSendableMessages (preset.messages))
+                source.items.push_back (
+                    {withPresetExtension (chosen).getFileName(), joinParts (preset.messages)});
+            else
+                ++source.tooLong;
             return source;
         }
 
@@ -106,6 +111,11 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
         for (const auto& preset : batch.presets)
         {
             const auto fallback = "Preset " + juce::String (++position);
+            if (!MidiSysex::fitsSendableMessages (preset.messages))
+            {
+                ++source.tooLong;
+                continue;
+            }
             source.items.push_back (
                 {formatSlotPrefix (preset.slot) + legalFileNameOr (preset.name, fallback) + ".syx",
                  joinParts (preset.messages)});
@@ -168,6 +178,8 @@ std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen
         else if (source.kind == ImportSource::Kind::incompatible)
             ++counts.incompatible;
 
+        counts.tooLong += source.tooLong;
+
         for (const auto& item : source.items)
         {
             const auto write = writeImportItem (folder, item);
@@ -223,6 +235,9 @@ juce::String importStatusText (const ImportCounts& counts, const juce::String& l
 
     if (counts.failed > 0)
         details.add (juce::String (counts.failed) + " failed");
+
+    if (counts.tooLong > 0)
+        details.add (juce::String (counts.tooLong) + " not imported: " + MidiSysex::partTooLongReason());
 
     if (!details.isEmpty())
         text << " (" << details.joinIntoString (", ") << ")";

@@ -23,6 +23,8 @@ struct ImportCounts
     // Imported presets of another model than the one the library shows: on disk, not listed.
     int otherModel = 0;
     juce::String otherModelName;
+    // Presets left out because a part is longer than MIDI can send in one message.
+    int tooLong = 0;
 };
 
 // One preset to write: the file name it asks for and its dump parts, nothing around them.
@@ -46,11 +48,13 @@ struct ImportSource
     std::vector<ImportItem> items;
     juce::String model; // the name of the model whose presets these are
     int modelId = -1;
+    int tooLong = 0; // presets of that model left out: they could never be sent
 };
 
 // Splits the bytes of a chosen file into presets of the first model of the catalogue that has
 // any. A single preset keeps the chosen file's name (with the ".syx" the library lists); the
-// presets of a bank are named slot prefix + legal preset name + ".syx".
+// presets of a bank are named slot prefix + legal preset name + ".syx". A preset with a part longer
+// than one sendable message is counted, not kept.
 ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBlock& bytes);
 
 // Reads a chosen file (at most kMaxImportFileSize bytes of it) and splits it.

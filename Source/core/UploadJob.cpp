@@ -11,16 +11,22 @@ namespace
 {
 using Dump = std::vector<std::vector<unsigned char>>;
 
+struct PresetRead
+{
+    std::optional<Dump> dump;
+    bool tooLong = false; // a valid preset that MIDI cannot carry
+};
+
 // The one preset a file holds, or nothing (with the reason posted) when it may not be sent.
 // The file is read again here because it may have changed since the upload was planned.
-std::optional<Dump> readPresetFile (JobContext& context, const DeviceInfo& model, const juce::File& file)
+PresetRead readPresetFile (JobContext& context, const DeviceInfo& model, const juce::File& file)
 {
     std::vector<unsigned char> bytes;
 
     if (!FolderFiles::readWholeFile (file, bytes))
     {
         context.sink.postStatus ("Cannot open file: " + file.getFullPathName());
-        return std::nullopt;
+        return {};
     }
 
     auto messages = MidiSysex::parseMessages (juce::MemoryBlock (bytes.data(), bytes.size()));
@@ -28,10 +34,25 @@ std::optional<Dump> readPresetFile (JobContext& context, const DeviceInfo& model
     if (!MidiSysex::isValidPresetDump (model, messages))
     {
         context.sink.postStatus ("Cannot use file: " + file.getFullPathName());
-        return std::nullopt;
+        return {};
     }
 
-    return messages;
+    // The kernel would send the start of a longer message and drop the rest without a word.
+    if (!MidiSysex::fitsSendableMessages (messages))
+    {
+        context.sink.postStatus ("Cannot use file: " + file.getFullPathName() + " - " +
+                                 MidiSysex::partTooLongReason());
+        return {std::nullopt, true};
+    }
+
+    return {std::move (messages), false};
+}
+
+juce::String tooLongNote (int tooLong)
+{
+    if (tooLong <= 0)
+        return {};
+    return " - " + countOfPresets (tooLong) + " not sent: " + MidiSysex::partTooLongReason();
 }
 
 // The address of a slot past the end wraps around to a low slot; never send one.
@@ -85,8 +106,9 @@ juce::String slotListText (const juce::Array<int>& slots)
 
 bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juce::File& file, int slot)
 {
-    const auto dump = readPresetFile (context, model, file);
-    return dump.has_value() && isDeviceSlot (model, slot) && storeInSlot (context, *dump, slot).written();
+    const auto read = readPresetFile (context, model, file);
+    return read.dump.has_value() && isDeviceSlot (model, slot) &&
+           storeInSlot (context, *read.dump, slot).written();
 }
 
 UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
@@ -112,7 +134,10 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
 
         const auto& preset = request.presets.getReference (i);
         const auto slot = request.slots.getUnchecked (i);
-        const auto dump = readPresetFile (context, request.model, preset.file);
+        const auto read = readPresetFile (context, request.model, preset.file);
+        const auto& dump = read.dump;
+        if (read.tooLong)
+            ++outcome.tooLong;
         auto ok = false;
         if (dump.has_value() && isDeviceSlot (request.model, slot) &&
             recorder.keepBefore (slot, writtenPreset (request.model, *dump, preset.name)))
@@ -185,17 +210,17 @@ juce::String uploadCompletionStatus (const UploadOutcome& outcome, const juce::S
     const auto n = juce::String (outcome.uploadedSlots.size());
     const auto ofTotal = n + " of " + juce::String (outcome.total);
 
-    const auto notVerified = notVerifiedNote (outcome.notVerified);
+    const auto notes = notVerifiedNote (outcome.notVerified) + tooLongNote (outcome.tooLong);
 
     if (outcome.stopped)
-        return "Upload stopped - uploaded " + ofTotal + notVerified;
+        return "Upload stopped - uploaded " + ofTotal + notes;
 
     if (outcome.resumable)
-        return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notVerified;
+        return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notes;
 
     if (outcome.uploadedSlots.size() == outcome.count)
         return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);
 
     return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName +
-           notKeptNote (outcome.notKept) + notVerified;
+           notKeptNote (outcome.notKept) + notes;
 }

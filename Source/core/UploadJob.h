@@ -34,10 +34,12 @@ struct UploadOutcome
     juce::String startStableId;
     int notKept = 0;              // slots left alone because what they held could not be kept first
     juce::Array<int> notVerified; // stores acknowledged that the instrument does not show
+    int tooLong = 0;              // presets not sent: a part longer than MIDI can send in one message
 };
 
-// Reads one preset file and stores it in a slot. A file that cannot be read or does not hold
-// exactly one preset of `model` is never sent; the user is told which file it was.
+// Reads one preset file and stores it in a slot. A file that cannot be read, does not hold
+// exactly one preset of `model` or has a part too long to send is never sent; the user is told
+// which file it was.
 bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juce::File& file, int slot);
 
 // The job body: sends every planned preset that has a slot, reports each accepted slot at once

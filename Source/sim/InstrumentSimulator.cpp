@@ -571,6 +571,14 @@ void InstrumentSimulator::deliver (const SysexBytes& message)
         toSend[3] = static_cast<unsigned char> (toSend[3] ^ 0x01);
         toSend[toSend.size() - 2] = SimulatedSysex::checksumOf (toSend.data(), toSend.size());
     }
+    {
+        const std::lock_guard<std::mutex> lock (contentLock);
+        if (faults.badChecksums != 0 && toSend.size() > 2)
+        {
+            toSend[toSend.size() - 2] ^= 0x01; // counted down as sent; the same wrong byte every time
+            faults.badChecksums -= faults.badChecksums > 0 ? 1 : 0;
+        }
+    }
 
     const std::lock_guard<std::mutex> line (lineLock);
     const auto linkNow = getLink();

@@ -45,6 +45,7 @@ public:
         std::set<int> droppedNameParts; // these 1-based parts of a slot-name answer are lost
         std::set<int> ignoredWrites;    // stores and deletes here are acknowledged but change nothing
         int droppedAck = 0;             // this 1-based acknowledgement after setFaults is lost (0: none)
+        int badChecksums = 0;           // the next N messages it sends carry a wrong checksum (-1: all)
     };
 
     // The MIDI line between the instrument and the program, apart from what the instrument says.

@@ -109,6 +109,7 @@ TEST_F (DeviceReceiveTest, AStreamOfPartsNeverHoldsMoreThanOneDumpCanHave)
     auto part = instrument->getPreset (1).value_or (
         SimulatedSysex::makePreset (instrument->getModel(), "X", 1, 3, 1))[1];
     part[6] = 100; // part 2 of 100, again and again, never a part 1 or a last part
+    part[part.size() - 2] = SimulatedSysex::checksumOf (part.data(), part.size());
     for (int i = 0; i < 400; ++i)
         instrument->sendRaw (part);
 

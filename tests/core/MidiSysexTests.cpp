@@ -97,6 +97,41 @@ TEST (Checksum, SumsBytesAfterStartUpToChecksumMasked)
     }
 }
 
+TEST (Checksum, IsCheckedOnWhatArrives)
+{
+    const auto part = makeDump (halvorn(), "Checked", 2, 2)[1];
+    const auto changed = [&part] (size_t at, unsigned char byte)
+    {
+        auto copy = part;
+        copy[at] = byte;
+        return copy;
+    };
+    auto shorter = part;
+    shorter.erase (shorter.begin() + 20, shorter.begin() + 52); // a record lost on the way
+
+    const struct
+    {
+        const char* name;
+        Bytes message;
+        bool valid;
+    } cases[] = {
+        {"as built", part, true},
+        {"a data byte changed", changed (20, static_cast<unsigned char> (part[20] ^ 0x01)), false},
+        {"the checksum changed",
+         changed (part.size() - 2, static_cast<unsigned char> (part[part.size() - 2] ^ 0x40)), false},
+        {"bytes missing", shorter, false},
+        {"nothing to sum", {0xf0, 0x00, 0xf7}, true},
+        {"too short", {0xf0, 0xf7}, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (MidiSysex::hasValidChecksum (c.message.data(), c.message.size()), c.valid);
+    }
+    EXPECT_FALSE (MidiSysex::hasValidChecksum (nullptr, 0));
+}
+
 TEST (Requests, AreBuiltByteForByte)
 {
     const struct
@@ -200,6 +235,39 @@ TEST (StoreMessage, GrowsEveryPartByTwoBytes)
         EXPECT_EQ (message[7], 0x67);
         EXPECT_EQ (message[message.size() - 2], checksumOf (message));
     }
+}
+
+// The kernel's MIDI buffer drops what does not fit in one message; the limit is on the message as
+// sent, two bytes longer than the stored part.
+TEST (StoreMessage, OnlyPresetsWhosePartsFitOneMessageAreSendable)
+{
+    const auto withLastPartOf = [] (size_t size)
+    {
+        DumpLayout layout;
+        layout.parts = 3;
+        layout.partDataSize = size - 10; // header 8, checksum and F7
+        return makeDump (halvorn(), layout);
+    };
+
+    const struct
+    {
+        size_t partSize;
+        bool sendable;
+    } cases[] = {{130, true}, {4094, true}, {4095, false}, {9000, false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.partSize);
+        const auto dump = withLastPartOf (c.partSize);
+        ASSERT_EQ (dump.back().size(), c.partSize);
+        const auto sent = MidiSysex::makePresetDumpMessage (halvorn(), dump.back(), 360);
+        EXPECT_EQ (MidiSysex::storeMessageSize (dump.back()), static_cast<size_t> (sent.getRawDataSize()));
+        EXPECT_EQ (MidiSysex::fitsSendableMessages (dump), c.sendable);
+        EXPECT_EQ (static_cast<size_t> (sent.getRawDataSize()) <= 4096, c.sendable);
+    }
+
+    EXPECT_EQ (MidiSysex::partTooLongReason(),
+               "a part longer than 4,096 bytes, more than MIDI can send in one message");
 }
 
 TEST (StoreMessage, PartTooShortToHoldAPayloadStaysInBounds)

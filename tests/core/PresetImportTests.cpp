@@ -56,7 +56,8 @@ std::string describe (const ImportCounts& c)
 {
     return "imported " + std::to_string (c.imported) + ", renamed " + std::to_string (c.renamed) +
            ", duplicates " + std::to_string (c.duplicates) + ", incompatible " +
-           std::to_string (c.incompatible) + ", failed " + std::to_string (c.failed);
+           std::to_string (c.incompatible) + ", failed " + std::to_string (c.failed) + ", too long " +
+           std::to_string (c.tooLong);
 }
 
 Bytes named (const std::string& name, const DeviceInfo& model = halvorn())
@@ -69,6 +70,16 @@ Bytes unnamed (uint32_t seed)
     DumpLayout layout;
     layout.rawNameField = Bytes (24, 0x00);
     layout.seed = seed;
+    return concat (makeDump (halvorn(), layout));
+}
+
+// A two-part preset whose second part is `size` bytes long, two bytes short of its store message.
+Bytes withSecondPartOf (const std::string& name, size_t size)
+{
+    DumpLayout layout;
+    layout.name = name;
+    layout.parts = 2;
+    layout.partDataSize = size - 10;
     return concat (makeDump (halvorn(), layout));
 }
 
@@ -89,6 +100,8 @@ TEST (PresetImport, OneChosenFile)
     const auto beta = named ("Beta");
     const auto gamma = named ("Gamma");
     const auto strings = named ("Strings", delva());
+    const auto atTheLimit = withSecondPartOf ("Limit", 4094);
+    const auto tooLong = withSecondPartOf ("Too Long", 4095);
 
     const struct
     {
@@ -197,6 +210,20 @@ TEST (PresetImport, OneChosenFile)
          {0, 0, 0, 1, 0, 0, {}},
          {}},
         {"empty file", {}, "Empty.syx", {}, {0, 0, 0, 1, 0, 0, {}}, {}},
+        // MIDI carries one message of at most 4,096 bytes; a store message is a part plus two.
+        {"a part as long as MIDI carries",
+         {},
+         "Limit.syx",
+         atTheLimit,
+         {1, 0, 0, 0, 0, 0, {}},
+         {{"Limit.syx", atTheLimit}}},
+        {"a part longer than MIDI carries", {}, "Long.syx", tooLong, {0, 0, 0, 0, 0, 0, {}, 1}, {}},
+        {"bank with a preset too long",
+         {},
+         "Bank.syx",
+         joined ({alpha, tooLong, gamma}),
+         {2, 0, 0, 0, 0, 0, {}, 1},
+         {{"Alpha.syx", alpha}, {"Gamma.syx", gamma}}},
     };
 
     for (const auto& c : cases)
@@ -360,6 +387,12 @@ TEST (PresetImport, StatusLine)
          "Imported 2 Delva presets into Pads - listed when a Delva is connected"},
         {{3, 1, 0, 0, 0, 1, "Delva"},
          "Imported 3 files into Pads (1 preset for the Delva, not listed, 1 renamed)"},
+        {{0, 0, 0, 0, 0, 0, {}, 1},
+         "No new files imported into Pads (1 not imported: a part longer than 4,096 bytes, more than MIDI "
+         "can send in one message)"},
+        {{1, 0, 0, 1, 0, 0, {}, 2},
+         "Imported 1 file into Pads (1 incompatible, 2 not imported: a part longer than 4,096 bytes, more "
+         "than MIDI can send in one message)"},
     };
 
     for (const auto& c : cases)

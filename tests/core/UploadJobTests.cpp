@@ -250,6 +250,46 @@ TEST_F (UploadJobTest, FilesThatMayNotBeSentAreSkippedAndNamed)
     }
 }
 
+// MIDI carries one message of at most 4,096 bytes; the kernel would drop the rest of a longer
+// store without a word, so such a preset is never sent, and the user is told why.
+TEST_F (UploadJobTest, APresetWithAPartTooLongToSendIsSkippedWithItsReason)
+{
+    const auto withSecondPartOf = [this] (const std::string& name, size_t size)
+    {
+        DumpFixtures::DumpLayout layout;
+        layout.name = name;
+        layout.parts = 2;
+        layout.partDataSize = size - 10;
+        return DumpFixtures::makeDump (model(), layout);
+    };
+    const auto fits = withSecondPartOf ("Just Fits", 4094);
+    const auto tooLong = withSecondPartOf ("Too Long", 4095);
+    const auto after = dumpOf ("After", 2, 3);
+    instrument->setPreset (31, "Kept", 4);
+    const auto before = *instrument->getPreset (31);
+    const auto longFile = presetFile ("too long", tooLong);
+
+    const auto outcome = upload (request ({presetFile ("fits", fits), longFile, presetFile ("after", after)},
+                                          slotList ({30, 31, 32})));
+
+    const juce::String reason = "a part longer than 4,096 bytes, more than MIDI can send in one message";
+    EXPECT_EQ (*instrument->getPreset (30), fits);
+    EXPECT_EQ (*instrument->getPreset (31), before);
+    EXPECT_EQ (*instrument->getPreset (32), after);
+    EXPECT_EQ (instrument->countReceived (0x13), partsIn ({fits, after})) << "nothing of it was sent";
+    EXPECT_EQ (sink.statuses,
+               juce::StringArray ("Cannot use file: " + longFile.file.getFullPathName() + " - " + reason));
+    EXPECT_EQ (outcome.uploadedSlots, slotList ({30, 32}));
+    EXPECT_EQ (outcome.tooLong, 1);
+    EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"),
+               "Uploaded 2 of 3 presets to Halvorn - 1 preset not sent: " + reason);
+
+    // The device itself never sends such a preset either, whoever hands it over.
+    EXPECT_FALSE (runJob<bool> ([&tooLong] (JobContext& context)
+                                { return context.device.uploadPreset (tooLong, 33, context.thread); }));
+    EXPECT_EQ (instrument->countReceived (0x13), partsIn ({fits, after}));
+}
+
 TEST_F (UploadJobTest, AFileChangedSinceListingIsShownAsThePresetSent)
 {
     const auto listed = presetFile ("changing", dumpOf ("Listed Name", 2, 2));
