@@ -79,11 +79,16 @@ void ConnectionManager::timerCallback()
         if (callbacks.namesLoaded)
             callbacks.namesLoaded (currentDevice.stableId);
     }
-    else if (device->isNameListIncomplete() ||
-             (namesPending && !awaitingFirmware && ++pollTicks > namesTickLimit))
+    else if (device->isNameListIncomplete() || (namesPending && !awaitingFirmware && namesWaitIsOver()))
     {
         namesNotLoaded();
     }
+
+    // Said once a connection: the instrument's own checksums differ from ours, and its answers
+    // are taken when the same bytes arrive twice.
+    if (device->checksumsDiffer())
+        shell.setStatus (currentDevice.name +
+                         " sends checksums of its own - answers are taken when they arrive twice alike");
 
     view.showConnecting (deviceState == DeviceState::connected && namesPending);
 
@@ -268,7 +273,20 @@ void ConnectionManager::requestSlotNames()
     namesPending = true;
     namesComplete = false;
     pollTicks = 0;
+    namesTicks = 0;
+    lastSilenceMs = device->msSinceLastArrival();
     device->requestNames (1, currentDevice.numSlots);
+}
+
+bool ConnectionManager::namesWaitIsOver()
+{
+    // A slow line (5-pin DIN takes about 4 s for the whole list) keeps the wait going for as long
+    // as bytes arrive: the limit counts the ticks since the last of them.
+    const auto silence = device->msSinceLastArrival();
+    if (silence < lastSilenceMs)
+        pollTicks = 0;
+    lastSilenceMs = silence;
+    return ++pollTicks > namesTickLimit || ++namesTicks > namesTotalTickLimit;
 }
 
 void ConnectionManager::namesNotLoaded()

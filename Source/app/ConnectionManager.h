@@ -22,7 +22,9 @@ class ConnectionManager
 public:
     // Ticks the firmware answer and the slot names may take (250 ms each).
     static constexpr int firmwareTickLimit = 20;
+    // The names may take namesTickLimit ticks of silence, and namesTotalTickLimit in all.
     static constexpr int namesTickLimit = 12;
+    static constexpr int namesTotalTickLimit = 240;
     static constexpr int failedOpenLimit = 20;
     // Ticks each model gets to answer a probe.
     static constexpr int probeTickLimit = 20;
@@ -116,6 +118,7 @@ private:
     void stopTransferBeforeChange();
     void requestSlotNames();
     void namesNotLoaded();
+    bool namesWaitIsOver();
     void clearFailureMemory();
 
     TessaryAudioProcessor& processor;
@@ -146,6 +149,8 @@ private:
     int idleTicks = 0;
     int idlePollTicks = defaultIdlePollTicks;
     int firmwareTicks = 0;
+    int namesTicks = 0;
+    int64_t lastSilenceMs = 0;
     bool midiAvailable = true;
 
     JUCE_DECLARE_NON_COPYABLE (ConnectionManager)

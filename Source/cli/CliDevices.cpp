@@ -127,16 +127,20 @@ NamesLoad loadNames (MidiDevice& device, int timeoutMs)
 {
     device.requestNames (1, device.getInfo().numSlots);
     auto result = NamesLoad::noAnswer;
+    const auto start = juce::Time::getMillisecondCounter();
+    // A slow line keeps the wait going while bytes arrive; it ends after timeoutMs of silence.
     waitFor (
-        [&device, &result]
+        [&]
         {
             if (device.isNameListLoaded())
                 result = NamesLoad::loaded;
             else if (device.isNameListIncomplete())
                 result = NamesLoad::incomplete;
-            return result != NamesLoad::noAnswer;
+            const auto waited = static_cast<int64_t> (juce::Time::getMillisecondCounter() - start);
+            return result != NamesLoad::noAnswer ||
+                   (waited >= timeoutMs && device.msSinceLastArrival() >= timeoutMs);
         },
-        timeoutMs);
+        namesLimitMs);
     return result;
 }
 } // namespace CliDevices

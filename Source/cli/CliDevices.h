@@ -34,10 +34,12 @@ juce::String modelNameOf (const DeviceInfo& info);
 // Whether both of the device's ports are still listed.
 bool stillPresent (const DeviceInfo& info);
 
-// How long the instrument may take to answer the firmware request and the slot names.
+// How long the instrument may take to answer the firmware request.
 constexpr int firmwareTimeoutMs = 5000;
 constexpr int firmwareResendMs = 1000;
-constexpr int namesTimeoutMs = 5000;
+// The names: this long in silence, and namesLimitMs in all.
+constexpr int namesTimeoutMs = 3000;
+constexpr int namesLimitMs = 60000;
 
 // Opens the ports; null when they do not open.
 std::unique_ptr<MidiDevice> open (const DeviceModel& model);

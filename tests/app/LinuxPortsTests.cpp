@@ -170,3 +170,42 @@ TEST_F (LinuxPortsTest, WhatKeepsMidiFromWorkingIsSaid)
         ports.remove (halvorn);
     }
 }
+
+TEST_F (LinuxPortsTest, TheSlotListArrivesWholeOverASlowLineAndAfterALostPiece)
+{
+    const struct
+    {
+        const char* what;
+        int bytesPerSecond;
+        int lostChunk;
+    } cases[] = {
+        // 11.5 KB at 3,125 bytes a second: longer than the names may stay silent.
+        {"5-pin DIN speed", InstrumentSimulator::Link::dinBytesPerSecond, 0},
+        // The second 256-byte piece of the list is lost on the way in: 8 names would shift.
+        {"a lost piece", 0, 2},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto halvorn = addInstrument (SimulatedModel::halvorn());
+        halvorn->fillWithPresets (360);
+        setLink (*halvorn,
+                 [&c] (auto& link)
+                 {
+                     link.bytesPerSecond = c.bytesPerSecond;
+                     link.lostChunk =
+                         c.lostChunk + (c.lostChunk > 0 ? 1 : 0); // the firmware answer is one piece
+                 });
+
+        EditorHarness app (ports);
+        ASSERT_TRUE (app.waitUntilReady()) << app.status().toStdString();
+        const auto names = app.deviceRowNames();
+        ASSERT_EQ (names.size(), 360);
+        for (int slot = 1; slot <= 360; ++slot)
+            ASSERT_EQ (names[slot - 1], halvorn->getSlotName (slot)) << slot;
+        EXPECT_EQ (halvorn->countReceived (0x20), c.lostChunk > 0 ? 2 : 1)
+            << "a damaged list is asked for again";
+        ports.remove (halvorn);
+    }
+}
