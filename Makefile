@@ -82,18 +82,19 @@ format:
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(BENCH_DIR) $(FUZZ_DIR)
 
-# Test suites under the sanitizers (each in its own build folder, with clang).
+# The whole suite under the sanitizers (each in its own build folder, with clang): every test
+# target is built, so that the command-line, package and soak tests run there too.
 SANITIZE_TESTS ?= .
 asan: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
-	@cmake --build build-asan -j $(JOBS) --target tessary_core_tests tessary_app_tests tessary-cli
+	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
 
 tsan: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
-	@cmake --build build-tsan -j $(JOBS) --target tessary_core_tests tessary_app_tests tessary-cli
+	@cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
