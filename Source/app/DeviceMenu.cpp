@@ -70,7 +70,7 @@ MenuModel DeviceMenu::describeDeviceMenu() const
     {
         menu.push_back (MenuEntry::line());
         if (connected)
-            menu.push_back (MenuEntry::item (rename, "Rename Device..."));
+            menu.push_back (MenuEntry::item (renameItem, "Rename Device..."));
         menu.push_back (MenuEntry::item (disconnect, "Disconnect"));
     }
 
@@ -112,7 +112,7 @@ void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel
     if (itemId <= 0)
         return;
 
-    if (itemId == rename)
+    if (itemId == renameItem)
     {
         showRenameDevice ({});
         return;

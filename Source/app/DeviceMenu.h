@@ -17,7 +17,7 @@ public:
     {
         noDevices = -1,
         disconnect = 1000,
-        rename = 1001,
+        renameItem = 1001,
         chooseOther = 1002
     };
 

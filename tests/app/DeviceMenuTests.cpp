@@ -131,7 +131,7 @@ TEST_F (DeviceMenuTest, WhileNamesLoadOnlyRenameGoesAhead)
         EXPECT_EQ (EditorHarness::findAlert(), nullptr);
     }
 
-    menu.deviceMenuItemChosen (DeviceMenu::rename, listed);
+    menu.deviceMenuItemChosen (DeviceMenu::renameItem, listed);
     ASSERT_NE (EditorHarness::findAlert(), nullptr);
     EXPECT_EQ (EditorHarness::findAlert()->getName(), "Rename Device");
     EXPECT_TRUE (EditorHarness::pressAlertButton ("Cancel"));

@@ -34,8 +34,11 @@ int openMenus()
     int count = 0;
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (juce::String (typeid (*desktop.getComponent (i)).name()).contains ("MenuWindow"))
+    {
+        const auto& window = *desktop.getComponent (i);
+        if (juce::String (typeid (window).name()).contains ("MenuWindow"))
             ++count;
+    }
 
     return count;
 }
