@@ -5,16 +5,6 @@
 
 namespace
 {
-bool samePorts (const juce::Array<juce::MidiDeviceInfo>& a, const juce::Array<juce::MidiDeviceInfo>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].name != b[i].name || a[i].identifier != b[i].identifier)
-            return false;
-    return true;
-}
-
 bool isPresent (const std::vector<DeviceModel>& devices, const juce::String& stableId)
 {
     return std::any_of (devices.begin(), devices.end(),
@@ -51,12 +41,6 @@ void addProbedDevices (std::vector<DeviceModel>& present, const std::vector<Devi
 
 namespace DeviceDiscovery
 {
-bool PortLists::operator== (const PortLists& other) const
-{
-    return midiAvailable == other.midiAvailable && samePorts (outputs, other.outputs) &&
-           samePorts (inputs, other.inputs);
-}
-
 PortLists listPorts (MidiPortSystem& ports)
 {
     // Without MIDI, asking for the lists costs the system a failed open each time.

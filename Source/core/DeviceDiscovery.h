@@ -17,9 +17,6 @@ struct PortLists
     juce::Array<juce::MidiDeviceInfo> outputs;
     juce::Array<juce::MidiDeviceInfo> inputs;
     bool midiAvailable = true;
-
-    bool operator== (const PortLists& other) const;
-    bool operator!= (const PortLists& other) const { return !(*this == other); }
 };
 
 PortLists listPorts (MidiPortSystem& ports);

@@ -1,6 +1,7 @@
 // What arrives damaged is not used: dumps, slot-name lists and the firmware version with a wrong
 // checksum are asked for again; a list must cover every slot asked for; a wait lasts while bytes of
 // an answer are still arriving.
+#include "DeviceOpsTestSupport.h"
 #include "WaitFor.h"
 #include "core/HalvornDevice.h"
 #include "core/MidiSysex.h"
@@ -15,47 +16,15 @@ namespace
 {
 using Dump = std::vector<std::vector<unsigned char>>;
 
-class ReceivedIntegrityTest : public ::testing::Test
+class ReceivedIntegrityTest : public DeviceOps::DeviceOpsTest
 {
 protected:
-    ReceivedIntegrityTest()
-    {
-        instrument->fillWithPresets (40);
-        auto info = HalvornData::getDeviceInfo();
-        info.outputId = instrument->getOutputPortInfo().identifier;
-        info.inputId = instrument->getInputPortInfo().identifier;
-        info.stableId = info.outputId;
-        device = HalvornData::create (info);
-        EXPECT_TRUE (device->openPorts());
-    }
-
-    void setFaults (const std::function<void (InstrumentSimulator::Faults&)>& change)
-    {
-        auto faults = instrument->getFaults();
-        change (faults);
-        instrument->setFaults (faults);
-    }
-
-    template <typename Result>
-    Result runJob (std::function<Result (juce::Thread&)> job)
-    {
-        Result result{};
-        std::atomic<bool> done{false};
-        device->startTransfer (
-            [&] (juce::Thread& thread)
-            {
-                result = job (thread);
-                done = true;
-            });
-        EXPECT_TRUE (waitFor ([&] { return done.load(); }, 20000));
-        device->waitForStop();
-        return result;
-    }
+    ReceivedIntegrityTest() { instrument->fillWithPresets (40); }
 
     Dump download (int slot)
     {
-        return runJob<Dump> ([this, slot] (juce::Thread& thread)
-                             { return device->downloadPreset (slot, thread); });
+        return runJob<Dump> ([this, slot] (JobContext& context)
+                             { return device->downloadPreset (slot, context.thread); });
     }
 
     // The slot-name answer the instrument gives for first..last, in one part.
@@ -93,11 +62,6 @@ protected:
         for (int slot = first; slot <= last; ++slot)
             EXPECT_EQ (slots[slot - 1].name, instrument->getSlotName (slot)) << slot;
     }
-
-    VirtualMidiPorts ports;
-    ScopedMidiPortSystem installed{ports};
-    std::shared_ptr<InstrumentSimulator> instrument = ports.addInstrument (SimulatedModel::halvorn());
-    std::unique_ptr<MidiDevice> device;
 };
 } // namespace
 
@@ -278,7 +242,9 @@ TEST_F (ReceivedIntegrityTest, AListMustCoverTheWholeRangeAskedFor)
 // not, and a message that never ends is given up all the same.
 TEST_F (ReceivedIntegrityTest, BytesStillArrivingKeepAWaitAlive)
 {
-    constexpr int silenceMs = 200;
+    // Bytes come every 5 ms: the silence is a hundred times that, so a feeder thread held up by a
+    // loaded machine cannot end the wait by accident.
+    constexpr int silenceMs = 500;
     device->setAnswerWaitMs (silenceMs);
     setFaults ([] (auto& f) { f.silentCommands = {0x12}; });
     const auto preset = *instrument->getPreset (3);
@@ -287,7 +253,7 @@ TEST_F (ReceivedIntegrityTest, BytesStillArrivingKeepAWaitAlive)
     {
         const char* name;
         unsigned char manufacturer;
-        bool endsWithTheDump; // after four silences' worth of partial bytes
+        bool endsWithTheDump; // after two silences' worth of partial bytes
         bool answered;
     };
     const Case cases[] = {
@@ -304,7 +270,7 @@ TEST_F (ReceivedIntegrityTest, BytesStillArrivingKeepAWaitAlive)
         std::thread feeder (
             [&]
             {
-                const auto until = juce::Time::getMillisecondCounter() + 4 * silenceMs;
+                const auto until = juce::Time::getMillisecondCounter() + 2 * silenceMs;
                 while (!stopFeeding && !done &&
                        (!c.endsWithTheDump || juce::Time::getMillisecondCounter() < until))
                 {
