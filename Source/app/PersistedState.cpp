@@ -18,6 +18,11 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::XmlElement root ("TessaryState");
     root.setAttribute ("editorWidth", editorWidth);
     root.setAttribute ("editorHeight", editorHeight);
+    if (windowPosition.has_value())
+    {
+        root.setAttribute ("windowX", windowPosition->x);
+        root.setAttribute ("windowY", windowPosition->y);
+    }
     root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
@@ -44,6 +49,9 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     editorWidth = root->getIntAttribute ("editorWidth", editorWidth);
     editorHeight = root->getIntAttribute ("editorHeight", editorHeight);
+    if (root->hasAttribute ("windowX") && root->hasAttribute ("windowY"))
+        windowPosition =
+            juce::Point<int> (root->getIntAttribute ("windowX"), root->getIntAttribute ("windowY"));
     defaultLibraryFolder = root->getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     lastFileChooserFolder = root->getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root->getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);

@@ -140,10 +140,10 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     maximiseButton.onClick = [this] { toggleMaximised(); };
     standaloneWindow.onMaximisedChanged = [this] (bool maximised)
     { maximiseButton.setShowsRestore (maximised); };
-    closeButton.onClick = []
+    closeButton.onClick = [this]
     {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
+        if (standaloneWindow.onQuitRequested)
+            standaloneWindow.onQuitRequested();
     };
 
     transfers.setBeforeCompletion ([this] { libraryRows.flush(); });
@@ -275,7 +275,7 @@ void TessaryAudioProcessorEditor::timerCallback()
 
 bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return appCommands.keyPressed (key);
+    return standaloneWindow.keyPressed (key) || appCommands.keyPressed (key);
 }
 
 void TessaryAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)

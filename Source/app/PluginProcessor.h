@@ -62,6 +62,8 @@ public:
 
     int editorWidth = 1280;
     int editorHeight = 780;
+    // The standalone window's top-left corner on the desktop, once it has been placed.
+    std::optional<juce::Point<int>> windowPosition;
     juce::StringArray userLibraryFolders;
     juce::StringArray hiddenDefaultLibraryFolders;
     juce::String defaultLibraryFolder;

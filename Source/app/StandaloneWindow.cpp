@@ -27,6 +27,11 @@ StandaloneWindow::StandaloneWindow (juce::Component& editorToUse, std::function<
     , isStandalone (std::move (standalone))
     , userAreaFor (displayUserArea)
 {
+    onQuitRequested = []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
 }
 
 StandaloneWindow::~StandaloneWindow()
@@ -120,6 +125,16 @@ void StandaloneWindow::resetWindowBounds()
                         juce::jmin (bounds.getHeight(), area->getHeight()));
         top.setBounds (bounds.withCentre (area->getCentre()).constrainedWithin (*area));
     }
+}
+
+bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (!isStandalone() || key != juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))
+        return false;
+
+    if (onQuitRequested)
+        onQuitRequested();
+    return true;
 }
 
 void StandaloneWindow::editorResized()

@@ -33,6 +33,10 @@ public:
     void mouseDrag (const juce::MouseEvent& e);
     void mouseUp (const juce::MouseEvent& e);
 
+    // Ctrl+Q (Cmd+Q on macOS) quits the standalone program, saving as closing the window does.
+    // Inside a plug-in host the key is the host's.
+    bool keyPressed (const juce::KeyPress& key);
+
     // After every layout: a window that was moved or resized is no longer maximised.
     void editorResized();
 
@@ -46,6 +50,9 @@ public:
     juce::Rectangle<int> getRestoreBounds() const { return restoreBounds; }
 
     void setUserAreaSource (UserAreaSource source) { userAreaFor = std::move (source); }
+
+    // What quitting does: the application's own quit request, unless replaced.
+    std::function<void()> onQuitRequested;
 
     // Maximised or restored: the maximise button shows what pressing it will do.
     std::function<void (bool maximised)> onMaximisedChanged;

@@ -4,14 +4,67 @@
 
 namespace SavedState
 {
+namespace
+{
+juce::File configHome()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    return juce::File::isAbsolutePath (configured) ? juce::File (configured) : juce::File ("~/.config");
+}
+} // namespace
+
+juce::File settingsFolder()
+{
+    return configHome().getChildFile ("Tessary");
+}
+
+juce::File settingsFile()
+{
+    return settingsFolder().getChildFile ("Tessary.settings");
+}
+
+juce::File olderSettingsFile()
+{
+    return configHome().getChildFile ("Tessary.settings");
+}
+
+SettingsMove moveSettingsFile (const juce::File& older, const juce::File& newer)
+{
+    if (!older.existsAsFile())
+        return SettingsMove::nothingToMove;
+    if (newer.exists())
+        return SettingsMove::newerKept;
+    if (!newer.getParentDirectory().createDirectory())
+        return SettingsMove::failed;
+
+    // A rename within one file system; otherwise a copy, and the original is removed only
+    // after the copy is complete (or the copy is removed and the original kept).
+    if (!older.moveFileTo (newer))
+        return SettingsMove::failed;
+    return newer.existsAsFile() ? SettingsMove::moved : SettingsMove::failed;
+}
+
+SettingsMove moveOlderSettings()
+{
+    return moveSettingsFile (olderSettingsFile(), settingsFile());
+}
+
+juce::File settingsFileInUse()
+{
+    const auto newer = settingsFile();
+    const auto older = olderSettingsFile();
+    return !newer.exists() && older.existsAsFile() ? older : newer;
+}
+
 juce::PropertiesFile::Options settingsOptions()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Tessary";
-    options.filenameSuffix = ".settings";
+    const auto file = settingsFileInUse();
 
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    options.folderName = juce::File::isAbsolutePath (configHome) ? configHome : "~/.config";
+    juce::PropertiesFile::Options options;
+    options.applicationName = file.getFileNameWithoutExtension();
+    options.filenameSuffix = file.getFileExtension();
+    options.folderName = file.getParentDirectory().getFullPathName();
+    options.millisecondsBeforeSaving = 0;
     return options;
 }
 
@@ -41,7 +94,7 @@ std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes)
 
 juce::Array<SavedDevice> readSavedDevices()
 {
-    const auto file = settingsOptions().getDefaultFile();
+    const auto file = settingsFileInUse();
     if (!file.existsAsFile())
         return {};
 

@@ -92,6 +92,7 @@ MenuIconButton::MenuIconButton()
     : juce::Button ("menu")
 {
     takeNoKeyboardFocus (*this);
+    setTooltip ("Menu: library folders, import and export, settings");
     setSize (44, 44);
 }
 
@@ -127,17 +128,32 @@ WindowButton::WindowButton (Type buttonType)
     , type (buttonType)
 {
     takeNoKeyboardFocus (*this);
+    setTooltip (tooltipFor (type, false));
     setSize (21, 21);
 }
 
 WindowButton::~WindowButton() = default;
+
+juce::String WindowButton::tooltipFor (Type buttonType, bool restore)
+{
+    switch (buttonType)
+    {
+        case Type::minimise:
+            return "Minimise";
+        case Type::maximise:
+            return restore ? "Restore" : "Maximise";
+        case Type::close:
+        default:
+            return "Quit Tessary";
+    }
+}
 
 void WindowButton::setShowsRestore (bool restore)
 {
     if (restore == restoreGlyph)
         return;
     restoreGlyph = restore;
-    setTooltip (restore ? "Restore" : juce::String());
+    setTooltip (tooltipFor (type, restore));
     repaint();
 }
 

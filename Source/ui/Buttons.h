@@ -63,6 +63,8 @@ public:
     void setShowsRestore (bool restore);
     bool showsRestore() const noexcept { return restoreGlyph; }
 
+    static juce::String tooltipFor (Type buttonType, bool restore);
+
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 

@@ -5,6 +5,7 @@
 CapacityMeter::CapacityMeter()
 {
     setSize (140, 12);
+    setTooltip ("Slots in use on the device");
 }
 
 CapacityMeter::~CapacityMeter() = default;
@@ -18,6 +19,9 @@ void CapacityMeter::setValues (int usedSlots, int totalSlots)
 
     used = usedSlots;
     total = newTotal;
+    setTooltip (totalSlots > 0 ? juce::String (used) + " of " + juce::String (total) + " slots in use, " +
+                                     juce::String (total - used) + " free"
+                               : juce::String ("Slots in use on the device"));
     repaint();
 }
 

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Used and total slots of the connected device as numbers and a thin accent bar.
-class CapacityMeter : public juce::Component
+class CapacityMeter : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     CapacityMeter();

@@ -39,6 +39,7 @@ ConnectionPill::ConnectionPill()
 {
     takeNoKeyboardFocus (*this);
     setSize (218, 44);
+    setTooltip ("Device menu: choose an instrument, rename or disconnect it");
 }
 
 ConnectionPill::~ConnectionPill() = default;

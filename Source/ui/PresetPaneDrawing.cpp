@@ -301,10 +301,11 @@ juce::String PresetPane::getCountLine() const
     {
         const auto shown = juce::String (filteredLibrary.size());
         const auto filtered = searchField.getText().isNotEmpty() || categoryBox.getSelectedId() != 1;
+        // The noun follows the last number: "1 preset", "0 of 1 preset", "1 of 3 presets".
+        const auto counted = filtered ? library.size() : filteredLibrary.size();
+        const auto noun = counted == 1 ? " preset for this Device" : " presets for this Device";
 
-        return filtered
-                   ? shown + " " + "of " + juce::String (library.size()) + " " + "presets for this Device"
-                   : shown + " " + "presets for this Device";
+        return filtered ? shown + " of " + juce::String (library.size()) + noun : shown + noun;
     }
 
     if (state == DeviceState::noResponse)

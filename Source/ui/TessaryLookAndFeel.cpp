@@ -12,6 +12,20 @@ TessaryLookAndFeel::TessaryLookAndFeel()
     setColour (juce::TextButton::buttonColourId, Theme::topbar);
     setColour (juce::TextButton::textColourOnId, Theme::text);
     setColour (juce::TextButton::textColourOffId, Theme::text);
+    setColour (juce::ToggleButton::textColourId, Theme::text);
+    setColour (juce::ToggleButton::tickDisabledColourId, Theme::faint);
+    setColour (juce::Label::textColourId, Theme::text);
+    setColour (juce::TextEditor::backgroundColourId, Theme::bg);
+    setColour (juce::TextEditor::textColourId, Theme::text);
+    setColour (juce::TextEditor::highlightedTextColourId, Theme::text);
+    setColour (juce::TextEditor::outlineColourId, Theme::paneBorder);
+    setColour (juce::ComboBox::backgroundColourId, Theme::bg);
+    setColour (juce::ComboBox::textColourId, Theme::text);
+    setColour (juce::ComboBox::outlineColourId, Theme::paneBorder);
+    setColour (juce::ComboBox::arrowColourId, Theme::faint);
+    setColour (juce::TooltipWindow::backgroundColourId, Theme::topbar);
+    setColour (juce::TooltipWindow::textColourId, Theme::text);
+    setColour (juce::TooltipWindow::outlineColourId, Theme::paneBorder);
 
     setDeviceAccent (Theme::defaultAccent);
 }
@@ -73,7 +87,213 @@ void TessaryLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
 
 juce::Font TessaryLookAndFeel::getAlertWindowFont()
 {
-    return Theme::uiFont (12.0f, Theme::Weight::regular).withStyle (juce::Font::italic);
+    // Plain: asking for italic would drop the embedded face for the system's sans-serif.
+    return Theme::uiFont (12.0f, Theme::Weight::regular);
+}
+
+juce::Font TessaryLookAndFeel::getAlertWindowTitleFont()
+{
+    return Theme::uiFont (17.0f, Theme::Weight::semibold);
+}
+
+juce::Font TessaryLookAndFeel::getAlertWindowMessageFont()
+{
+    return Theme::uiFont (14.0f, Theme::Weight::regular);
+}
+
+int TessaryLookAndFeel::getAlertWindowButtonHeight()
+{
+    return 32;
+}
+
+void TessaryLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                       const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    // The window itself is square; the panel sits on the program's background like a pane.
+    constexpr float corner = 12.0f;
+    constexpr float headerHeight = 56.0f;
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.fillAll (Theme::bg);
+
+    const auto panel = bounds.reduced (1.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (panel, corner);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path shape;
+        shape.addRoundedRectangle (panel, corner);
+        g.reduceClipRegion (shape);
+        const auto header = panel.withHeight (headerHeight);
+        g.setGradientFill (juce::ColourGradient::vertical (
+            Theme::topbar.withAlpha (0.6f), header.getY(),
+            alert.findColour (juce::AlertWindow::backgroundColourId), header.getBottom()));
+        g.fillRect (header);
+    }
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (panel.reduced (0.5f), corner, 1.0f);
+
+    const auto textBounds =
+        alert.getLocalBounds().reduced (1).withTop (26).withTrimmedBottom (getAlertWindowButtonHeight() + 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
+juce::Font TessaryLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return Theme::uiFont (juce::jmin (14.0f, static_cast<float> (buttonHeight) * 0.5f),
+                          Theme::Weight::medium);
+}
+
+bool TessaryLookAndFeel::isDefaultButton (const juce::Button& button)
+{
+    return dynamic_cast<const juce::TextButton*> (&button) != nullptr &&
+           button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+void TessaryLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                               const juce::Colour& backgroundColour,
+                                               bool shouldDrawButtonAsHighlighted,
+                                               bool shouldDrawButtonAsDown)
+{
+    if (!isDefaultButton (button))
+    {
+        LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, shouldDrawButtonAsHighlighted,
+                                              shouldDrawButtonAsDown);
+        return;
+    }
+
+    auto fill = Theme::getAccent (button);
+    if (shouldDrawButtonAsDown)
+        fill = fill.darker (0.2f);
+    else if (shouldDrawButtonAsHighlighted)
+        fill = fill.brighter (0.12f);
+    if (!button.isEnabled())
+        fill = fill.withMultipliedAlpha (0.5f);
+
+    const auto bounds = button.getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, 6.0f);
+    if (button.hasKeyboardFocus (false))
+    {
+        g.setColour (Theme::text.withAlpha (0.6f));
+        g.drawRoundedRectangle (bounds.reduced (1.0f), 5.0f, 1.0f);
+    }
+}
+
+void TessaryLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    // Light text on a dark accent, dark text on a light one.
+    auto colour = isDefaultButton (button)
+                      ? (Theme::getAccent (button).getPerceivedBrightness() > 0.5f ? Theme::bg : Theme::text)
+                      : button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                   : juce::TextButton::textColourOffId);
+    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (6, 2),
+                      juce::Justification::centred, 1);
+}
+
+void TessaryLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto fontSize = juce::jmin (14.0f, static_cast<float> (button.getHeight()) * 0.7f);
+    const auto tickWidth = fontSize * 1.1f;
+
+    drawTickBox (g, button, 4.0f, (static_cast<float> (button.getHeight()) - tickWidth) * 0.5f, tickWidth,
+                 tickWidth, button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted,
+                 shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (Theme::uiFont (fontSize, Theme::Weight::medium));
+    g.drawFittedText (
+        button.getButtonText(),
+        button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 8).withTrimmedRight (2),
+        juce::Justification::centredLeft, 1);
+}
+
+juce::Font TessaryLookAndFeel::inJost (const juce::Font& font)
+{
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return font;
+
+    const auto weight = font.isBold() ? Theme::Weight::bold : Theme::Weight::regular;
+    // No italic: a style change would drop the embedded face for the system's.
+    return juce::Font (Theme::jostTypeface (weight)).withHeight (font.getHeight());
+}
+
+juce::Font TessaryLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return inJost (label.getFont());
+}
+
+juce::Font TessaryLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return Theme::uiFont (juce::jmin (14.0f, static_cast<float> (box.getHeight()) * 0.6f));
+}
+
+void TessaryLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                                   juce::TextEditor& editor)
+{
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
+    // A field in a question: an inset box like the panes' search field.
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(), 5.0f);
+}
+
+void TessaryLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                                juce::TextEditor& editor)
+{
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+
+    const auto focused = editor.hasKeyboardFocus (true) && !editor.isReadOnly();
+    g.setColour (focused ? Theme::getAccent (editor) : editor.findColour (juce::TextEditor::outlineColourId));
+    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (0.5f), 5.0f,
+                            focused ? 1.5f : 1.0f);
+}
+
+juce::Rectangle<int> TessaryLookAndFeel::getTooltipBounds (const juce::String& tipText,
+                                                           juce::Point<int> screenPos,
+                                                           juce::Rectangle<int> parentArea)
+{
+    const auto font = Theme::uiFont (13.0f);
+    const auto width = juce::jmin (360, font.getStringWidth (tipText) + 24);
+    juce::AttributedString text;
+    text.append (tipText, font);
+    juce::TextLayout layout;
+    layout.createLayout (text, static_cast<float> (width - 20));
+    const auto height = static_cast<int> (std::ceil (layout.getHeight())) + 12;
+
+    // Below and right of the pointer, flipped where it would leave the screen.
+    return juce::Rectangle<int> (
+               screenPos.x > parentArea.getCentreX() ? screenPos.x - (width + 12) : screenPos.x + 24,
+               screenPos.y > parentArea.getCentreY() ? screenPos.y - (height + 6) : screenPos.y + 6, width,
+               height)
+        .constrainedWithin (parentArea);
+}
+
+void TessaryLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 6.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
+
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::centredLeft);
+    attributed.append (text, Theme::uiFont (13.0f), findColour (juce::TooltipWindow::textColourId));
+    juce::TextLayout layout;
+    layout.createLayout (attributed, static_cast<float> (width - 20));
+    layout.draw (g, bounds.reduced (10.0f, 6.0f));
 }
 
 void TessaryLookAndFeel::drawDropdownRow (juce::Graphics& g, juce::LookAndFeel& lookAndFeel,

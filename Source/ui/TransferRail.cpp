@@ -59,6 +59,10 @@ TransferRail::TransferRail()
     slotPrefixToggle.setColour (juce::ToggleButton::textColourId, Theme::faint);
     takeNoKeyboardFocus (slotPrefixToggle);
 
+    uploadButton.setTooltip ("Send the selected Library presets to the device");
+    downloadButton.setTooltip ("Save the selected device presets in the Library folder");
+    slotPrefixToggle.setTooltip ("Start downloaded file names with their slot number: 123_Name.syx");
+
     uploadButton.onClick = [this]
     {
         if (onUpload)

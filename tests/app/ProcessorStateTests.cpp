@@ -22,6 +22,7 @@ void fillEveryMember (TessaryAudioProcessor& p)
 {
     p.editorWidth = 1500;
     p.editorHeight = 900;
+    p.windowPosition = juce::Point<int> (-1200, 40); // on a monitor left of the main one
     p.userLibraryFolders = {"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"};
     p.hiddenDefaultLibraryFolders = {"music", "desktop"};
     p.defaultLibraryFolder = "/home/u/Sounds";
@@ -56,6 +57,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
 
     EXPECT_EQ (copy.editorWidth, 1500);
     EXPECT_EQ (copy.editorHeight, 900);
+    EXPECT_EQ (copy.windowPosition, std::optional<juce::Point<int>> ({-1200, 40}));
     EXPECT_EQ (copy.userLibraryFolders, original.userLibraryFolders);
     EXPECT_EQ (copy.hiddenDefaultLibraryFolders, original.hiddenDefaultLibraryFolders);
     EXPECT_EQ (copy.defaultLibraryFolder, original.defaultLibraryFolder);
@@ -81,7 +83,8 @@ TEST (ProcessorState, WritesTheDocumentLayout)
 
     EXPECT_EQ (
         savedXml (processor),
-        "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" defaultLibraryFolder=\"/home/u/Sounds\" "
+        "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" windowX=\"-1200\" windowY=\"40\" "
+        "defaultLibraryFolder=\"/home/u/Sounds\" "
         "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\" verifyDeviceWrites=\"0\">"
         "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
         "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"

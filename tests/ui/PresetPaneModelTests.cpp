@@ -100,6 +100,30 @@ TEST_F (LibraryPane, FiltersSearchPresetNamesAndCategoryHidesUncategorised)
     }
 }
 
+TEST_F (LibraryPane, OnePresetIsCountedInTheSingular)
+{
+    pane.setLibrary ({preset ("Glass Keys", 3)});
+
+    struct Case
+    {
+        const char* text;
+        const char* countLine;
+    };
+    const Case cases[] = {{"", "1 preset for this Device"},
+                          {"glass", "1 of 1 preset for this Device"},
+                          {"organ", "0 of 1 preset for this Device"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        setSearchText (pane, c.text);
+        EXPECT_EQ (pane.getCountLine(), c.countLine);
+    }
+
+    pane.setLibrary ({});
+    setSearchText (pane, "");
+    EXPECT_EQ (pane.getCountLine(), "0 presets for this Device");
+}
+
 TEST_F (LibraryPane, SelectionSurvivesRefilterWithOneCallback)
 {
     pane.setLibrary (

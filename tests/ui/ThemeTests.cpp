@@ -1,3 +1,4 @@
+#include "WidgetTestSupport.h"
 #include "ui/TessaryLookAndFeel.h"
 
 #include <BinaryData.h>
@@ -144,14 +145,120 @@ TEST (TessaryLookAndFeel, DefaultSansSerifBecomesJostBoldOrRegular)
 TEST (TessaryLookAndFeel, StandardWidgetFontsUseJost)
 {
     TessaryLookAndFeel lookAndFeel;
-    const auto popup = lookAndFeel.getPopupMenuFont();
-    EXPECT_EQ (popup.getTypefacePtr(), Theme::jostTypeface (Theme::Weight::regular));
-    EXPECT_NEAR (popup.getHeightInPoints(), 14.0f, 0.01f);
+    juce::TextButton button ("OK");
+    juce::Label plainLabel ("label", "slot #");
+    juce::ComboBox box;
+    box.setSize (200, 24);
+    juce::AlertWindow alert ("Delete requested", "Move 2 selected presets to the Bin?",
+                             juce::MessageBoxIconType::NoIcon);
 
-    const auto alert = lookAndFeel.getAlertWindowFont();
-    EXPECT_TRUE (alert.isItalic());
-    EXPECT_FALSE (alert.isBold());
-    EXPECT_FLOAT_EQ (alert.getHeight(), Theme::uiFont (12.0f).getHeight());
+    struct Case
+    {
+        const char* name;
+        juce::Font font;
+    };
+    const Case cases[] = {
+        {"popup menu", lookAndFeel.getPopupMenuFont()},
+        {"alert title", lookAndFeel.getAlertWindowTitleFont()},
+        {"alert message and its text boxes", lookAndFeel.getAlertWindowMessageFont()},
+        {"alert field labels", lookAndFeel.getAlertWindowFont()},
+        {"text button", lookAndFeel.getTextButtonFont (button, 32)},
+        {"label in the default face", lookAndFeel.getLabelFont (plainLabel)},
+        {"combo box", lookAndFeel.getComboBoxFont (box)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_NE (c.font.getTypefacePtr(), nullptr);
+        EXPECT_EQ (c.font.getTypefacePtr()->getName(), "Jost");
+    }
+
+    EXPECT_NEAR (lookAndFeel.getPopupMenuFont().getHeightInPoints(), 14.0f, 0.01f);
+    EXPECT_EQ (lookAndFeel.getAlertWindowTitleFont().getTypefacePtr(),
+               Theme::jostTypeface (Theme::Weight::semibold));
+    EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowFont().getHeight(), Theme::uiFont (12.0f).getHeight());
+
+    // A label's size and weight stay; another face is left alone.
+    plainLabel.setFont (juce::Font (20.0f, juce::Font::bold));
+    EXPECT_EQ (lookAndFeel.getLabelFont (plainLabel).getTypefacePtr(),
+               Theme::jostTypeface (Theme::Weight::bold));
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (plainLabel).getHeight(), 20.0f);
+    plainLabel.setFont (Theme::monoFont (11.0f));
+    EXPECT_EQ (lookAndFeel.getLabelFont (plainLabel).getTypefaceName(),
+               Theme::monoFont (11.0f).getTypefaceName());
+}
+
+namespace
+{
+bool near (juce::Colour a, juce::Colour b, int tolerance = 4)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance &&
+           std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+juce::Button* buttonNamed (juce::AlertWindow& alert, const juce::String& text)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST (TessaryLookAndFeel, AlertsArePanesWithTheDefaultButtonInTheAccent)
+{
+    for (const auto& accent : {Theme::halvornAccent, Theme::delvaAccent})
+    {
+        SCOPED_TRACE (accent.toDisplayString (false));
+        TessaryLookAndFeel lookAndFeel;
+        lookAndFeel.setDeviceAccent (accent);
+        juce::AlertWindow alert ("Delete requested", "Move 2 selected presets to the Bin?",
+                                 juce::MessageBoxIconType::NoIcon);
+        alert.setLookAndFeel (&lookAndFeel);
+        alert.addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        const auto image = WidgetTest::render (alert);
+        auto* main = buttonNamed (alert, "Delete");
+        auto* cancel = buttonNamed (alert, "Cancel");
+        ASSERT_TRUE (main != nullptr && cancel != nullptr);
+
+        EXPECT_TRUE (near (image.getPixelAt (0, 0), Theme::bg)) << "the panel's corner is rounded";
+        EXPECT_TRUE (near (image.getPixelAt (6, alert.getHeight() - 30), Theme::panel2)) << "the panel";
+        EXPECT_TRUE (near (image.getPixelAt (main->getX() + 5, main->getBounds().getCentreY()), accent))
+            << "the button Return presses";
+        EXPECT_FALSE (
+            near (image.getPixelAt (cancel->getX() + 5, cancel->getBounds().getCentreY()), accent, 40));
+        EXPECT_TRUE (TessaryLookAndFeel::isDefaultButton (*main));
+        EXPECT_FALSE (TessaryLookAndFeel::isDefaultButton (*cancel));
+        alert.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (TessaryLookAndFeel, TooltipsAreDrawnInTheTheme)
+{
+    TessaryLookAndFeel lookAndFeel;
+    const auto bounds = lookAndFeel.getTooltipBounds ("Minimise", {100, 100}, {0, 0, 800, 600});
+    EXPECT_GT (bounds.getWidth(), Theme::uiFont (13.0f).getStringWidth ("Minimise"));
+    EXPECT_LT (bounds.getHeight(), 40) << "one line";
+    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 800, 600)
+                     .contains (lookAndFeel.getTooltipBounds ("Quit Tessary", {795, 595}, {0, 0, 800, 600})))
+        << "kept inside the window near its corner";
+
+    juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawTooltip (g, "Minimise", bounds.getWidth(), bounds.getHeight());
+    }
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 255) << "rounded";
+    EXPECT_TRUE (near (image.getPixelAt (4, bounds.getHeight() / 2), Theme::topbar));
+    bool textDrawn = false;
+    for (int y = 3; y < bounds.getHeight() - 3; ++y)
+        for (int x = 8; x < bounds.getWidth() - 8; ++x)
+            textDrawn = textDrawn || image.getPixelAt (x, y).getPerceivedBrightness() > 0.6f;
+    EXPECT_TRUE (textDrawn);
 }
 
 TEST (TessaryLookAndFeel, PopupItemsAreAtLeast28PixelsWithoutAStandardHeight)

@@ -3,6 +3,8 @@
 #include "SnapshotRegistry.h"
 
 #include "app/AboutText.h"
+#include "app/LibrarySelection.h"
+#include "app/OpenedFiles.h"
 #include "app/PluginEditor.h"
 #include "sim/DemoInstruments.h"
 
@@ -221,6 +223,21 @@ std::function<SnapshotScene()> dialogScene (EditorRig::Populate populate, Prepar
     };
 }
 
+// Presets in a folder of the scratch home, for dialogs about files.
+juce::File writePresets (const juce::String& folderName, std::initializer_list<const char*> names)
+{
+    const auto folder = juce::File ("~/Documents/Tessary").getChildFile (folderName);
+    folder.createDirectory();
+    for (const auto* name : names)
+    {
+        juce::MemoryBlock bytes;
+        for (const auto& part : SimulatedSysex::makePreset (SimulatedModel::halvorn(), name, 2, 2, 7))
+            bytes.append (part.data(), part.size());
+        folder.getChildFile (juce::String (name) + ".syx").replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    return folder;
+}
+
 void plugEveryAction (TessaryAudioProcessorEditor& editor)
 {
     auto& actions = editor.getAppCommands().actions();
@@ -259,7 +276,7 @@ void registerMenuSubjects (SnapshotRegistry& registry)
               menuScene (nothing, [] (TessaryAudioProcessorEditor& e)
                          { return e.getStandaloneWindow().describeContextMenu (&e); }));
 
-    registry.addSubject ("dialogs", "the About window and the device dialogs (needs a display)", {480, 320})
+    registry.addSubject ("dialogs", "every alert the window shows (needs a display)", {480, 320})
         .add ("about", "About Tessary",
               dialogScene (nothing, [] (TessaryAudioProcessorEditor& e)
                            { e.getAppCommands().appMenuItemChosen (AppCommands::about); }))
@@ -286,11 +303,56 @@ void registerMenuSubjects (SnapshotRegistry& registry)
                                presets.add ({2, juce::File ("/tmp/B.syx"), "B", 0});
                                e.getUpload().checkOverwrite (presets, {1, 2}, {300, 301});
                            }))
-        .add ("undo", "Undo Last Device Change with a slot edited since",
-              dialogScene (demo, [] (TessaryAudioProcessorEditor& e)
+        .add ("delete-library", "Delete requested: two library presets to the Bin",
+              dialogScene (demo,
+                           [] (TessaryAudioProcessorEditor& e)
                            {
-                               auto* alert = e.makeAlert ("Undo Last Device Change",
-                                                          undoQuestion ("Halvorn", 3, {12}));
+                               e.getLibraryPane().getList().selectRangeOfRows (0, 1);
+                               e.doLibraryDelete();
+                           }))
+        .add ("delete-device", "Delete requested: two slots of the connected Halvorn",
+              dialogScene (demo,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               e.getDevicePane().getList().selectRangeOfRows (0, 1);
+                               e.doDelete();
+                           }))
+        .add ("no-presets", "a folder without .syx files chosen",
+              dialogScene (nothing, [] (TessaryAudioProcessorEditor& e)
+                           { e.getLibrary().folderChosen (writePresets ("Empty", {})); }))
+        .add ("replace-file", "Save As onto a file that exists",
+              dialogScene (nothing,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               const auto folder = writePresets ("Copies", {"Glass Bells"});
+                               LibrarySelection::askBeforeReplacing (
+                                   e.getDialogs(), folder.getChildFile ("Glass Bells.syx"), [] {});
+                           }))
+        .add ("export-slots", "a bank export of files named with slot numbers: the tick box",
+              dialogScene (demo,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               const auto folder = writePresets ("Numbered", {"001_Init", "002_Bass"});
+                               e.rebuildLibraryFromFolder (folder.getFullPathName());
+                               e.getLibraryPane().getList().selectRangeOfRows (0, 1);
+                               e.doExportPresets();
+                           }))
+        .add ("open-files", "files opened with Tessary, offered for import",
+              dialogScene (nothing,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               const auto folder = writePresets ("Downloads", {"Sunrise", "Low Drone"});
+                               OpenedFiles::offerForImport (
+                                   {e.getLibraryPane(), e, e.getDialogs(), [] (const juce::StringArray&) {}},
+                                   {folder.getChildFile ("Sunrise.syx").getFullPathName(),
+                                    folder.getChildFile ("Low Drone.syx").getFullPathName()});
+                           }))
+        .add ("undo", "Undo Last Device Change with a slot edited since",
+              dialogScene (demo,
+                           [] (TessaryAudioProcessorEditor& e)
+                           {
+                               auto* alert =
+                                   e.makeAlert ("Undo Last Device Change", undoQuestion ("Halvorn", 3, {12}));
                                alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
                                alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
                                e.getDialogs().show (alert);

@@ -461,8 +461,52 @@ void addDragSelectList (SnapshotRegistry& registry)
 }
 } // namespace
 
+namespace
+{
+// A tooltip as the tooltip window paints it, at the size the look-and-feel gives it.
+class TooltipPicture : public juce::Component
+{
+public:
+    explicit TooltipPicture (juce::String tipText)
+        : tip (std::move (tipText))
+    {
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto size = getLookAndFeel().getTooltipBounds (tip, {}, {0, 0, 2000, 2000});
+        g.setOrigin ((getWidth() - size.getWidth()) / 2, (getHeight() - size.getHeight()) / 2);
+        getLookAndFeel().drawTooltip (g, tip, size.getWidth(), size.getHeight());
+    }
+
+private:
+    juce::String tip;
+};
+
+void addTooltips (SnapshotRegistry& registry)
+{
+    auto tooltip = [] (const char* text)
+    {
+        return [text]
+        {
+            SnapshotScene scene;
+            scene.backdrop = Theme::bg;
+            scene.component = std::make_unique<TooltipPicture> (text);
+            return scene;
+        };
+    };
+
+    registry.addSubject ("tooltip", "the tooltips of the header and rail", {420, 44})
+        .add ("meter", "the capacity meter", tooltip ("37 of 360 slots in use, 323 free"))
+        .add ("slot-toggle", "the slot # tick box",
+              tooltip ("Start downloaded file names with their slot number: 123_Name.syx"))
+        .add ("close", "the close button", tooltip ("Quit Tessary"));
+}
+} // namespace
+
 void registerWidgetSubjects (SnapshotRegistry& registry)
 {
+    addTooltips (registry);
     addStatusBar (registry);
     addConnectionPill (registry);
     addCapacityMeter (registry);

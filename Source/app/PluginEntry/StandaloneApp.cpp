@@ -10,6 +10,8 @@
 #include "../InstanceChannel.h"
 #include "../OpenedFiles.h"
 #include "../PluginEditor.h"
+#include "../SettingsAutosave.h"
+#include "../WindowPlacement.h"
 #include "core/SavedState.h"
 
 namespace
@@ -19,7 +21,9 @@ class TessaryStandaloneApp : public juce::JUCEApplication
 public:
     TessaryStandaloneApp()
     {
-        // The command line reads the device labels from the same file.
+        // A file the move leaves behind (it could not be moved) stays the one in use; the command
+        // line reads the device labels from the same file.
+        SavedState::moveOlderSettings();
         appProperties.setStorageParameters (SavedState::settingsOptions());
     }
 
@@ -52,7 +56,11 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
+        placeWindow();
         mainWindow->setVisible (true);
+        if (auto* settings = appProperties.getUserSettings(); settings != nullptr && processor() != nullptr)
+            autosave = std::make_unique<SettingsAutosave> (*processor(), *settings,
+                                                           [this] { recordWindowPosition(); });
 
         // Once the window is up, so the question appears over it.
         if (!files.isEmpty())
@@ -61,6 +69,9 @@ public:
 
     void shutdown() override
     {
+        if (autosave != nullptr)
+            autosave->saveNow();
+        autosave = nullptr;
         channel = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -88,6 +99,33 @@ public:
     }
 
 private:
+    TessaryAudioProcessor* processor() const
+    {
+        return mainWindow != nullptr ? dynamic_cast<TessaryAudioProcessor*> (mainWindow->getAudioProcessor())
+                                     : nullptr;
+    }
+
+    // Where the window was, if that can still be reached; otherwise on a display that is there.
+    void placeWindow()
+    {
+        auto* state = processor();
+        if (state == nullptr)
+            return;
+
+        auto bounds = mainWindow->getBounds();
+        if (state->windowPosition.has_value())
+            bounds.setPosition (*state->windowPosition);
+        mainWindow->setBounds (WindowPlacement::keepOnScreen (bounds, WindowPlacement::displayWorkAreas(),
+                                                              StandaloneWindow::headerHeight));
+    }
+
+    void recordWindowPosition()
+    {
+        auto* state = processor();
+        if (state != nullptr && mainWindow->isOnDesktop() && !mainWindow->isMinimised())
+            state->windowPosition = mainWindow->getPosition();
+    }
+
     static void openFiles (const juce::StringArray& paths, bool fromAnotherStart)
     {
         auto* app = dynamic_cast<TessaryStandaloneApp*> (juce::JUCEApplicationBase::getInstance());
@@ -116,6 +154,7 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<SettingsAutosave> autosave;
 };
 } // namespace
 
