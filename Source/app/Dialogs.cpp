@@ -20,6 +20,13 @@ juce::AlertWindow* Dialogs::makeAlert (const juce::String& title, const juce::St
 
 void Dialogs::show (juce::AlertWindow* alert, std::function<void (int)> onResult)
 {
+    // The fields get the room of the panes' search field: text clear of the rounded outline.
+    for (auto* child : alert->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            field->setIndents (8, juce::jmax (0, juce::roundToInt ((static_cast<float> (field->getHeight()) -
+                                                                    field->getFont().getHeight()) *
+                                                                   0.5f)));
+
     openAlerts.add (alert);
     alert->enterModalState (true,
                             juce::ModalCallbackFunction::create (

@@ -61,7 +61,7 @@ TransferRail::TransferRail()
 
     uploadButton.setTooltip ("Send the selected Library presets to the device");
     downloadButton.setTooltip ("Save the selected device presets in the Library folder");
-    slotPrefixToggle.setTooltip ("Start downloaded file names with their slot number: 123_Name.syx");
+    slotPrefixToggle.setTooltip ("Downloads named with their slot number: 123_Name.syx");
 
     uploadButton.onClick = [this]
     {

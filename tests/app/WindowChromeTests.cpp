@@ -55,8 +55,7 @@ TEST_F (WindowChromeTest, TheHeaderAndRailExplainThemselvesOnHover)
     const Case cases[] = {
         {"upload", railButton (rail, 0), "Send the selected Library presets to the device"},
         {"download", railButton (rail, 1), "Save the selected device presets in the Library folder"},
-        {"slot number", railButton (rail, 2),
-         "Start downloaded file names with their slot number: 123_Name.syx"},
+        {"slot number", railButton (rail, 2), "Downloads named with their slot number: 123_Name.syx"},
         {"pill", &editor.getConnectionPill(), "Device menu: choose an instrument, rename or disconnect it"},
         {"meter", &editor.getCapacityMeter(),
          juce::String (used) + " of " + juce::String (total) + " slots in use, " +

@@ -496,10 +496,10 @@ void addTooltips (SnapshotRegistry& registry)
         };
     };
 
-    registry.addSubject ("tooltip", "the tooltips of the header and rail", {420, 44})
+    registry.addSubject ("tooltip", "the tooltips of the header and rail", {420, 60})
         .add ("meter", "the capacity meter", tooltip ("37 of 360 slots in use, 323 free"))
         .add ("slot-toggle", "the slot # tick box",
-              tooltip ("Start downloaded file names with their slot number: 123_Name.syx"))
+              tooltip ("Downloads named with their slot number: 123_Name.syx"))
         .add ("close", "the close button", tooltip ("Quit Tessary"));
 }
 } // namespace
