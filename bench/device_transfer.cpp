@@ -1,7 +1,10 @@
 // Transfer speed against a zero-latency simulated instrument. Each device operation is measured
 // next to the same exchange done raw through the virtual ports (send, wait for the answer), so
-// the difference is the program's own overhead per request.
+// the difference is the program's own overhead per request. The downloads and uploads run again
+// with the MIDI log recording, and one recording is timed alone: both give the log's cost as a
+// ratio to the transfer's.
 #include "core/HalvornDevice.h"
+#include "core/MidiLog.h"
 #include "core/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 
@@ -124,6 +127,12 @@ void deviceDownloadAll (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (numSlots - 1));
 }
 
+void deviceDownloadAllLogged (benchmark::State& state)
+{
+    const ScopedMidiLogRecording recording;
+    deviceDownloadAll (state);
+}
+
 void rawUploadAll (benchmark::State& state)
 {
     auto& r = rig();
@@ -144,12 +153,32 @@ void deviceUploadAll (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (numSlots - 1));
 }
 
+void deviceUploadAllLogged (benchmark::State& state)
+{
+    const ScopedMidiLogRecording recording;
+    deviceUploadAll (state);
+}
+
+// One dump part recorded into a log of its own, as the input thread records it.
+void logOneMessage (benchmark::State& state)
+{
+    MidiLog log;
+    const ScopedMidiLogRecording recording (log);
+    const auto& part = rig().dumps.front().front();
+    for (auto _ : state)
+        log.record (MidiLogEntry::Direction::received, part.data(), static_cast<int> (part.size()));
+    benchmark::DoNotOptimize (log.end());
+}
+
 BENCHMARK (rawAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 BENCHMARK (deviceAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (deviceDownloadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (deviceUploadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (logOneMessage)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
 // Keeps each benchmark's real time per iteration so that the overheads can be printed.
 class RecordingReporter final : public benchmark::ConsoleReporter
@@ -187,6 +216,25 @@ int main (int argc, char** argv)
     overhead ("AcknowledgedRequest", 1.0);
     overhead ("DownloadAll", numSlots - 1);
     overhead ("UploadAll", (numSlots - 1) * 3.0);
+
+    // The log's cost: the whole transfer with it recording against without, and one recording's
+    // time against one slot's exchange (a download is a request and three parts, an upload three
+    // stores and their acknowledgements).
+    const auto oneRecord = reporter.seconds["logOneMessage"];
+    auto logCost = [&] (const std::string& name, double messagesPerSlot)
+    {
+        const auto plain = reporter.seconds["device" + name];
+        const auto logged = reporter.seconds["device" + name + "Logged"];
+        if (plain <= 0.0 || logged <= 0.0)
+            return;
+        const auto perSlot = plain / (numSlots - 1);
+        std::printf ("MIDI log, %-12s logged %9.3f ms, not logged %9.3f ms, ratio %.4f; "
+                     "recording per slot %.2f us = %.3f %% of the slot's exchange\n",
+                     name.c_str(), logged * 1e3, plain * 1e3, logged / plain,
+                     oneRecord * messagesPerSlot * 1e6, oneRecord * messagesPerSlot / perSlot * 100.0);
+    };
+    logCost ("DownloadAll", 4.0);
+    logCost ("UploadAll", 6.0);
     benchmark::Shutdown();
     return 0;
 }

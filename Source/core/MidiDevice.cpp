@@ -1,9 +1,11 @@
 #include "MidiDevice.h"
 
+#include "MidiLog.h"
 #include "MidiSysex.h"
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -138,11 +140,34 @@ void MidiDevice::sendSysEx (const juce::MidiMessage& message)
         port = output;
     }
 
-    if (port != nullptr)
+    if (port == nullptr)
+        return;
+
+    const juce::ScopedLock lock (sendLock);
+    if (!waitForMessageGap())
+        return;
+    // Logged first: the answer may be logged by the input thread before sending returns.
+    MidiLog::shared().record (MidiLogEntry::Direction::sent, message.getRawData(), message.getRawDataSize());
+    port->sendMessageNow (message);
+    lastSentAt = std::chrono::steady_clock::now();
+}
+
+bool MidiDevice::waitForMessageGap()
+{
+    const auto pause = std::chrono::milliseconds (messagePauseMs.load());
+    if (pause.count() <= 0)
+        return true;
+
+    // In short steps, so that closing the ports does not wait out a long pause.
+    const auto sendAt = lastSentAt + pause;
+    for (auto now = std::chrono::steady_clock::now(); now < sendAt; now = std::chrono::steady_clock::now())
     {
-        const juce::ScopedLock lock (sendLock);
-        port->sendMessageNow (message);
+        if (!isOpen())
+            return false;
+        std::this_thread::sleep_for (
+            std::min<std::chrono::steady_clock::duration> (sendAt - now, std::chrono::milliseconds (5)));
     }
+    return true;
 }
 
 void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
@@ -310,7 +335,7 @@ void MidiDevice::setFirmwareVersion (const juce::String& version)
 bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
 {
     // Given up on silence, not on a fixed time: a long answer on a slow line takes seconds.
-    const auto silence = static_cast<int64_t> (answerWaitMs.load());
+    const auto silence = static_cast<int64_t> (answerWaitMs.load() + messagePauseMs.load());
     const auto start = nowMs();
     const auto end = start + silence * longestAnswerWaits;
     for (;;)
@@ -436,11 +461,13 @@ bool MidiDevice::waitForQuiet (juce::Thread& thread)
 bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
 {
     const auto start = nowMs();
+    const auto pause = messagePauseMs.load();
     for (;;)
     {
         const auto now = nowMs();
         // Quiet from the later of `since` and the last arrival.
-        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs || now - start >= quietWaitLimitMs)
+        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs + pause ||
+            now - start >= quietWaitLimitMs + pause)
             break;
         if (thread.threadShouldExit() || !isOpen())
             return false;
@@ -591,6 +618,8 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
 
     const auto* bytes = message.getRawData();
     const auto size = message.getRawDataSize();
+    // Before any check: what another instrument or a damaged line sent is what the log is for.
+    MidiLog::shared().record (MidiLogEntry::Direction::received, bytes, size);
 
     if (size < 8 || !isFromThisInstrument (bytes, size))
         return;

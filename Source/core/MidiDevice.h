@@ -4,6 +4,7 @@
 #include "MidiPortSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,7 +35,8 @@ public:
     bool ensurePortsOpen();
     bool isOpen() const { return portsOpen; }
 
-    // Sending (any thread).
+    // Sending (any thread). Each message waits for the pause after the one before, and goes into
+    // the MIDI log while that records.
     void sendSysEx (const juce::MidiMessage& message);
     void sendRequest (unsigned char command, const std::vector<unsigned char>& payload);
 
@@ -105,6 +107,12 @@ public:
         quietWaitLimitMs = juce::jmax (quietWaitMs.load(), limitMs);
     }
 
+    // The least time between two messages sent, for USB-MIDI interfaces that drop SysEx coming
+    // faster (0: none). Every wait for an answer is that much longer.
+    void setMessagePauseMs (int ms) { messagePauseMs = juce::jlimit (0, maxMessagePauseMs, ms); }
+    int getMessagePauseMs() const { return messagePauseMs; }
+    static constexpr int maxMessagePauseMs = 1000;
+
     void accumulateDump (const unsigned char* bytes, int size);
     virtual void releaseWaits();
 
@@ -166,6 +174,7 @@ protected:
 
 private:
     bool waitForQuietSince (int64_t since, juce::Thread& thread);
+    bool waitForMessageGap();
     void answerLost();
     void discardAnswers();
     void sendNamesRequest (int firstSlot, int lastSlot);
@@ -176,7 +185,9 @@ private:
     // Held only to swap the ports, never while one is used: answers that ask again send from the
     // MIDI input thread, which closing the ports waits for.
     juce::CriticalSection portLock;
-    juce::CriticalSection sendLock; // one message at a time on the line
+    juce::CriticalSection sendLock;                   // one message at a time on the line
+    std::chrono::steady_clock::time_point lastSentAt; // sendLock
+    std::atomic<int> messagePauseMs{0};
     std::shared_ptr<MidiOutputPort> output;
     std::unique_ptr<MidiInputPort> input;
     std::atomic<bool> portsOpen{false};
