@@ -128,8 +128,9 @@ juce::String MidiLog::formatHex (const MidiLogEntry& entry)
 juce::String MidiLog::describe (const MidiLogEntry& entry)
 {
     auto meaning = MidiSysex::describeMessage (entry.bytes.data(), entry.numBytesKept());
-    if (!entry.checksumOk)
-        meaning << (meaning.isEmpty() ? "" : ", ") << "wrong checksum";
+    // Only the protocol's own checksum is known; other makers compute theirs otherwise.
+    if (!entry.checksumOk && meaning.isNotEmpty())
+        meaning << ", wrong checksum";
     return meaning;
 }
 

@@ -137,6 +137,12 @@ TEST (MidiLog, LinesSayTimeDirectionLengthMeaningAndBytes)
     const auto damaged = MidiLog::formatLine (entry);
     EXPECT_TRUE (damaged.contains ("300 bytes  preset dump request, slot 5, wrong checksum")) << damaged;
     EXPECT_TRUE (damaged.endsWith (" ...")) << damaged;
+
+    // Another maker's message: neither its command nor its checksum is ours to judge.
+    const unsigned char foreign[] = {0xf0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7f, 0x00, 0x41, 0xf7};
+    entry.length = static_cast<int> (sizeof (foreign));
+    std::copy (std::begin (foreign), std::end (foreign), entry.bytes.begin());
+    EXPECT_EQ (MidiLog::describe (entry), "");
 }
 
 TEST (MidiLog, TheDeviceRecordsWhatGoesOverTheLine)
