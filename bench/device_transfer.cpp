@@ -172,23 +172,32 @@ void logOneMessage (benchmark::State& state)
 
 BENCHMARK (rawAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 BENCHMARK (deviceAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (deviceDownloadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (deviceUploadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (3);
+// A shared machine's load moves single runs by tens of percent: each is repeated and its
+// quickest repetition counts.
+BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (deviceDownloadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
+BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
+BENCHMARK (deviceUploadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
 BENCHMARK (logOneMessage)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
-// Keeps each benchmark's real time per iteration so that the overheads can be printed.
+// Keeps each benchmark's quickest real time per iteration so that the overheads can be printed.
 class RecordingReporter final : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            seconds[run.run_name.function_name] =
+        {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
+            const auto time =
                 run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
+            const auto found = seconds.find (run.run_name.function_name);
+            if (found == seconds.end() || time < found->second)
+                seconds[run.run_name.function_name] = time;
+        }
         ConsoleReporter::ReportRuns (runs);
     }
 

@@ -2,6 +2,8 @@
 
 #include "MidiSysex.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr uint32_t lengthMask = 0x3fffffff;
@@ -38,15 +40,13 @@ void MidiLog::record (MidiLogEntry::Direction direction, const unsigned char* by
 
     slot.timeMs.store (juce::Time::currentTimeMillis(), std::memory_order_relaxed);
     slot.lengthAndFlags.store (flags, std::memory_order_relaxed);
+    std::array<unsigned char, MidiLogEntry::bytesKept> start{};
+    std::memcpy (start.data(), bytes, static_cast<size_t> (juce::jmin (size, MidiLogEntry::bytesKept)));
     for (size_t w = 0; w < slot.words.size(); ++w)
     {
         uint64_t word = 0;
-        for (int b = 0; b < bytesPerWord; ++b)
-        {
-            const auto at = static_cast<int> (w) * bytesPerWord + b;
-            if (at < size)
-                word |= static_cast<uint64_t> (bytes[at]) << (8 * b);
-        }
+        for (size_t b = bytesPerWord; b-- > 0;)
+            word = (word << 8) | start[w * bytesPerWord + b];
         slot.words[w].store (word, std::memory_order_relaxed);
     }
 
