@@ -148,7 +148,7 @@ TEST_F (MidiLogWindowTest, PauseBetweenMessagesIsASubMenuThatReachesTheDevice)
     EXPECT_EQ (harness->connection().getDevice().getMessagePauseMs(), 10);
 }
 
-// An interface that loses messages sent closer together than 30 ms: an upload fails without the
+// An interface that loses messages sent closer together than 50 ms: an upload fails without the
 // pause and goes through with the menu's 50 ms.
 TEST_F (MidiLogWindowTest, TheMenusPauseCarriesAnUploadThroughASlowInterface)
 {
@@ -156,7 +156,7 @@ TEST_F (MidiLogWindowTest, TheMenusPauseCarriesAnUploadThroughASlowInterface)
     const auto preset = *halvorn->getPreset (3);
     ASSERT_GE (preset.size(), 2u);
     auto link = halvorn->getLink();
-    link.minMessageGapMs = 30;
+    link.minMessageGapMs = 50;
     halvorn->setLink (link);
     harness->connection().getDevice().setAnswerWaitMs (300);
 

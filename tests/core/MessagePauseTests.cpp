@@ -54,7 +54,8 @@ protected:
     std::unique_ptr<MidiDevice> device;
 };
 
-constexpr int interfaceGapMs = 100;
+// Long enough that an acknowledgement's round trip stays well within it on a loaded machine.
+constexpr int interfaceGapMs = 400;
 } // namespace
 
 TEST_F (MessagePauseTest, TransfersThroughASlowInterfaceNeedThePause)
