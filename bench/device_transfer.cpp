@@ -159,14 +159,16 @@ void deviceUploadAllLogged (benchmark::State& state)
     deviceUploadAll (state);
 }
 
-// One dump part recorded into a log of its own, as the input thread records it.
+// One dump part recorded into a log of its own, as the input thread records it (its time comes
+// with it from the port, as a sent message's comes from the pause's reading of the clock).
 void logOneMessage (benchmark::State& state)
 {
     MidiLog log;
     const ScopedMidiLogRecording recording (log);
     const auto& part = rig().dumps.front().front();
+    const auto stamp = juce::Time::getMillisecondCounterHiRes();
     for (auto _ : state)
-        log.record (MidiLogEntry::Direction::received, part.data(), static_cast<int> (part.size()));
+        log.record (MidiLogEntry::Direction::received, part.data(), static_cast<int> (part.size()), stamp);
     benchmark::DoNotOptimize (log.end());
 }
 
@@ -194,6 +196,8 @@ public:
                 continue;
             const auto time =
                 run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
+            cpuSeconds[run.run_name.function_name] =
+                run.GetAdjustedCPUTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
             const auto found = seconds.find (run.run_name.function_name);
             if (found == seconds.end() || time < found->second)
                 seconds[run.run_name.function_name] = time;
@@ -202,6 +206,7 @@ public:
     }
 
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds; // of the last run
 };
 } // namespace
 
@@ -229,7 +234,8 @@ int main (int argc, char** argv)
     // The log's cost: the whole transfer with it recording against without, and one recording's
     // time against one slot's exchange (a download is a request and three parts, an upload three
     // stores and their acknowledgements).
-    const auto oneRecord = reporter.seconds["logOneMessage"];
+    // One recording on its own thread: its processor time is its cost, whatever else the machine runs.
+    const auto oneRecord = reporter.cpuSeconds["logOneMessage"];
     auto logCost = [&] (const std::string& name, double messagesPerSlot)
     {
         const auto plain = reporter.seconds["device" + name];

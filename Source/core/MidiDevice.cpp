@@ -146,26 +146,32 @@ void MidiDevice::sendSysEx (const juce::MidiMessage& message)
     const juce::ScopedLock lock (sendLock);
     if (!waitForMessageGap())
         return;
-    // Logged first: the answer may be logged by the input thread before sending returns.
-    MidiLog::shared().record (MidiLogEntry::Direction::sent, message.getRawData(), message.getRawDataSize());
+    // Its place in the log is taken first: the answer may be logged by the input thread before
+    // sending returns. The time it went is read once, for the pause and for the log.
+    auto& log = MidiLog::shared();
+    const auto place = log.reserve();
     port->sendMessageNow (message);
-    lastSentAt = std::chrono::steady_clock::now();
+    lastSentAtMs = juce::Time::getMillisecondCounterHiRes();
+    log.fill (place, MidiLogEntry::Direction::sent, message.getRawData(), message.getRawDataSize(),
+              lastSentAtMs);
 }
 
 bool MidiDevice::waitForMessageGap()
 {
-    const auto pause = std::chrono::milliseconds (messagePauseMs.load());
-    if (pause.count() <= 0)
+    const auto pause = messagePauseMs.load();
+    if (pause <= 0)
         return true;
 
     // In short steps, so that closing the ports does not wait out a long pause.
-    const auto sendAt = lastSentAt + pause;
-    for (auto now = std::chrono::steady_clock::now(); now < sendAt; now = std::chrono::steady_clock::now())
+    // The counter counts whole microseconds: a hair more, so that none comes a fraction early.
+    const auto sendAt = lastSentAtMs + pause + 0.01;
+    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < sendAt;
+         now = juce::Time::getMillisecondCounterHiRes())
     {
         if (!isOpen())
             return false;
         std::this_thread::sleep_for (
-            std::min<std::chrono::steady_clock::duration> (sendAt - now, std::chrono::milliseconds (5)));
+            std::chrono::duration<double, std::milli> (juce::jmin (sendAt - now, 5.0)));
     }
     return true;
 }
@@ -619,7 +625,8 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
     const auto* bytes = message.getRawData();
     const auto size = message.getRawDataSize();
     // Before any check: what another instrument or a damaged line sent is what the log is for.
-    MidiLog::shared().record (MidiLogEntry::Direction::received, bytes, size);
+    MidiLog::shared().record (MidiLogEntry::Direction::received, bytes, size,
+                              message.getTimeStamp() * 1000.0);
 
     if (size < 8 || !isFromThisInstrument (bytes, size))
         return;

@@ -4,7 +4,6 @@
 #include "MidiPortSystem.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -185,8 +184,8 @@ private:
     // Held only to swap the ports, never while one is used: answers that ask again send from the
     // MIDI input thread, which closing the ports waits for.
     juce::CriticalSection portLock;
-    juce::CriticalSection sendLock;                   // one message at a time on the line
-    std::chrono::steady_clock::time_point lastSentAt; // sendLock
+    juce::CriticalSection sendLock; // one message at a time on the line
+    double lastSentAtMs = 0.0;      // Time::getMillisecondCounterHiRes(); sendLock
     std::atomic<int> messagePauseMs{0};
     std::shared_ptr<MidiOutputPort> output;
     std::unique_ptr<MidiInputPort> input;

@@ -12,7 +12,11 @@ constexpr uint32_t badChecksumFlag = 0x80000000;
 constexpr int bytesPerWord = 8;
 } // namespace
 
-MidiLog::MidiLog() = default;
+MidiLog::MidiLog()
+    : wallMinusCounterMs (static_cast<double> (juce::Time::currentTimeMillis()) -
+                          juce::Time::getMillisecondCounterHiRes())
+{
+}
 
 MidiLog& MidiLog::shared()
 {
@@ -20,16 +24,35 @@ MidiLog& MidiLog::shared()
     return log;
 }
 
-void MidiLog::record (MidiLogEntry::Direction direction, const unsigned char* bytes, int size)
+void MidiLog::record (MidiLogEntry::Direction direction, const unsigned char* bytes, int size,
+                      double counterMs)
 {
-    if (!isRecording() || bytes == nullptr || size <= 0)
-        return;
+    fill (reserve(), direction, bytes, size, counterMs);
+}
+
+uint64_t MidiLog::reserve()
+{
+    if (!isRecording())
+        return 0;
 
     const auto index = next.fetch_add (1, std::memory_order_relaxed);
     auto& slot = slots[static_cast<size_t> (index % capacity)];
-
     slot.stamp.store (2 * index + 1, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
+    return index + 1;
+}
+
+void MidiLog::fill (uint64_t place, MidiLogEntry::Direction direction, const unsigned char* bytes, int size,
+                    double counterMs)
+{
+    if (place == 0)
+        return;
+    const auto index = place - 1;
+    auto& slot = slots[static_cast<size_t> (index % capacity)];
+    if (bytes == nullptr || size < 0)
+        size = 0;
+    if (counterMs <= 0.0)
+        counterMs = juce::Time::getMillisecondCounterHiRes();
 
     const auto checksumOk = MidiSysex::hasValidChecksum (bytes, static_cast<size_t> (size));
     auto flags = static_cast<uint32_t> (size) & lengthMask;
@@ -38,10 +61,11 @@ void MidiLog::record (MidiLogEntry::Direction direction, const unsigned char* by
     if (!checksumOk)
         flags |= badChecksumFlag;
 
-    slot.timeMs.store (juce::Time::currentTimeMillis(), std::memory_order_relaxed);
+    slot.timeMs.store (static_cast<int64_t> (wallMinusCounterMs + counterMs), std::memory_order_relaxed);
     slot.lengthAndFlags.store (flags, std::memory_order_relaxed);
     std::array<unsigned char, MidiLogEntry::bytesKept> start{};
-    std::memcpy (start.data(), bytes, static_cast<size_t> (juce::jmin (size, MidiLogEntry::bytesKept)));
+    if (size > 0)
+        std::memcpy (start.data(), bytes, static_cast<size_t> (juce::jmin (size, MidiLogEntry::bytesKept)));
     for (size_t w = 0; w < slot.words.size(); ++w)
     {
         uint64_t word = 0;

@@ -48,8 +48,17 @@ public:
     void stopRecording() { holders.fetch_sub (1, std::memory_order_relaxed); }
     bool isRecording() const { return holders.load (std::memory_order_relaxed) > 0; }
 
-    // Any thread; returns at once while nobody records.
-    void record (MidiLogEntry::Direction direction, const unsigned char* bytes, int size);
+    // Any thread; returns at once while nobody records. `counterMs` is when the message went or
+    // came, by Time::getMillisecondCounterHiRes() (a MIDI input stamps what arrives so); 0: now.
+    void record (MidiLogEntry::Direction direction, const unsigned char* bytes, int size,
+                 double counterMs = 0.0);
+
+    // The same in two steps, for a message whose time is known only once it has gone: its place
+    // in the order is taken first, so that an answer arriving meanwhile is listed after it. A place
+    // of 0 (nobody records) is filled with nothing. Readers stop at a place not filled yet.
+    uint64_t reserve();
+    void fill (uint64_t place, MidiLogEntry::Direction direction, const unsigned char* bytes, int size,
+               double counterMs);
 
     // The entries recorded from `cursor` on, oldest first; those already overwritten are skipped.
     // `cursor` moves past what was returned, so that a reader calling again gets only new ones.
@@ -79,6 +88,9 @@ private:
 
     bool readSlot (uint64_t index, MidiLogEntry& entry) const;
 
+    // Wall-clock time minus the millisecond counter, taken once: reading the clock for every
+    // message would cost more than the rest of the recording.
+    const double wallMinusCounterMs;
     std::atomic<int> holders{0};
     std::atomic<uint64_t> next{0};
     std::array<Slot, capacity> slots;
