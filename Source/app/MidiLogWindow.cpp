@@ -303,7 +303,7 @@ void MidiLogView::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     g.setColour (Theme::dim);
     g.drawText (juce::String (entry.length), columns.length, juce::Justification::centredRight, false);
 
-    g.setColour (entry.checksumOk ? Theme::text : Theme::warn);
+    g.setColour (meaning.endsWith ("wrong checksum") ? Theme::warn : Theme::text);
     g.drawText (meaning.isNotEmpty() ? meaning : juce::String ("-"), columns.meaning,
                 juce::Justification::centredLeft, true);
 
