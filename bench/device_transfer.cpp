@@ -1,7 +1,10 @@
 // Transfer speed against a zero-latency simulated instrument. Each device operation is measured
 // next to the same exchange done raw through the virtual ports (send, wait for the answer), so
-// the difference is the program's own overhead per request.
+// the difference is the program's own overhead per request. The downloads and uploads run again
+// with the MIDI log recording, and one recording is timed alone: both give the log's cost as a
+// ratio to the transfer's.
 #include "core/HalvornDevice.h"
+#include "core/MidiLog.h"
 #include "core/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 
@@ -124,6 +127,12 @@ void deviceDownloadAll (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (numSlots - 1));
 }
 
+void deviceDownloadAllLogged (benchmark::State& state)
+{
+    const ScopedMidiLogRecording recording;
+    deviceDownloadAll (state);
+}
+
 void rawUploadAll (benchmark::State& state)
 {
     auto& r = rig();
@@ -144,26 +153,60 @@ void deviceUploadAll (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (numSlots - 1));
 }
 
+void deviceUploadAllLogged (benchmark::State& state)
+{
+    const ScopedMidiLogRecording recording;
+    deviceUploadAll (state);
+}
+
+// One dump part recorded into a log of its own, as the input thread records it (its time comes
+// with it from the port, as a sent message's comes from the pause's reading of the clock).
+void logOneMessage (benchmark::State& state)
+{
+    MidiLog log;
+    const ScopedMidiLogRecording recording (log);
+    const auto& part = rig().dumps.front().front();
+    const auto stamp = juce::Time::getMillisecondCounterHiRes();
+    for (auto _ : state)
+        log.record (MidiLogEntry::Direction::received, part.data(), static_cast<int> (part.size()), stamp);
+    benchmark::DoNotOptimize (log.end());
+}
+
 BENCHMARK (rawAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 BENCHMARK (deviceAcknowledgedRequest)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
-BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3);
+// A shared machine's load moves single runs by tens of percent: each is repeated and its
+// quickest repetition counts.
+BENCHMARK (rawDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (deviceDownloadAll)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (deviceDownloadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (5);
+BENCHMARK (rawUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
+BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
+BENCHMARK (deviceUploadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
+BENCHMARK (logOneMessage)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
-// Keeps each benchmark's real time per iteration so that the overheads can be printed.
+// Keeps each benchmark's quickest real time per iteration so that the overheads can be printed.
 class RecordingReporter final : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            seconds[run.run_name.function_name] =
+        {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
+            const auto time =
                 run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
+            cpuSeconds[run.run_name.function_name] =
+                run.GetAdjustedCPUTime() / (run.time_unit == benchmark::kMillisecond ? 1e3 : 1e6);
+            const auto found = seconds.find (run.run_name.function_name);
+            if (found == seconds.end() || time < found->second)
+                seconds[run.run_name.function_name] = time;
+        }
         ConsoleReporter::ReportRuns (runs);
     }
 
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds; // of the last run
 };
 } // namespace
 
@@ -187,6 +230,26 @@ int main (int argc, char** argv)
     overhead ("AcknowledgedRequest", 1.0);
     overhead ("DownloadAll", numSlots - 1);
     overhead ("UploadAll", (numSlots - 1) * 3.0);
+
+    // The log's cost: the whole transfer with it recording against without, and one recording's
+    // time against one slot's exchange (a download is a request and three parts, an upload three
+    // stores and their acknowledgements).
+    // One recording on its own thread: its processor time is its cost, whatever else the machine runs.
+    const auto oneRecord = reporter.cpuSeconds["logOneMessage"];
+    auto logCost = [&] (const std::string& name, double messagesPerSlot)
+    {
+        const auto plain = reporter.seconds["device" + name];
+        const auto logged = reporter.seconds["device" + name + "Logged"];
+        if (plain <= 0.0 || logged <= 0.0)
+            return;
+        const auto perSlot = plain / (numSlots - 1);
+        std::printf ("MIDI log, %-12s logged %9.3f ms, not logged %9.3f ms, ratio %.4f; "
+                     "recording per slot %.2f us = %.3f %% of the slot's exchange\n",
+                     name.c_str(), logged * 1e3, plain * 1e3, logged / plain,
+                     oneRecord * messagesPerSlot * 1e6, oneRecord * messagesPerSlot / perSlot * 100.0);
+    };
+    logCost ("DownloadAll", 4.0);
+    logCost ("UploadAll", 6.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -60,6 +60,15 @@ MenuModel AppCommands::describeAppMenu() const
     const auto canUndo =
         hooks.undoLastDeviceChange && hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
 
+    std::vector<MenuEntry> pauseChoices;
+    for (const auto id : {noMessagePause, messagePause10, messagePause20, messagePause50})
+    {
+        const auto ms = pauseOfItem (id);
+        pauseChoices.push_back (MenuEntry::tick (id,
+                                                 ms == 0 ? juce::String ("None") : juce::String (ms) + " ms",
+                                                 parts.processor.pauseBetweenMessagesMs == ms));
+    }
+
     return {
         MenuEntry::item (connectionItem, connectionText,
                          !connection.isProbing() && (disconnected || !connection.isNamesPending())),
@@ -70,6 +79,8 @@ MenuModel AppCommands::describeAppMenu() const
         MenuEntry::item (backUpDevice, "Back Up Device",
                          state == DeviceState::connected && hooks.backUpDevice != nullptr),
         MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites),
+        MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
+        MenuEntry::item (midiLog, "MIDI Log"),
         MenuEntry::line(),
         MenuEntry::item (refreshLibrary, "Refresh Library"),
         MenuEntry::item (importPresets, "Import Presets into Library...", hooks.doImportPresets != nullptr),
@@ -160,6 +171,17 @@ void AppCommands::appMenuItemChosen (int itemId)
             run (hooks.backUpDevice);
             break;
 
+        case midiLog:
+            openMidiLog();
+            break;
+
+        case noMessagePause:
+        case messagePause10:
+        case messagePause20:
+        case messagePause50:
+            setMessagePause (pauseOfItem (itemId));
+            break;
+
         case verifyDeviceWrites:
             parts.processor.verifyDeviceWrites = !parts.processor.verifyDeviceWrites;
             parts.shell.setStatus (parts.processor.verifyDeviceWrites
@@ -170,6 +192,40 @@ void AppCommands::appMenuItemChosen (int itemId)
         default:
             break;
     }
+}
+
+int AppCommands::pauseOfItem (int itemId)
+{
+    switch (itemId)
+    {
+        case messagePause10:
+            return 10;
+        case messagePause20:
+            return 20;
+        case messagePause50:
+            return 50;
+        default:
+            return 0;
+    }
+}
+
+void AppCommands::setMessagePause (int ms)
+{
+    parts.processor.pauseBetweenMessagesMs = ms;
+    parts.connection.applyMessagePause();
+    parts.shell.setStatus (ms == 0 ? juce::String ("Messages go to the device without a pause")
+                                   : "Messages go to the device " + juce::String (ms) + " ms apart");
+}
+
+void AppCommands::openMidiLog()
+{
+    if (midiLogWindow == nullptr)
+    {
+        midiLogWindow = std::make_unique<MidiLogWindow> (parts.processor.getTessaryLookAndFeel());
+        midiLogWindow->getView().onStatus = [this] (const juce::String& text)
+        { parts.shell.setStatus (text); };
+    }
+    midiLogWindow->open();
 }
 
 void AppCommands::refreshLibraryFolder()

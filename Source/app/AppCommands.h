@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "LibraryController.h"
 #include "MenuModel.h"
+#include "MidiLogWindow.h"
 #include "Shell.h"
 
 #include <functional>
@@ -43,8 +44,17 @@ public:
         manual = 10,
         undoDeviceChange = 11,
         backUpDevice = 12,
-        verifyDeviceWrites = 13
+        verifyDeviceWrites = 13,
+        midiLog = 16,
+        messagePause = 17, // the sub-menu of the pauses below
+        noMessagePause = 18,
+        messagePause10 = 19,
+        messagePause20 = 20,
+        messagePause50 = 21
     };
+
+    // The pauses "Pause Between Messages" offers, by item.
+    static int pauseOfItem (int itemId);
 
     // What the commands work on. `owner` is the window's content (look-and-feel, lifetime); the
     // menu drops from `menuButton`.
@@ -87,15 +97,21 @@ public:
 
     static juce::KeyPress undoKey();
 
+    // The MIDI log's window, once the menu has opened it.
+    MidiLogWindow* getMidiLogWindow() { return midiLogWindow.get(); }
+
 private:
     void clearBothSelections();
     void refreshLibraryFolder();
     void openWebAddress (const juce::String& address);
     static void run (const std::function<void()>& hook);
+    void openMidiLog();
+    void setMessagePause (int ms);
 
     Parts parts;
     AppActions hooks;
     AddressOpener openAddress;
+    std::unique_ptr<MidiLogWindow> midiLogWindow;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE (AppCommands)

@@ -396,6 +396,7 @@ void ConnectionManager::switchToDevice (const DeviceModel& model)
 
     device.reset(); // the previous device stops its transfer thread and closes its ports first
     device = model.create (model.info);
+    applyMessagePause();
     currentDevice = model.info;
 
     if (modelChanged)
@@ -446,4 +447,10 @@ void ConnectionManager::stopTransferBeforeChange()
 {
     if (callbacks.beforeDeviceChange)
         callbacks.beforeDeviceChange();
+}
+
+void ConnectionManager::applyMessagePause()
+{
+    if (device != nullptr)
+        device->setMessagePauseMs (processor.pauseBetweenMessagesMs);
 }

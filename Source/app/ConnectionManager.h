@@ -82,6 +82,8 @@ public:
     void reloadDevice();
     // Names the present devices again (after a label changed) and takes the current one's name.
     void refreshCurrentDeviceName();
+    // Gives the device the processor's "Pause Between Messages" (also done for every new device).
+    void applyMessagePause();
 
     MidiDevice& getDevice() { return *device; }
     bool hasDevice() const { return device != nullptr; }

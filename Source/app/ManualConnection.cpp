@@ -61,6 +61,7 @@ void ConnectionManager::tryDeviceModel()
 
     device.reset(); // the previous model's object closes its ports first
     device = candidate.create (candidate.info);
+    applyMessagePause();
 
     if (!device->openPorts())
     {

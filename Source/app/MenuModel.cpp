@@ -14,7 +14,10 @@ juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookA
         }
 
         juce::PopupMenu::Item item (entry.text);
-        item.itemID = entry.id;
+        // A sub-menu's row with an id would close the menu when clicked, with nothing chosen.
+        item.itemID = entry.subMenu.empty() ? entry.id : 0;
+        if (!entry.subMenu.empty())
+            item.subMenu = std::make_unique<juce::PopupMenu> (buildPopupMenu (entry.subMenu, lookAndFeel));
         item.isEnabled = entry.enabled;
         item.isTicked = entry.ticked;
         if (entry.colour.has_value())
@@ -28,7 +31,11 @@ juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookA
 const MenuEntry* findMenuEntry (const MenuModel& model, int id)
 {
     for (const auto& entry : model)
+    {
         if (!entry.separator && entry.id == id)
             return &entry;
+        if (const auto* inner = findMenuEntry (entry.subMenu, id))
+            return inner;
+    }
     return nullptr;
 }

@@ -16,6 +16,7 @@ struct MenuEntry
     std::optional<juce::Colour> colour;
     bool separator = false;
     bool ticked = false;
+    std::vector<MenuEntry> subMenu; // a row that opens these when it has any
 
     static MenuEntry item (int id, const juce::String& text, bool enabled = true)
     {
@@ -34,6 +35,15 @@ struct MenuEntry
         return entry;
     }
 
+    // A row that opens a menu of its own; the row itself is not chosen.
+    static MenuEntry sub (int id, const juce::String& text, std::vector<MenuEntry> entries,
+                          bool enabled = true)
+    {
+        auto entry = item (id, text, enabled);
+        entry.subMenu = std::move (entries);
+        return entry;
+    }
+
     static MenuEntry line()
     {
         MenuEntry entry;
@@ -46,5 +56,5 @@ using MenuModel = std::vector<MenuEntry>;
 
 juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookAndFeel);
 
-// The entry with this id, if the menu has one.
+// The entry with this id, if the menu or one of its sub-menus has one.
 const MenuEntry* findMenuEntry (const MenuModel& model, int id);

@@ -27,6 +27,7 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
     root.setAttribute ("verifyDeviceWrites", verifyDeviceWrites ? 1 : 0);
+    root.setAttribute ("pauseBetweenMessagesMs", pauseBetweenMessagesMs);
 
     auto* userFolders = root.createNewChildElement ("UserLibraryFolders");
     for (const auto& path : userLibraryFolders)
@@ -56,6 +57,8 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
     lastFileChooserFolder = root->getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root->getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
     verifyDeviceWrites = root->getBoolAttribute ("verifyDeviceWrites", true);
+    pauseBetweenMessagesMs =
+        juce::jlimit (0, maxPauseBetweenMessagesMs, root->getIntAttribute ("pauseBetweenMessagesMs", 0));
 
     if (auto* userFolders = root->getChildByName ("UserLibraryFolders"))
     {

@@ -71,6 +71,10 @@ public:
     bool addSlotNumPrefix = false;
     // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
     bool verifyDeviceWrites = true;
+    // The least time between two messages sent to the instrument ("Pause Between Messages"), for
+    // USB-MIDI interfaces that drop SysEx coming too fast.
+    int pauseBetweenMessagesMs = 0;
+    static constexpr int maxPauseBetweenMessagesMs = 1000;
     juce::Array<SavedDevice> savedDevices;
     std::optional<DeviceInfo> lastDevice;
     // Where the application menu's web items lead.

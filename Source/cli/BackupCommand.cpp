@@ -31,7 +31,7 @@ int runBackup (const CliOptions& options, const CliStreams& streams)
     if (chosen.exitCode != exitOk)
         return chosen.exitCode;
 
-    auto session = connectWithNames (chosen.model, streams);
+    auto session = connectWithNames (chosen.model, streams, options.pauseMs);
     if (session.exitCode != exitOk)
         return session.exitCode;
 

@@ -25,6 +25,14 @@ const char* nameOf (Command command)
     return "help";
 }
 
+std::optional<int> pauseFrom (const juce::String& value)
+{
+    if (value.isEmpty() || value.length() > 4 || !value.containsOnly ("0123456789"))
+        return std::nullopt;
+    const auto pause = value.getIntValue();
+    return pause <= CliOptions::maxPauseMs ? std::optional<int> (pause) : std::nullopt;
+}
+
 ParsedArguments failure (const juce::String& message)
 {
     return {std::nullopt, message};
@@ -115,6 +123,16 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
             options.noVerify = true;
         else if (name == "--device")
             options.device = value;
+        else if (name == "--verbose")
+            options.verbose = true;
+        else if (name == "--pause")
+        {
+            const auto pause = pauseFrom (value);
+            if (!pause.has_value())
+                return failure ("--pause needs a number of milliseconds from 0 to " +
+                                juce::String (CliOptions::maxPauseMs));
+            options.pauseMs = *pause;
+        }
     }
 
     const auto needsFolder = options.command == Command::backup || options.command == Command::restore;

@@ -21,8 +21,12 @@ struct CliOptions
     bool noPrefix = false; // backup: file names without "NNN_"
     bool yes = false;      // restore: overwrite filled slots without asking
     bool noVerify = false; // restore: a store counts when acknowledged, without reading the slot back
+    bool verbose = false;  // every MIDI message sent and received is printed to stderr
+    int pauseMs = 0;       // the least time between two messages sent
     juce::String device;   // name or stable id; empty: the only one present
     juce::String folder;   // as given
+
+    static constexpr int maxPauseMs = 1000;
 };
 
 struct ParsedArguments

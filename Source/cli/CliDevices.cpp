@@ -102,9 +102,11 @@ bool stillPresent (const DeviceInfo& info)
            listed (ports.getAvailableInputs(), info.inputId);
 }
 
-std::unique_ptr<MidiDevice> open (const DeviceModel& model)
+std::unique_ptr<MidiDevice> open (const DeviceModel& model, int pauseMs)
 {
     auto device = model.create (model.info);
+    if (device != nullptr)
+        device->setMessagePauseMs (pauseMs);
     if (device == nullptr || !device->openPorts())
         return nullptr;
     return device;

@@ -41,8 +41,8 @@ constexpr int firmwareResendMs = 1000;
 constexpr int namesTimeoutMs = 3000;
 constexpr int namesLimitMs = 60000;
 
-// Opens the ports; null when they do not open.
-std::unique_ptr<MidiDevice> open (const DeviceModel& model);
+// Opens the ports, with `pauseMs` between two messages sent; null when they do not open.
+std::unique_ptr<MidiDevice> open (const DeviceModel& model, int pauseMs = 0);
 
 // The firmware version, or empty when no answer came in time.
 juce::String askFirmware (MidiDevice& device, int timeoutMs = firmwareTimeoutMs);

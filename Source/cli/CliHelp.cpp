@@ -209,6 +209,7 @@ _tessary_cli()
     case $prev in
         @VALUE_OPTIONS@)
             [[ $prev == --device ]] && _tessary_cli_devices "$1" "$demo" "$cur"
+            [[ $prev == --pause ]] && mapfile -t COMPREPLY < <(compgen -W "0 10 20 50" -- "$cur")
             return ;;
     esac
 

@@ -5,6 +5,7 @@
 #include "CliCommands.h"
 #include "CliHelp.h"
 #include "CliOutput.h"
+#include "core/MidiLog.h"
 #include "sim/DemoInstruments.h"
 
 int main (int argc, char* argv[])
@@ -28,16 +29,27 @@ int main (int argc, char* argv[])
         DemoInstruments::install();
 
     const CliStreams streams;
-    switch (options.command)
+    std::unique_ptr<MidiLogPrinter> verbose;
+    if (options.verbose)
+        verbose = std::make_unique<MidiLogPrinter> ([&streams] (const juce::String& line)
+                                                    { printLine (streams.err, line); });
+
+    // The verbose lines still on their way are printed before the program ends.
+    const auto status = [&]
     {
-        case CliOptions::Command::list:
-            return runList (options, streams);
-        case CliOptions::Command::backup:
-            return runBackup (options, streams);
-        case CliOptions::Command::restore:
-            return runRestore (options, streams);
-        case CliOptions::Command::help:
-            break;
-    }
-    return exitOk;
+        switch (options.command)
+        {
+            case CliOptions::Command::list:
+                return runList (options, streams);
+            case CliOptions::Command::backup:
+                return runBackup (options, streams);
+            case CliOptions::Command::restore:
+                return runRestore (options, streams);
+            case CliOptions::Command::help:
+                break;
+        }
+        return static_cast<int> (exitOk);
+    }();
+    verbose.reset();
+    return status;
 }

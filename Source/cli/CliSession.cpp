@@ -15,10 +15,12 @@ ChosenDevice chooseDevice (const CliOptions& options, const CliStreams& streams)
     return {*choice.device, exitOk};
 }
 
-CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams)
+static_assert (CliOptions::maxPauseMs == MidiDevice::maxMessagePauseMs);
+
+CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams, int pauseMs)
 {
     CliSession session;
-    session.device = CliDevices::open (model);
+    session.device = CliDevices::open (model, pauseMs);
     if (session.device == nullptr)
     {
         printError (streams.err, "can't open the ports of " + model.info.name + " - try replugging it");

@@ -21,7 +21,8 @@ struct CliSession
     int exitCode = exitOk;
 };
 
-CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams);
+// `pauseMs`: the least time between two messages sent (--pause).
+CliSession connectWithNames (const DeviceModel& model, const CliStreams& streams, int pauseMs);
 
 // "slots 1, 2, 5 and 7 more": a short list for one line.
 juce::String shortSlotList (const juce::Array<int>& slots, int shown = 8);

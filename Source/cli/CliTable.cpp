@@ -44,6 +44,13 @@ const std::vector<OptionEntry>& options()
          {Command::restore},
          "restore: do not read slots back after storing them",
          true},
+        {"--pause",
+         "MS",
+         {},
+         "wait MS milliseconds (0 to 1000) between two messages sent, for MIDI interfaces that lose "
+         "SysEx sent too fast; 10 to 50 is usually enough",
+         false},
+        {"--verbose", nullptr, {}, "print every MIDI message sent and received to stderr", false},
         {"--demo", nullptr, {}, "use simulated instruments instead of the MIDI ports", true},
         {"--help", nullptr, {}, "show this help and exit (also -h and 'help')", false},
     };

@@ -2,7 +2,7 @@
 #include "CliDevices.h"
 #include "CliOutput.h"
 
-int runList (const CliOptions&, const CliStreams& streams)
+int runList (const CliOptions& options, const CliStreams& streams)
 {
     const auto present = CliDevices::findPresent();
     if (present.empty())
@@ -18,7 +18,7 @@ int runList (const CliOptions&, const CliStreams& streams)
     std::vector<Row> rows{{"NAME", "MODEL", "ID", "FIRMWARE"}};
     for (const auto& d : present)
     {
-        auto device = CliDevices::open (d);
+        auto device = CliDevices::open (d, options.pauseMs);
         auto firmware = device != nullptr ? CliDevices::askFirmware (*device) : juce::String();
         rows.push_back ({d.info.name, CliDevices::modelNameOf (d.info), d.info.stableId,
                          firmware.isNotEmpty() ? firmware : juce::String ("(no answer)")});

@@ -70,7 +70,7 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     if (refuseWholePlan (plan, folder, info, streams))
         return exitRefused;
 
-    auto session = connectWithNames (chosen.model, streams);
+    auto session = connectWithNames (chosen.model, streams, options.pauseMs);
     if (session.exitCode != exitOk)
         return session.exitCode;
     auto& device = *session.device;

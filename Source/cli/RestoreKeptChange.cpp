@@ -51,7 +51,7 @@ int restoreKeptChange (const CliOptions& options, const CliStreams& streams, con
         }
     }
 
-    auto session = connectWithNames (model, streams);
+    auto session = connectWithNames (model, streams, options.pauseMs);
     if (session.exitCode != exitOk)
         return session.exitCode;
     auto& device = *session.device;

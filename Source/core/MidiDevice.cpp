@@ -1,9 +1,11 @@
 #include "MidiDevice.h"
 
+#include "MidiLog.h"
 #include "MidiSysex.h"
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -138,11 +140,40 @@ void MidiDevice::sendSysEx (const juce::MidiMessage& message)
         port = output;
     }
 
-    if (port != nullptr)
+    if (port == nullptr)
+        return;
+
+    const juce::ScopedLock lock (sendLock);
+    if (!waitForMessageGap())
+        return;
+    // Its place in the log is taken first: the answer may be logged by the input thread before
+    // sending returns. The time it went is read once, for the pause and for the log.
+    auto& log = MidiLog::shared();
+    const auto place = log.reserve();
+    port->sendMessageNow (message);
+    lastSentAtMs = juce::Time::getMillisecondCounterHiRes();
+    log.fill (place, MidiLogEntry::Direction::sent, message.getRawData(), message.getRawDataSize(),
+              lastSentAtMs);
+}
+
+bool MidiDevice::waitForMessageGap()
+{
+    const auto pause = messagePauseMs.load();
+    if (pause <= 0)
+        return true;
+
+    // In short steps, so that closing the ports does not wait out a long pause.
+    // The counter counts whole microseconds: a hair more, so that none comes a fraction early.
+    const auto sendAt = lastSentAtMs + pause + 0.01;
+    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < sendAt;
+         now = juce::Time::getMillisecondCounterHiRes())
     {
-        const juce::ScopedLock lock (sendLock);
-        port->sendMessageNow (message);
+        if (!isOpen())
+            return false;
+        std::this_thread::sleep_for (
+            std::chrono::duration<double, std::milli> (juce::jmin (sendAt - now, 5.0)));
     }
+    return true;
 }
 
 void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
@@ -310,7 +341,7 @@ void MidiDevice::setFirmwareVersion (const juce::String& version)
 bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
 {
     // Given up on silence, not on a fixed time: a long answer on a slow line takes seconds.
-    const auto silence = static_cast<int64_t> (answerWaitMs.load());
+    const auto silence = static_cast<int64_t> (answerWaitMs.load() + messagePauseMs.load());
     const auto start = nowMs();
     const auto end = start + silence * longestAnswerWaits;
     for (;;)
@@ -436,11 +467,13 @@ bool MidiDevice::waitForQuiet (juce::Thread& thread)
 bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
 {
     const auto start = nowMs();
+    const auto pause = messagePauseMs.load();
     for (;;)
     {
         const auto now = nowMs();
         // Quiet from the later of `since` and the last arrival.
-        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs || now - start >= quietWaitLimitMs)
+        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs + pause ||
+            now - start >= quietWaitLimitMs + pause)
             break;
         if (thread.threadShouldExit() || !isOpen())
             return false;
@@ -591,6 +624,9 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
 
     const auto* bytes = message.getRawData();
     const auto size = message.getRawDataSize();
+    // Before any check: what another instrument or a damaged line sent is what the log is for.
+    MidiLog::shared().record (MidiLogEntry::Direction::received, bytes, size,
+                              message.getTimeStamp() * 1000.0);
 
     if (size < 8 || !isFromThisInstrument (bytes, size))
         return;

@@ -34,7 +34,8 @@ public:
     bool ensurePortsOpen();
     bool isOpen() const { return portsOpen; }
 
-    // Sending (any thread).
+    // Sending (any thread). Each message waits for the pause after the one before, and goes into
+    // the MIDI log while that records.
     void sendSysEx (const juce::MidiMessage& message);
     void sendRequest (unsigned char command, const std::vector<unsigned char>& payload);
 
@@ -105,6 +106,12 @@ public:
         quietWaitLimitMs = juce::jmax (quietWaitMs.load(), limitMs);
     }
 
+    // The least time between two messages sent, for USB-MIDI interfaces that drop SysEx coming
+    // faster (0: none). Every wait for an answer is that much longer.
+    void setMessagePauseMs (int ms) { messagePauseMs = juce::jlimit (0, maxMessagePauseMs, ms); }
+    int getMessagePauseMs() const { return messagePauseMs; }
+    static constexpr int maxMessagePauseMs = 1000;
+
     void accumulateDump (const unsigned char* bytes, int size);
     virtual void releaseWaits();
 
@@ -166,6 +173,7 @@ protected:
 
 private:
     bool waitForQuietSince (int64_t since, juce::Thread& thread);
+    bool waitForMessageGap();
     void answerLost();
     void discardAnswers();
     void sendNamesRequest (int firstSlot, int lastSlot);
@@ -177,6 +185,8 @@ private:
     // MIDI input thread, which closing the ports waits for.
     juce::CriticalSection portLock;
     juce::CriticalSection sendLock; // one message at a time on the line
+    double lastSentAtMs = 0.0;      // Time::getMillisecondCounterHiRes(); sendLock
+    std::atomic<int> messagePauseMs{0};
     std::shared_ptr<MidiOutputPort> output;
     std::unique_ptr<MidiInputPort> input;
     std::atomic<bool> portsOpen{false};

@@ -1,5 +1,6 @@
 #include "MidiSysex.h"
 
+#include "DeviceCatalog.h"
 #include "SysexParts.h"
 #include "TessaryData.h"
 
@@ -256,6 +257,68 @@ std::optional<int> readPresetCategory (const DeviceInfo& model, const unsigned c
         return std::nullopt;
 
     return data[9];
+}
+
+juce::String describeMessage (const unsigned char* bytes, int size)
+{
+    constexpr int commandAt = 4;
+    if (bytes == nullptr || size <= commandAt || bytes[0] != kSysexStart)
+        return {};
+
+    // Another maker's commands mean other things.
+    const auto& models = DeviceCatalog::getModels();
+    if (std::none_of (models.begin(), models.end(),
+                      [bytes] (const DeviceModel& model)
+                      { return model.info.manufacturerId == bytes[1] && model.info.modelId == bytes[2]; }))
+        return {};
+
+    // The byte at `at`, when the kept start of the message reaches it.
+    const auto byteAt = [bytes, size] (int at) { return at < size ? static_cast<int> (bytes[at]) : -1; };
+    const auto slotAt = [&byteAt] (int at)
+    {
+        const auto bank = byteAt (at);
+        const auto index = byteAt (at + 1);
+        return bank < 0 || index < 0 ? juce::String ("?") : juce::String ((bank << 7) + index + 1);
+    };
+    const auto partAt = [&byteAt] (int at)
+    {
+        const auto count = byteAt (at);
+        const auto part = byteAt (at + 1);
+        return (part < 0 ? juce::String ("?") : juce::String (part)) + "/" +
+               (count < 0 ? juce::String ("?") : juce::String (count));
+    };
+
+    switch (bytes[commandAt])
+    {
+        case 0x0f:
+        {
+            const auto high = byteAt (6);
+            const auto low = byteAt (7);
+            if (high < 0 || low < 0)
+                return "acknowledgement";
+            return ((high << 7) | low) == 0 ? "acknowledgement: accepted" : "acknowledgement: refused";
+        }
+        case kDumpPart:
+            return "preset dump part " + partAt (6);
+        case 0x12:
+            return "preset dump request, slot " + slotAt (6);
+        case kStorePart:
+            return "preset store part " + partAt (8) + ", slot " + slotAt (6);
+        case 0x14:
+            return "preset delete, slot " + slotAt (6);
+        case 0x20:
+            if (slotAt (6) == slotAt (8))
+                return "slot names request, slot " + slotAt (6);
+            return "slot names request, slots " + slotAt (6) + "-" + slotAt (8);
+        case 0x21:
+            return "slot names part " + partAt (6);
+        case 0x40:
+            return "firmware version request";
+        case 0x41:
+            return "firmware version";
+        default:
+            return {};
+    }
 }
 
 std::vector<unsigned char> buildSlotInfoMessage (const DeviceInfo& model, int slot)

@@ -60,6 +60,11 @@ std::optional<juce::String> readPresetName (const DeviceInfo& model, const unsig
 // The category of a first dump part, when it is one the model knows.
 std::optional<int> readPresetCategory (const DeviceInfo& model, const unsigned char* data, int length);
 
+// What a message of the protocol is, for a person reading the MIDI log: "preset dump part 2/3",
+// "acknowledgement: refused". `size` may be less than the whole message (the start is enough);
+// empty when the bytes are not one of the protocol's commands from one of the known models.
+juce::String describeMessage (const unsigned char* bytes, int size);
+
 // The bank-file message naming the slot the following preset came from.
 std::vector<unsigned char> buildSlotInfoMessage (const DeviceInfo& model, int slot);
 } // namespace MidiSysex

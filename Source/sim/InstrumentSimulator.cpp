@@ -176,11 +176,18 @@ int InstrumentSimulator::countRejected() const
     return rejected;
 }
 
+int InstrumentSimulator::countTooSoon() const
+{
+    const std::lock_guard<std::mutex> lock (contentLock);
+    return tooSoon;
+}
+
 void InstrumentSimulator::resetCounters()
 {
     const std::lock_guard<std::mutex> lock (contentLock);
     receivedByCommand.clear();
     rejected = 0;
+    tooSoon = 0;
 }
 
 void InstrumentSimulator::setPluggedIn (bool shouldBePluggedIn)
@@ -201,7 +208,20 @@ void InstrumentSimulator::receive (const unsigned char* data, int size, int gene
     if (data[0] == 0xf0 && isBooting())
         return;
 
-    const auto sendLimit = getLink().sendLimitBytes;
+    int sendLimit = 0;
+    {
+        const std::lock_guard<std::mutex> lock (contentLock);
+        sendLimit = link.sendLimitBytes;
+        const auto now = std::chrono::steady_clock::now();
+        if (link.minMessageGapMs > 0 && lastArrival.has_value() &&
+            now - *lastArrival < std::chrono::milliseconds (link.minMessageGapMs))
+        {
+            ++tooSoon;
+            return;
+        }
+        lastArrival = now;
+    }
+
     const auto arriving = sendLimit > 0 ? juce::jmin (size, sendLimit) : size;
     {
         const std::lock_guard<std::mutex> lock (queueLock);

@@ -69,6 +69,9 @@ public:
         // A message the program sends that is longer than this reaches the instrument cut to this
         // length, as the kernel's buffer cuts a long SysEx (0: no limit).
         int sendLimitBytes = 0;
+        // A message the program sends less than this many milliseconds after the last one that got
+        // through is lost, as on a USB-MIDI interface that cannot keep up (0: none).
+        int minMessageGapMs = 0;
 
         static constexpr int usbChunkBytes = 256;      // what the ALSA sequencer hands over at once
         static constexpr int dinBytesPerSecond = 3125; // 31,250 baud, ten bits a byte
@@ -126,6 +129,8 @@ public:
     // What it received: counts of well-formed messages by command, and messages it rejected.
     int countReceived (int command) const;
     int countRejected() const;
+    // Messages lost on the way in because they came too soon after another (Link::minMessageGapMs).
+    int countTooSoon() const;
     void resetCounters();
 
     // Plugging. An unplugged instrument drops what is sent to it and answers nothing; ports
@@ -195,6 +200,8 @@ private:
     int receivedMessages = 0;
     Link link;
     int piecesSent = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastArrival; // of a message that got through
+    int tooSoon = 0;
 
     std::atomic<bool> pluggedIn{true};
     std::atomic<int> plugGeneration{0};

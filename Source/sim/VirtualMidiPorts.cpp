@@ -50,7 +50,10 @@ private:
     {
         if (reply.wholeMessage)
         {
-            callback.handleIncomingMidiMessage (nullptr, juce::MidiMessage (reply.bytes, reply.size));
+            // Stamped as the system's MIDI input stamps what arrives.
+            callback.handleIncomingMidiMessage (
+                nullptr, juce::MidiMessage (reply.bytes, reply.size,
+                                            juce::Time::getMillisecondCounterHiRes() * 0.001));
             return;
         }
 

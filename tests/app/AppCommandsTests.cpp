@@ -68,16 +68,17 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     const auto menu = commands.describeAppMenu();
     EXPECT_EQ (AppTest::describe (menu),
                juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
-                                   "Select All on Device", "Back Up Device", "Verify Device Writes", "---",
-                                   "Refresh Library", "Import Presets into Library...",
-                                   "Export Selected from Library...", "---", "Clear Selection", "---",
-                                   "Brannoc Website", "Open Manual", "---", "About Tessary"}));
+                                   "Select All on Device", "Back Up Device", "Verify Device Writes",
+                                   "Pause Between Messages", "MIDI Log", "---", "Refresh Library",
+                                   "Import Presets into Library...", "Export Selected from Library...", "---",
+                                   "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
+                                   "About Tessary"}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 13, 3, 7, 8, 5, 9, 10, 6}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)

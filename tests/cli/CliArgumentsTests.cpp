@@ -50,6 +50,9 @@ TEST (CliArguments, AcceptedLines)
         {{"backup", "-h"}, Command::help, false, false, false, false, "", ""},
         {{"frob", "--help"}, Command::help, false, false, false, false, "", ""},
         {{"help"}, Command::help, false, false, false, false, "", ""},
+        {{"list", "--verbose", "--pause", "20"}, Command::list, false, false, false, false, "", ""},
+        {{"--pause=1000", "restore", "r"}, Command::restore, false, false, false, false, "", "r"},
+        {{"backup", "--pause", "0", "--verbose", "b"}, Command::backup, false, false, false, false, "", "b"},
     };
 
     for (const auto& c : cases)
@@ -66,6 +69,12 @@ TEST (CliArguments, AcceptedLines)
         EXPECT_EQ (options.noVerify, juce::String (line).contains ("--no-verify")) << line;
         EXPECT_EQ (options.device, c.device) << line;
         EXPECT_EQ (options.folder, c.folder) << line;
+        EXPECT_EQ (options.verbose, juce::String (line).contains ("--verbose")) << line;
+        const auto pause = juce::String (line)
+                               .fromFirstOccurrenceOf ("--pause", false, false)
+                               .trimCharactersAtStart ("= ")
+                               .getIntValue();
+        EXPECT_EQ (options.pauseMs, pause) << line;
     }
 }
 
@@ -91,6 +100,11 @@ TEST (CliArguments, RefusedLinesSayWhyInOneLine)
         {{"--demo=1", "list"}, "--demo takes no value"},
         {{"backup", "--frob", "d"}, "unknown option '--frob'"},
         {{"backup", "-f", "d"}, "unknown option '-f'"},
+        {{"list", "--pause"}, "--pause needs a value"},
+        {{"list", "--pause", "1001"}, "--pause needs a number of milliseconds from 0 to 1000"},
+        {{"list", "--pause=-5"}, "--pause needs a number of milliseconds from 0 to 1000"},
+        {{"list", "--pause", "20ms"}, "--pause needs a number of milliseconds from 0 to 1000"},
+        {{"--verbose=yes", "list"}, "--verbose takes no value"},
     };
 
     for (const auto& c : cases)

@@ -164,6 +164,22 @@ LINES
         expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
         ;;
 
+    verbose)
+        # The results are the same; every message sent and received is a line on stderr.
+        run list --demo --verbose --pause 20
+        expect_status 0
+        [[ $(wc -l <"$work/out") -eq 3 ]] || fail "expected a header and two rows: $(cat "$work/out")"
+        time='[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}'
+        [[ $(grep -cE "^$time  sent +8 bytes  firmware version request +F0 3E [0-9A-F]{2} 00 40 00 [0-9A-F]{2} F7$" \
+            "$work/err") -eq 2 ]] || fail "not one request per instrument: $(cat "$work/err")"
+        [[ $(grep -cE "^$time  received +20 bytes  firmware version +F0 3E [0-9A-F ]+ \.\.\.$" "$work/err") -eq 2 ]] ||
+            fail "not one answer per instrument: $(cat "$work/err")"
+        [[ $(wc -l <"$work/err") -eq 4 ]] || fail "more than the messages: $(cat "$work/err")"
+
+        run list --demo
+        [[ ! -s "$work/err" ]] || fail "messages printed without --verbose: $(cat "$work/err")"
+        ;;
+
     no-device)
         run backup --demo --device Nowhere "$work/b"
         expect_status 3

@@ -88,9 +88,12 @@ case $scenario in
     completion)
         expect_replies $'backup\nlist\nrestore' "$cli" ""
         expect_replies "restore" "$cli" re
-        expect_replies $'--demo\n--help' "$cli" --
-        expect_replies $'--demo\n--help' "$cli" list --
-        expect_replies $'--demo\n--device\n--force\n--help\n--no-prefix' "$cli" backup --
+        expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" --
+        expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" list --
+        expect_replies $'--demo\n--device\n--force\n--help\n--no-prefix\n--pause\n--verbose' "$cli" backup --
+        # The pauses the window offers.
+        expect_replies $'0\n10\n20\n50' "$cli" list --pause ""
+        expect_replies "20" "$cli" restore --pause = 2
         expect_replies "--yes" "$cli" --demo restore --y
         # Device names from the simulated instruments' `list`.
         expect_replies $'Delva\nHalvorn' "$cli" --demo backup --device ""

@@ -501,3 +501,49 @@ TEST (SlotInfo, NamesTheSlotWithTheBankModelByte)
         for (const auto& model : {halvorn(), delva()})
             EXPECT_EQ (MidiSysex::buildSlotInfoMessage (model, slot), makeSlotInfo (model, slot)) << slot;
 }
+
+TEST (MessageMeaning, NamesEachCommandFromTheStartOfItsBytes)
+{
+    const auto& model = halvorn();
+    const auto dumpParts = makeDump (model, "Init", 1, 3);
+    const auto ack = [&model] (int status)
+    {
+        return bytesOf (MidiSysex::buildRequest (
+            model, 0x0f,
+            {static_cast<unsigned char> (status >> 7), static_cast<unsigned char> (status & 0x7f)}));
+    };
+
+    struct Case
+    {
+        Bytes bytes;
+        int kept; // how much of the start the log kept (-1: all)
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {bytesOf (MidiSysex::buildRequest (model, 0x40, {})), -1, "firmware version request"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x41, Bytes (12, 0x32))), 16, "firmware version"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x20, {0, 0, 2, 0x7f})), -1,
+         "slot names request, slots 1-384"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x20, {1, 2, 1, 2})), -1, "slot names request, slot 131"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x21, {4, 2, 0, 0})), 16, "slot names part 2/4"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x12, {1, 0})), -1, "preset dump request, slot 129"},
+        {dumpParts[1], 16, "preset dump part 2/3"},
+        {bytesOf (MidiSysex::makePresetDumpMessage (model, dumpParts[2], 7)), 16,
+         "preset store part 3/3, slot 7"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x14, {0, 9})), -1, "preset delete, slot 10"},
+        {ack (0), -1, "acknowledgement: accepted"},
+        {ack (4), -1, "acknowledgement: refused"},
+        {ack (0x100), -1, "acknowledgement: refused"},
+        {dumpParts[0], 7, "preset dump part ?/3"},
+        {bytesOf (MidiSysex::buildRequest (model, 0x55, {})), -1, ""},
+        {Bytes{0x90, 0x3c, 0x40}, -1, ""},
+        {Bytes{0xf0, 0x3e}, -1, ""},
+        {Bytes{0xf0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7f, 0x00, 0x41, 0xf7}, -1, ""},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto kept = c.kept < 0 ? static_cast<int> (c.bytes.size()) : c.kept;
+        EXPECT_EQ (MidiSysex::describeMessage (c.bytes.data(), kept), juce::String (c.meaning)) << c.meaning;
+    }
+}
