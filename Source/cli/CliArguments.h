@@ -12,7 +12,8 @@ struct CliOptions
         help,
         list,
         backup,
-        restore
+        restore,
+        compare
     };
 
     Command command = Command::help;
@@ -21,6 +22,8 @@ struct CliOptions
     bool noPrefix = false; // backup: file names without "NNN_"
     bool yes = false;      // restore: overwrite filled slots without asking
     bool noVerify = false; // restore: a store counts when acknowledged, without reading the slot back
+    bool loose = false;    // compare: a preset saved under another name counts as saved
+    bool json = false;     // compare: the result as one JSON object
     juce::String device;   // name or stable id; empty: the only one present
     juce::String folder;   // as given
 };
