@@ -380,7 +380,7 @@ void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce
     g.setColour (quiet);
     g.drawText (juce::String (slot.slot).paddedLeft ('0', slotDigits), main.removeFromLeft (numberColumn),
                 juce::Justification::centredLeft, true);
-    main.removeFromLeft (numberGap);
+    const auto markArea = main.removeFromLeft (numberGap);
 
     if (slot.isEmpty())
     {
@@ -388,6 +388,8 @@ void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce
         g.drawText ("empty", main, juce::Justification::centredLeft, true);
         return;
     }
+
+    paintDeviceMark (g, getDeviceMark (slot.slot), markArea);
 
     g.setFont (rowFont());
     g.setColour (Theme::text);
@@ -432,5 +434,37 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         g.setColour (Theme::faint);
         g.drawText (TessaryData::categoryName (currentDevice, preset.category), categoryColumn,
                     juce::Justification::centredLeft, true);
+    }
+}
+
+void PresetPane::paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark,
+                                  juce::Rectangle<int> area) const
+{
+    // Told apart by shape as well as colour: a dot, a ring, a triangle.
+    const auto centre = area.toFloat().getCentre().translated (-1.0f, 0.0f);
+    constexpr float size = 6.0f;
+    const auto box = juce::Rectangle<float> (size, size).withCentre (centre);
+
+    switch (mark)
+    {
+        case SoundIdentity::Mark::saved:
+            g.setColour (Theme::getAccent (*this));
+            g.fillEllipse (box);
+            break;
+        case SoundIdentity::Mark::savedUnderOtherName:
+            g.setColour (Theme::getAccent (*this));
+            g.drawEllipse (box.reduced (0.6f), 1.2f);
+            break;
+        case SoundIdentity::Mark::notInLibrary:
+        {
+            juce::Path triangle;
+            triangle.addTriangle (centre.x, box.getY() - 0.5f, box.getRight() + 0.5f, box.getBottom(),
+                                  box.getX() - 0.5f, box.getBottom());
+            g.setColour (Theme::warn);
+            g.fillPath (triangle);
+            break;
+        }
+        case SoundIdentity::Mark::none:
+            break;
     }
 }
