@@ -164,34 +164,45 @@ Fingerprint ofFileBytes (const DeviceInfo& model, const unsigned char* data, siz
 
 void LibraryIndex::add (const juce::File& file, const Fingerprint& fingerprint)
 {
-    const auto path = file.getFullPathName();
-    if (const auto known = byPath.find (path); known != byPath.end())
-    {
-        forget (known->second);
-        byPath.erase (known);
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].current && entries[i].file == file)
+            forget (i);
+    addListed (file, fingerprint);
+}
+
+void LibraryIndex::addListed (const juce::File& file, const Fingerprint& fingerprint)
+{
     if (!fingerprint.valid)
         return;
-
     const auto entry = entries.size();
-    entries.push_back ({file, fingerprint});
-    exact[fingerprint.exact].push_back (entry);
-    loose[fingerprint.loose].push_back (entry);
-    byPath.emplace (path, entry);
+    entries.push_back ({file, fingerprint, true});
+    exact.emplace (fingerprint.exact, entry);
+    loose.emplace (fingerprint.loose, entry);
+    ++current;
 }
 
 void LibraryIndex::forget (size_t entry)
 {
+    entries[entry].current = false;
+    --current;
     const auto& fingerprint = entries[entry].fingerprint;
-    for (auto* keys : {&exact, &loose})
+    if (const auto found = exact.find (fingerprint.exact); found != exact.end() && found->second == entry)
+        relink (exact, fingerprint.exact, true);
+    if (const auto found = loose.find (fingerprint.loose); found != loose.end() && found->second == entry)
+        relink (loose, fingerprint.loose, false);
+}
+
+void LibraryIndex::relink (std::unordered_map<Key, size_t, KeyHash>& keys, const Key& key, bool exactKey)
+{
+    // Another file of the same sound takes the key over, if there is one.
+    keys.erase (key);
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto key = keys == &exact ? fingerprint.exact : fingerprint.loose;
-        if (const auto found = keys->find (key); found != keys->end())
+        const auto& other = entries[i];
+        if (other.current && (exactKey ? other.fingerprint.exact : other.fingerprint.loose) == key)
         {
-            auto& list = found->second;
-            list.erase (std::remove (list.begin(), list.end(), entry), list.end());
-            if (list.empty())
-                keys->erase (found);
+            keys.emplace (key, i);
+            return;
         }
     }
 }
@@ -201,9 +212,9 @@ Match LibraryIndex::find (const Fingerprint& fingerprint) const
     if (!fingerprint.valid)
         return {Mark::none, {}};
     if (const auto found = exact.find (fingerprint.exact); found != exact.end())
-        return {Mark::saved, entries[found->second.front()].file};
+        return {Mark::saved, entries[found->second].file};
     if (const auto found = loose.find (fingerprint.loose); found != loose.end())
-        return {Mark::savedUnderOtherName, entries[found->second.front()].file};
+        return {Mark::savedUnderOtherName, entries[found->second].file};
     return {Mark::notInLibrary, {}};
 }
 
@@ -212,7 +223,7 @@ juce::Array<LibraryPreset> scanAndIndex (const DeviceInfo& model, const juce::Fi
 {
     return MidiSysex::scanLibrary (model, folder,
                                    [&] (const juce::File& file, const unsigned char* data, size_t size)
-                                   { index.add (file, ofFileBytes (model, data, size)); });
+                                   { index.addListed (file, ofFileBytes (model, data, size)); });
 }
 
 bool addFile (const DeviceInfo& model, const juce::File& file, LibraryIndex& index)

@@ -63,23 +63,29 @@ struct Match
 class LibraryIndex
 {
 public:
+    // A file that may have been added before.
     void add (const juce::File& file, const Fingerprint& fingerprint);
+    // A file listed once by a folder scan: not looked for among the earlier ones.
+    void addListed (const juce::File& file, const Fingerprint& fingerprint);
     Match find (const Fingerprint& fingerprint) const;
-    int size() const { return static_cast<int> (byPath.size()); }
+    int size() const { return current; }
 
 private:
     struct Entry
     {
         juce::File file;
         Fingerprint fingerprint;
+        bool current = true;
     };
 
     void forget (size_t entry);
+    void relink (std::unordered_map<Key, size_t, KeyHash>& keys, const Key& key, bool exactKey);
 
     std::vector<Entry> entries;
-    std::unordered_map<Key, std::vector<size_t>, KeyHash> exact;
-    std::unordered_map<Key, std::vector<size_t>, KeyHash> loose;
-    std::unordered_map<juce::String, size_t> byPath;
+    // The first current entry of each key.
+    std::unordered_map<Key, size_t, KeyHash> exact;
+    std::unordered_map<Key, size_t, KeyHash> loose;
+    int current = 0;
 };
 
 // Lists a folder as MidiSysex::scanLibrary does and adds each listed preset to `index` from the

@@ -441,14 +441,15 @@ void PresetPane::paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark,
                                   juce::Rectangle<int> area) const
 {
     // Told apart by shape as well as colour: a dot, a ring, a triangle.
-    const auto centre = area.toFloat().getCentre().translated (-1.0f, 0.0f);
+    const auto centre = area.toFloat().getCentre().translated (-2.0f, 0.5f);
     constexpr float size = 6.0f;
     const auto box = juce::Rectangle<float> (size, size).withCentre (centre);
 
     switch (mark)
     {
         case SoundIdentity::Mark::saved:
-            g.setColour (Theme::getAccent (*this));
+            // The usual case stays quiet; what needs the user's eye is the triangle.
+            g.setColour (Theme::faint);
             g.fillEllipse (box);
             break;
         case SoundIdentity::Mark::savedUnderOtherName:

@@ -321,14 +321,22 @@ TEST_F (CompareJobTest, MarksFollowWritesAndSavesWithoutAnotherRead)
              marks.fileSaved (downloaded);
          },
          4, Mark::saved},
+        {"that file written over with another sound",
+         [&]
+         {
+             EXPECT_EQ (marks.matchedFile (4), downloaded);
+             ASSERT_TRUE (fileOfSlot1.copyFileTo (downloaded));
+             marks.fileSaved (downloaded);
+         },
+         4, Mark::notInLibrary},
     };
     for (const auto& step : steps)
     {
         step.act();
         EXPECT_EQ (marks.markOf (step.slot), step.expected) << step.what;
     }
-    EXPECT_EQ (marks.matchedFile (4), downloaded);
     EXPECT_EQ (instrument->countReceived (dumpRequestCommand), 0);
-    EXPECT_TRUE (marks.slotsNotInLibrary().isEmpty());
+    EXPECT_EQ (marks.slotsNotInLibrary(), juce::Array<int> ({4}));
+    EXPECT_EQ (marks.markOf (1), Mark::saved) << "two files of one sound";
 }
 } // namespace
