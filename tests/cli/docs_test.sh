@@ -86,12 +86,13 @@ case $scenario in
         ;;
 
     completion)
-        expect_replies $'backup\nlist\nrestore' "$cli" ""
+        expect_replies $'backup\ncompare\nlist\nrestore' "$cli" ""
         expect_replies "restore" "$cli" re
         expect_replies $'--demo\n--help' "$cli" --
         expect_replies $'--demo\n--help' "$cli" list --
         expect_replies $'--demo\n--device\n--force\n--help\n--no-prefix' "$cli" backup --
         expect_replies "--yes" "$cli" --demo restore --y
+        expect_replies $'--demo\n--device\n--help\n--json\n--loose' "$cli" compare --
         # Device names from the simulated instruments' `list`.
         expect_replies $'Delva\nHalvorn' "$cli" --demo backup --device ""
         expect_replies "Halvorn" "$cli" backup --demo --device H
