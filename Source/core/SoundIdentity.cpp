@@ -35,20 +35,23 @@ public:
     void add (const unsigned char* data, size_t size)
     {
         total += size;
-        while (pendingCount > 0 && pendingCount < 8 && size > 0)
+        if (pendingCount > 0)
         {
-            pending[pendingCount++] = *data++;
-            --size;
-        }
-        if (pendingCount == 8)
-        {
+            const auto taken = std::min (size, sizeof (pending) - pendingCount);
+            std::memcpy (pending + pendingCount, data, taken);
+            pendingCount += taken;
+            data += taken;
+            size -= taken;
+            if (pendingCount < sizeof (pending))
+                return;
             mix (load (pending));
             pendingCount = 0;
         }
-        for (; size >= 8; data += 8, size -= 8)
+        for (; size >= sizeof (pending); data += sizeof (pending), size -= sizeof (pending))
             mix (load (data));
-        while (size-- > 0)
-            pending[pendingCount++] = *data++;
+        // Fewer than eight bytes are left, and nothing is pending.
+        std::memcpy (pending, data, size);
+        pendingCount = size;
     }
 
     void addLength (size_t length)
@@ -92,6 +95,9 @@ private:
 };
 
 // Both keys of a dump given as parts in order (start, size of each message).
+// The loose key hashes the content without the name field; the exact key joins it with the name
+// field's own hash, so that the bytes are gone through once. The name field sits at the same place
+// in every first part, so equal loose content and equal name bytes mean equal content.
 class FingerprintBuilder
 {
 public:
@@ -104,20 +110,17 @@ public:
     {
         const auto end = size >= contentStart + 2 ? size - 2 : contentStart;
         const auto length = end - std::min (end, contentStart);
-        exact.addLength (length);
         loose.addLength (length);
-        if (length > 0)
-            exact.add (part + contentStart, length);
 
         if (length > 0 && isFirst)
         {
-            // The name field, as far as it lies inside the content, is left out of the loose key.
             const auto nameStart =
                 std::clamp (static_cast<size_t> (std::max (0, model.nameOffset)), contentStart, end);
             const auto nameEnd =
                 std::clamp (nameStart + static_cast<size_t> (std::max (0, model.nameLength)), nameStart, end);
             loose.add (part + contentStart, nameStart - contentStart);
             loose.add (part + nameEnd, end - nameEnd);
+            name.add (part + nameStart, nameEnd - nameStart);
         }
         else if (length > 0)
         {
@@ -131,12 +134,21 @@ public:
     {
         if (parts == 0)
             return {};
-        return {exact.finish(), loose.finish(), true};
+        const auto looseKey = loose.finish();
+        const auto nameKey = name.finish();
+        Hasher joined;
+        for (const auto word : {looseKey.high, looseKey.low, nameKey.high, nameKey.low})
+        {
+            unsigned char bytes[8];
+            std::memcpy (bytes, &word, sizeof (bytes));
+            joined.add (bytes, sizeof (bytes));
+        }
+        return {joined.finish(), looseKey, true};
     }
 
 private:
     const DeviceInfo& model;
-    Hasher exact, loose;
+    Hasher loose, name;
     bool isFirst = true;
     int parts = 0;
 };
