@@ -78,6 +78,9 @@ MenuModel AppCommands::describeAppMenu() const
         MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
         MenuEntry::item (backUpDevice, "Back Up Device",
                          state == DeviceState::connected && hooks.backUpDevice != nullptr),
+        MenuEntry::item (compareWithLibrary, "Compare Device with Library",
+                         hooks.compareWithLibrary != nullptr && hooks.canCompareWithLibrary != nullptr &&
+                             hooks.canCompareWithLibrary()),
         MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites),
         MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
         MenuEntry::item (midiLog, "MIDI Log"),
@@ -169,6 +172,10 @@ void AppCommands::appMenuItemChosen (int itemId)
 
         case backUpDevice:
             run (hooks.backUpDevice);
+            break;
+
+        case compareWithLibrary:
+            run (hooks.compareWithLibrary);
             break;
 
         case midiLog:

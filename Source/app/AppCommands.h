@@ -23,6 +23,8 @@ struct AppActions
     std::function<void()> undoLastDeviceChange; // "Undo Last Device Change", Ctrl+Z (Cmd+Z on macOS)
     std::function<bool()> canUndoDeviceChange;  // whether there is a device change to undo
     std::function<void()> backUpDevice;         // "Back Up Device"
+    std::function<void()> compareWithLibrary;   // "Compare Device with Library"
+    std::function<bool()> canCompareWithLibrary;
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -45,6 +47,7 @@ public:
         undoDeviceChange = 11,
         backUpDevice = 12,
         verifyDeviceWrites = 13,
+        compareWithLibrary = 14,
         midiLog = 16,
         messagePause = 17, // the sub-menu of the pauses below
         noMessagePause = 18,

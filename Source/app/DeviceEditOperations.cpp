@@ -36,9 +36,12 @@ void DeviceEditOperations::doDelete()
 
     const auto& device = connection.getCurrentDevice();
     const auto startId = device.stableId;
-    const auto message = slots.size() == 1 ? "Delete the selected preset from " + device.name + "?"
-                                           : "Delete " + juce::String (slots.size()) +
-                                                 " selected presets from " + device.name + "?";
+    auto message = slots.size() == 1 ? "Delete the selected preset from " + device.name + "?"
+                                     : "Delete " + juce::String (slots.size()) + " selected presets from " +
+                                           device.name + "?";
+    if (writeHooks.notSavedNote)
+        if (const auto note = writeHooks.notSavedNote (slots); note.isNotEmpty())
+            message << "\n\n" << note;
 
     auto* alert = dialogs.makeAlert ("Delete requested", message);
     alert->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -72,6 +75,8 @@ void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const 
         return;
 
     connection.getDevice().getData().clearSlots (outcome.deletedSlots);
+    if (writeHooks.emptied)
+        writeHooks.emptied (startStableId, outcome.deletedSlots);
     showSlotList();
     panes.device.clearSelection();
     panes.library.clearSelection();
@@ -98,7 +103,10 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
 
     const auto startId = device.stableId;
     // Made directly rather than in the window's look: this question keeps the system look.
-    const auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
+    auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
+    if (writeHooks.notSavedNote)
+        if (const auto note = writeHooks.notSavedNote ({slot}); note.isNotEmpty())
+            message << "\n\n" << note;
     auto* alert = new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon,
                                          &dialogs.getOwner());
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -155,6 +163,8 @@ void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome)
     panes.device.clearSelection();
     panes.library.clearSelection();
 
+    if (outcome.nameWritten && writeHooks.renamed)
+        writeHooks.renamed (outcome.startStableId, outcome.slot, outcome.newName);
     if (!outcome.nameWritten)
     {
         connection.getDevice().getData().setNames ({outcome.slot}, juce::StringArray (outcome.oldName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionManager.h"
+#include "DeviceWriteHooks.h"
 #include "Dialogs.h"
 #include "Shell.h"
 #include "TransferRunner.h"
@@ -22,6 +23,9 @@ public:
     void confirmDeviceRename (int slot, const juce::String& newName);
     void startRenameTransfer (int slot, const juce::String& newName, const juce::String& oldName);
 
+    // Told about each finished write; their questions name the presets the library lacks.
+    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+
 private:
     void deleteCompleted (const DeleteOutcome& outcome, const juce::String& startStableId);
     void renameCompleted (const RenameOutcome& outcome);
@@ -32,6 +36,7 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
+    DeviceWriteHooks writeHooks;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceEditOperations)
 };

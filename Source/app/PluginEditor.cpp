@@ -151,6 +151,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
                                 {
                                     libraryRows.presetSaved (file);
+                                    compare.presetSaved (file);
                                     if (backup.isRunning())
                                         backup.presetSaved (name);
                                     else
@@ -193,6 +194,14 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
     actions.backUpDevice = [this] { doBackUpDevice(); };
+    actions.compareWithLibrary = [this] { doCompareWithLibrary(); };
+    actions.canCompareWithLibrary = [this] { return compare.canCompare(); };
+
+    devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
+    const auto writeHooks = compare.makeWriteHooks();
+    upload.setWriteHooks (writeHooks);
+    deviceEdits.setWriteHooks (writeHooks);
+    undo.setWriteHooks (writeHooks);
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
@@ -389,6 +398,7 @@ void TessaryAudioProcessorEditor::showDeviceState (DeviceState state)
 {
     connectionPill.setState (state);
     devicePane.setState (state);
+    compare.deviceStateChanged (state);
     statusBar.setDeviceState (state);
     capacityMeter.setVisible (state == DeviceState::connected);
     layOutHeaderIfPillChanged();
@@ -399,6 +409,7 @@ void TessaryAudioProcessorEditor::showDevice (const DeviceInfo& device)
 {
     libraryPane.setCurrentDevice (device);
     devicePane.setCurrentDevice (device);
+    compare.deviceShown (device);
     connectionPill.setDevice (device);
     layOutHeaderIfPillChanged();
 }
@@ -417,6 +428,7 @@ void TessaryAudioProcessorEditor::showFirmware (const juce::String& version)
 void TessaryAudioProcessorEditor::showSlots (const juce::Array<DeviceSlot>& slots)
 {
     devicePane.setDevice (slots);
+    compare.slotsShown (slots);
 }
 
 void TessaryAudioProcessorEditor::showConnecting (bool connecting)

@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "BackupOperation.h"
+#include "CompareOperation.h"
 #include "ConnectionManager.h"
 #include "ConnectionView.h"
 #include "DeviceEditOperations.h"
@@ -98,6 +99,7 @@ public:
     void toggleMaximised() { standaloneWindow.toggleMaximised(); }
     void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
     void doBackUpDevice() { backup.doBackUpDevice(); }
+    void doCompareWithLibrary() { compare.doCompare(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -131,6 +133,7 @@ public:
     UploadOperation& getUpload() { return upload; }
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
     BackupOperation& getBackup() { return backup; }
+    CompareOperation& getCompare() { return compare; }
     LibraryController& getLibrary() { return library; }
     LibraryFileOperations& getLibraryFiles() { return libraryFiles; }
     ImportExportOperations& getImportExport() { return importExport; }
@@ -198,6 +201,7 @@ private:
                              menuButton, [this] { selectionChanged(); }}};
     StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
     BackupOperation backup{connection, transfers, *this, library, libraryPane};
+    CompareOperation compare{connection, transfers, *this, dialogs, library, {libraryPane, devicePane}};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };

@@ -88,6 +88,12 @@ void UndoOperation::completed (const UndoOutcome& outcome)
     if (outcome.startStableId == current.stableId)
     {
         connection.getDevice().getData().clearSlots (outcome.clearedSlots);
+        if (writeHooks.restored)
+        {
+            auto restored = outcome.restoredSlots;
+            restored.addArray (outcome.clearedSlots);
+            writeHooks.restored (outcome.startStableId, restored);
+        }
         panes.device.setDevice (connection.getDevice().getData().getSlotList());
     }
     panes.device.clearSelection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionManager.h"
+#include "DeviceWriteHooks.h"
 #include "Dialogs.h"
 #include "Shell.h"
 #include "TransferRunner.h"
@@ -20,6 +21,9 @@ public:
     void undoLastDeviceChange();
     void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
 
+    // Told about each finished write; their questions name the presets the library lacks.
+    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+
 private:
     void completed (const UndoOutcome& outcome);
     SnapshotStore storeForCurrentDevice() const;
@@ -29,6 +33,7 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
+    DeviceWriteHooks writeHooks;
 
     JUCE_DECLARE_NON_COPYABLE (UndoOperation)
 };

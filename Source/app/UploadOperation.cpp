@@ -62,10 +62,17 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
     const auto filled = TessaryData::countFilled (deviceSlots, slots, n);
     const auto startId = connection.getCurrentDevice().stableId;
 
-    const auto message =
-        n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"
-               : "This upload will overwrite " + juce::String (filled) +
-                     (filled == 1 ? " existing preset" : " existing presets");
+    auto message = n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"
+                          : "This upload will overwrite " + juce::String (filled) +
+                                (filled == 1 ? " existing preset" : " existing presets");
+    if (writeHooks.notSavedNote)
+    {
+        juce::Array<int> replaced;
+        for (int i = 0; i < juce::jmin (n, slots.size()); ++i)
+            replaced.add (slots[i]);
+        if (const auto note = writeHooks.notSavedNote (replaced); note.isNotEmpty())
+            message << "\n\n" << note;
+    }
 
     auto* alert = dialogs.makeAlert ("Slot occupied", message);
     alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -107,9 +114,16 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     request.snapshots = snapshotTargetFor (request.startStableId);
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
-    if (transfers.startTransfer<UploadRequest, UploadOutcome> (&runUploadJob, std::move (request),
-                                                               [this] (const UploadOutcome& outcome)
-                                                               { completed (outcome); }))
+    if (transfers.startTransfer<UploadRequest, UploadOutcome> (
+            &runUploadJob, std::move (request),
+            [this, presets, slots] (const UploadOutcome& outcome)
+            {
+                if (writeHooks.stored)
+                    for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
+                        if (outcome.uploadedSlots.contains (slots[i]))
+                            writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
+                completed (outcome);
+            }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }

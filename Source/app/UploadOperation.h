@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionManager.h"
+#include "DeviceWriteHooks.h"
 #include "Dialogs.h"
 #include "Shell.h"
 #include "TransferRunner.h"
@@ -24,6 +25,9 @@ public:
     // A store the instrument acknowledged: shown in its row at once.
     void slotWritten (int slot, const juce::String& name, int category);
 
+    // Told about each finished write; their questions name the presets the library lacks.
+    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+
 private:
     void completed (const UploadOutcome& outcome);
 
@@ -32,6 +36,7 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
+    DeviceWriteHooks writeHooks;
 
     JUCE_DECLARE_NON_COPYABLE (UploadOperation)
 };

@@ -121,6 +121,10 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
             options.yes = true;
         else if (name == "--no-verify")
             options.noVerify = true;
+        else if (name == "--loose")
+            options.loose = true;
+        else if (name == "--json")
+            options.json = true;
         else if (name == "--device")
             options.device = value;
         else if (name == "--verbose")
@@ -135,7 +139,8 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
         }
     }
 
-    const auto needsFolder = options.command == Command::backup || options.command == Command::restore;
+    const auto needsFolder = options.command == Command::backup || options.command == Command::restore ||
+                             options.command == Command::compare;
     if (needsFolder && positionals.isEmpty())
         return failure (juce::String (nameOf (options.command)) + " needs a folder");
     if (positionals.size() > (needsFolder ? 1 : 0))

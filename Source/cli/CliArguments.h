@@ -12,7 +12,8 @@ struct CliOptions
         help,
         list,
         backup,
-        restore
+        restore,
+        compare
     };
 
     Command command = Command::help;
@@ -23,6 +24,8 @@ struct CliOptions
     bool noVerify = false; // restore: a store counts when acknowledged, without reading the slot back
     bool verbose = false;  // every MIDI message sent and received is printed to stderr
     int pauseMs = 0;       // the least time between two messages sent
+    bool loose = false;    // compare: a preset saved under another name counts as saved
+    bool json = false;     // compare: the result as one JSON object
     juce::String device;   // name or stable id; empty: the only one present
     juce::String folder;   // as given
 

@@ -45,6 +45,8 @@ int main (int argc, char* argv[])
                 return runBackup (options, streams);
             case CliOptions::Command::restore:
                 return runRestore (options, streams);
+            case CliOptions::Command::compare:
+                return runCompare (options, streams);
             case CliOptions::Command::help:
                 break;
         }

@@ -6,7 +6,8 @@
 
 namespace CliTable
 {
-const char* const purpose = "list, back up and restore the presets of Delva and Halvorn synthesizers";
+const char* const purpose = "list, back up and restore the presets of Delva and Halvorn synthesizers, and "
+                            "compare them with a folder";
 
 const char* const streamsNote = "Progress goes to stderr (a bar on a terminal), results to stdout.";
 
@@ -23,6 +24,10 @@ const std::vector<CommandEntry>& commands()
          "slots unless --yes; refuses files of another model. Each slot is read back and compared with "
          "what was sent. DIR may also be a kept change of the snapshot folder: then only slots that "
          "still hold what that change wrote are put back."},
+        {Command::compare, "compare", "DIR",
+         "reads every filled slot of an instrument and looks for the same preset in DIR. Prints each slot "
+         "that is not saved there (with \"other name: FILE\" when DIR holds the same sound under another "
+         "name), then a summary. Exit status 0 only when every filled slot has an identical file in DIR."},
     };
     return table;
 }
@@ -32,7 +37,7 @@ const std::vector<OptionEntry>& options()
     static const std::vector<OptionEntry> table{
         {"--device",
          "NAME|ID",
-         {Command::backup, Command::restore},
+         {Command::backup, Command::restore, Command::compare},
          "the instrument to use, by the name or stable id 'list' shows; needed when more than one is "
          "present",
          true},
@@ -44,6 +49,12 @@ const std::vector<OptionEntry>& options()
          {Command::restore},
          "restore: do not read slots back after storing them",
          true},
+        {"--loose",
+         nullptr,
+         {Command::compare},
+         "compare: a preset saved under another name counts as saved",
+         true},
+        {"--json", nullptr, {Command::compare}, "compare: print the result as one JSON object", true},
         {"--pause",
          "MS",
          {},
@@ -60,9 +71,12 @@ const std::vector<OptionEntry>& options()
 const std::vector<ExitEntry>& exitStatuses()
 {
     static const std::vector<ExitEntry> table{
-        {exitOk, "every preset handled"},     {exitPresetsFailed, "some presets failed"},
-        {exitBadArguments, "bad arguments"},  {exitNoDevice, "no device"},
-        {exitDeviceLost, "device went away"}, {exitRefused, "refused (nothing done)"},
+        {exitOk, "every preset handled"},
+        {exitPresetsFailed, "some presets failed (compare: not all saved)"},
+        {exitBadArguments, "bad arguments"},
+        {exitNoDevice, "no device"},
+        {exitDeviceLost, "device went away"},
+        {exitRefused, "refused (nothing done)"},
         {exitInterrupted, "interrupted"},
     };
     return table;

@@ -52,7 +52,8 @@ int slotOfSlotInfo (const std::vector<unsigned char>& message)
 }
 } // namespace
 
-juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder)
+juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder,
+                                        const OnPresetBytes& onPresetBytes)
 {
     if (!folder.isDirectory())
         return {};
@@ -79,6 +80,8 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
                                 ? TessaryData::getSlotPrefix (file, model.numSlots)
                                 : -1;
         entries.push_back ({presetFromHead (model, file, data, size), prefix});
+        if (onPresetBytes)
+            onPresetBytes (file, data, size);
     };
 
     FolderFiles::forEachFile (folder, "*.syx", onFile);

@@ -2,6 +2,7 @@
 
 #include "DeviceRecords.h"
 
+#include <functional>
 #include <vector>
 
 // One preset file shown in the Library pane.
@@ -28,8 +29,12 @@ struct PresetBatch
 
 namespace MidiSysex
 {
+// Called with each listed preset's file and bytes while the scan holds them, in directory order.
+using OnPresetBytes = std::function<void (const juce::File& file, const unsigned char* data, size_t size)>;
+
 // The listable presets of a folder (valid single-preset files of the model), in library order.
-juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder);
+juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder,
+                                        const OnPresetBytes& onPresetBytes = {});
 
 // The library record of one file, without checking that the file is valid.
 LibraryPreset makeLibraryPreset (const DeviceInfo& model, const juce::File& file);

@@ -155,6 +155,7 @@ PresetPane::PresetPane (Kind paneKind)
 
     categoryBox.setLookAndFeel (categoryLookAndFeel.get());
     categoryBox.addItem ("Category: All", 1);
+    addNotInLibraryFilter();
     categoryBox.setSelectedId (1, juce::dontSendNotification);
     categoryBox.setJustificationType (juce::Justification::centredLeft);
     categoryBox.setColour (juce::ComboBox::backgroundColourId, Theme::inset);
@@ -207,6 +208,7 @@ void PresetPane::setCurrentDevice (const DeviceInfo& info)
 
     categoryBox.clear (juce::dontSendNotification);
     categoryBox.addItem ("Category: All", 1);
+    addNotInLibraryFilter();
 
     for (int i = 0; i < info.categoryNames.size(); ++i)
         categoryBox.addItem (TessaryData::categoryName (info, i), i + 2);
@@ -443,7 +445,7 @@ bool PresetPane::isFilterActive() const
 
 int PresetPane::selectedCategory() const
 {
-    return categoryBox.getSelectedId() - 2;
+    return isNotInLibraryFilterOn() ? -1 : categoryBox.getSelectedId() - 2;
 }
 
 void PresetPane::refilter()
@@ -465,6 +467,7 @@ void PresetPane::refilter()
 
     const auto text = searchField.getText().trim();
     const auto category = selectedCategory();
+    const auto notInLibraryOnly = isNotInLibraryFilterOn();
 
     restoringSelection = true;
     list.deselectAllRows();
@@ -480,8 +483,10 @@ void PresetPane::refilter()
             const auto textPasses =
                 text.isEmpty() || (!slot.isEmpty() && slot.name.containsIgnoreCase (text));
             const auto categoryPasses = category < 0 || (!slot.isEmpty() && slot.category == category);
+            const auto markPasses =
+                !notInLibraryOnly || getDeviceMark (slot.slot) == SoundIdentity::Mark::notInLibrary;
 
-            if (!(textPasses && categoryPasses))
+            if (!(textPasses && categoryPasses && markPasses))
                 continue;
 
             if (remembered.contains (slot.slot))
@@ -705,4 +710,62 @@ void PresetPane::selectedRowsChanged (int)
 int PresetPane::getNumRows()
 {
     return kind == Kind::device ? filteredDevice.size() : filteredLibrary.size();
+}
+
+//==============================================================================
+namespace
+{
+// Far from the category ids (index + 2), which a model could never reach.
+constexpr int notInLibraryFilterId = 1000;
+} // namespace
+
+void PresetPane::addNotInLibraryFilter()
+{
+    if (kind != Kind::device)
+        return;
+    categoryBox.addItem ("Not in library", notInLibraryFilterId);
+    categoryBox.setItemEnabled (notInLibraryFilterId, !deviceMarks.empty());
+}
+
+bool PresetPane::isNotInLibraryFilterOn() const
+{
+    return kind == Kind::device && categoryBox.getSelectedId() == notInLibraryFilterId;
+}
+
+void PresetPane::showNotInLibraryOnly (bool on)
+{
+    if (kind == Kind::device)
+        categoryBox.setSelectedId (on ? notInLibraryFilterId : 1, juce::sendNotificationSync);
+}
+
+void PresetPane::setDeviceMarks (std::map<int, SoundIdentity::Mark> marks)
+{
+    if (kind != Kind::device || marks == deviceMarks)
+        return;
+    deviceMarks = std::move (marks);
+    categoryBox.setItemEnabled (notInLibraryFilterId, !deviceMarks.empty());
+
+    // Without marks there is nothing the filter could show.
+    if (deviceMarks.empty() && isNotInLibraryFilterOn())
+        categoryBox.setSelectedId (1, juce::dontSendNotification);
+    if (isFilterActive())
+        refilter();
+    list.repaint();
+}
+
+SoundIdentity::Mark PresetPane::getDeviceMark (int slot) const
+{
+    const auto found = deviceMarks.find (slot);
+    return found != deviceMarks.end() ? found->second : SoundIdentity::Mark::none;
+}
+
+void PresetPane::selectDeviceSlots (const juce::Array<int>& slots)
+{
+    list.deselectAllRows();
+    juce::SparseSet<int> rows;
+    for (int row = 0; row < filteredDevice.size(); ++row)
+        if (slots.contains (filteredDevice.getReference (row).slot))
+            rows.addRange ({row, row + 1});
+    if (!rows.isEmpty())
+        list.setSelectedRows (rows, juce::sendNotification);
 }

@@ -6,8 +6,10 @@
 #include "TessaryLookAndFeel.h"
 #include "core/DeviceRecords.h"
 #include "core/PresetFiles.h"
+#include "core/SoundIdentity.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class CategoryFilterLookAndFeel;
@@ -47,6 +49,8 @@ public:
     // The rename box left out characters a preset name cannot hold (accented letters, say).
     std::function<void (const juce::String& dropped)> onRenameCharactersDropped;
     std::function<void()> onExportRequested;
+    // The Device pane's "Select Unsaved".
+    std::function<void()> onSelectUnsavedRequested;
     // Preset files dropped from the file manager onto the library pane (only the .syx ones).
     std::function<void (const juce::StringArray& paths)> onFilesDropped;
 
@@ -59,6 +63,12 @@ public:
     void removeLibraryPresets (const juce::Array<int>& ids);
     void setDevice (juce::Array<DeviceSlot> slots);
     void repaintDeviceSlot (int slot, const juce::String& name, int category);
+    // Whether each compared slot's sound is in the library, drawn beside its number; slots left
+    // out show no mark. The "Not in library" filter shows the slots marked so.
+    void setDeviceMarks (std::map<int, SoundIdentity::Mark> marks);
+    SoundIdentity::Mark getDeviceMark (int slot) const;
+    bool isNotInLibraryFilterOn() const;
+    void showNotInLibraryOnly (bool on);
     void setState (DeviceState newState);
     void setConnecting (bool shouldShowConnecting);
     void setDisconnectedMessage (const juce::String& title, const juce::String& detail);
@@ -79,6 +89,8 @@ public:
     void selectAllFilled();
     void selectDeviceSlotRow (int slot);
     void selectDeviceSlotRun (int slot, int count);
+    // Selects the rows shown for these slots, and no others.
+    void selectDeviceSlots (const juce::Array<int>& slots);
     void followDeviceSlot (int slot);
     void restoreDragSelection();
     void refilter();
@@ -181,6 +193,8 @@ private:
     void paintDisconnected (juce::Graphics& g);
     void paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce::Rectangle<int> main,
                          juce::Rectangle<int> categoryColumn, bool highlighted);
+    void paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark, juce::Rectangle<int> area) const;
+    void addNotInLibraryFilter();
     void paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset, juce::Rectangle<int> main,
                           juce::Rectangle<int> categoryColumn);
 
@@ -226,6 +240,7 @@ private:
     DragSelectListBox list;
     SearchField searchField;
     juce::ComboBox categoryBox;
+    std::map<int, SoundIdentity::Mark> deviceMarks;
     DirButton folderButton;
     std::unique_ptr<CategoryFilterLookAndFeel> categoryLookAndFeel;
 

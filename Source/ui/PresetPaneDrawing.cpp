@@ -381,7 +381,7 @@ void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce
     g.setColour (quiet);
     g.drawText (juce::String (slot.slot).paddedLeft ('0', slotDigits), main.removeFromLeft (numberColumn),
                 juce::Justification::centredLeft, true);
-    main.removeFromLeft (numberGap);
+    const auto markArea = main.removeFromLeft (numberGap);
 
     if (slot.isEmpty())
     {
@@ -389,6 +389,8 @@ void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce
         g.drawText ("empty", main, juce::Justification::centredLeft, true);
         return;
     }
+
+    paintDeviceMark (g, getDeviceMark (slot.slot), markArea);
 
     g.setFont (rowFont());
     g.setColour (Theme::text);
@@ -433,5 +435,38 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         g.setColour (Theme::faint);
         g.drawText (TessaryData::categoryName (currentDevice, preset.category), categoryColumn,
                     juce::Justification::centredLeft, true);
+    }
+}
+
+void PresetPane::paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark,
+                                  juce::Rectangle<int> area) const
+{
+    // Told apart by shape as well as colour: a dot, a ring, a triangle.
+    const auto centre = area.toFloat().getCentre().translated (-2.0f, 0.5f);
+    constexpr float size = 6.0f;
+    const auto box = juce::Rectangle<float> (size, size).withCentre (centre);
+
+    switch (mark)
+    {
+        case SoundIdentity::Mark::saved:
+            // The usual case stays quiet; what needs the user's eye is the triangle.
+            g.setColour (Theme::faint);
+            g.fillEllipse (box);
+            break;
+        case SoundIdentity::Mark::savedUnderOtherName:
+            g.setColour (Theme::getAccent (*this));
+            g.drawEllipse (box.reduced (0.6f), 1.2f);
+            break;
+        case SoundIdentity::Mark::notInLibrary:
+        {
+            juce::Path triangle;
+            triangle.addTriangle (centre.x, box.getY() - 0.5f, box.getRight() + 0.5f, box.getBottom(),
+                                  box.getX() - 0.5f, box.getBottom());
+            g.setColour (Theme::warn);
+            g.fillPath (triangle);
+            break;
+        }
+        case SoundIdentity::Mark::none:
+            break;
     }
 }

@@ -14,6 +14,7 @@ constexpr int deleteItem = 1;
 constexpr int rename = 2;
 constexpr int saveAs = 3;
 constexpr int exportBank = 4;
+constexpr int selectUnsaved = 5;
 } // namespace MenuIds
 
 PresetPane* paneOf (juce::Component* component)
@@ -114,6 +115,16 @@ juce::PopupMenu PresetPane::createContextMenu()
         deleteText = n == 1 ? juce::String ("Delete preset") : "Delete " + juce::String (n) + " presets";
 
     menu.addItem (MenuIds::deleteItem, deleteText);
+
+    if (!isLibrary)
+    {
+        const auto anyUnsaved = std::any_of (deviceMarks.begin(), deviceMarks.end(),
+                                             [] (const auto& entry)
+                                             { return entry.second == SoundIdentity::Mark::notInLibrary; });
+        menu.addSeparator();
+        menu.addItem (MenuIds::selectUnsaved, "Select Unsaved",
+                      anyUnsaved && onSelectUnsavedRequested != nullptr);
+    }
     return menu;
 }
 
@@ -158,6 +169,11 @@ void PresetPane::contextMenuItemChosen (int itemId, int clickedRow, int clickedL
         case MenuIds::exportBank:
             if (onExportRequested)
                 onExportRequested();
+            break;
+
+        case MenuIds::selectUnsaved:
+            if (onSelectUnsavedRequested)
+                onSelectUnsavedRequested();
             break;
 
         default:

@@ -43,6 +43,8 @@ protected:
         a.undoLastDeviceChange = [this] { calls.add ("undo"); };
         a.canUndoDeviceChange = [this] { return canUndo; };
         a.backUpDevice = [this] { calls.add ("back up"); };
+        a.compareWithLibrary = [this] { calls.add ("compare"); };
+        a.canCompareWithLibrary = [] { return true; };
     }
 
     TempHome home;
@@ -68,8 +70,8 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     const auto menu = commands.describeAppMenu();
     EXPECT_EQ (AppTest::describe (menu),
                juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
-                                   "Select All on Device", "Back Up Device", "Verify Device Writes",
-                                   "Pause Between Messages", "MIDI Log", "---", "Refresh Library",
+                                   "Select All on Device", "Back Up Device", "Compare Device with Library",
+                                   "Verify Device Writes", "Pause Between Messages", "MIDI Log", "---", "Refresh Library",
                                    "Import Presets into Library...", "Export Selected from Library...", "---",
                                    "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
                                    "About Tessary"}));
@@ -78,7 +80,7 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 14, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
@@ -108,6 +110,7 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
           {Id::exportPresets, false},
           {Id::undoDeviceChange, false},
           {Id::backUpDevice, false},
+          {Id::compareWithLibrary, false},
           {Id::refreshLibrary, true},
           {Id::clearSelection, true},
           {Id::about, true}}},
@@ -234,6 +237,7 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
                           {Id::exportPresets, "export"},
                           {Id::undoDeviceChange, "undo"},
                           {Id::backUpDevice, "back up"},
+                          {Id::compareWithLibrary, "compare"},
                           {Id::website, "open https://www.brannoc.com/"},
                           {Id::manual, "open https://www.brannoc.com/downloads/tessary-manual.pdf"},
                           {0, nullptr},

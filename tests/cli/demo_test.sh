@@ -154,6 +154,8 @@ backup --demo $work/a $work/b|unexpected argument
 backup --demo --device Halvorn $work/plain|is a file, not a folder
 restore --demo --device Halvorn $work/missing|no folder
 backup --demo $work/d|several instruments present - choose one with --device
+backup --demo --loose $work/d|--loose does not apply to backup
+compare --demo --device Halvorn $work/missing|is not a folder
 LINES
         ;;
 
@@ -162,6 +164,7 @@ LINES
         expect_status 0
         expect_in out "Usage:"
         expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
+        expect_in out "tessary-cli compare [--device NAME|ID] [--loose] [--json] [--demo] DIR"
         ;;
 
     verbose)
@@ -185,6 +188,39 @@ LINES
         expect_status 3
         expect_in err "no instrument 'Nowhere'"
         [[ ! -e "$work/b" ]] || fail "a folder was made for nothing"
+        ;;
+
+    compare)
+        backup_halvorn "$work/lib"
+        run compare --demo --device Halvorn "$work/lib"
+        expect_status 0
+        [[ $(wc -l <"$work/out") -eq 1 ]] || fail "expected the summary alone: $(cat "$work/out")"
+        expect_in out "Halvorn: $halvorn_presets presets saved, 0 saved under another name, 0 not in the library"
+        expect_in err "Comparing Halvorn"
+
+        # The same sound under another name: another first letter in the first file's name field.
+        first=$(cd "$work/lib" && find . -name '001_*.syx' -printf '%f\n')
+        letter=$(od -An -c -j10 -N1 "$work/lib/$first" | tr -d ' ')
+        [[ $letter == Z ]] && other=Y || other=Z
+        printf '%s' "$other" | dd of="$work/lib/$first" bs=1 seek=10 conv=notrunc status=none
+        run compare --demo --device Halvorn "$work/lib"
+        expect_status 1
+        grep -qE "^Slot 001 .+  other name: $first\$" "$work/out" || fail "no other-name line: $(cat "$work/out")"
+        expect_in out "Halvorn: $((halvorn_presets - 1)) presets saved, 1 saved under another name, 0 not in the library"
+        run compare --demo --device Halvorn --loose "$work/lib"
+        expect_status 0
+
+        # A slot without any file, for scripts.
+        rm "$work/lib"/002_*.syx
+        run compare --demo --device Halvorn --loose --json "$work/lib"
+        expect_status 1
+        python3 - "$work/out" <<'PY' || fail "unexpected JSON: $(cat "$work/out")"
+import json, sys
+result = json.load(open(sys.argv[1]))
+assert result["device"] == "Halvorn" and result["complete"], result
+assert (result["saved"], result["savedUnderAnotherName"], result["notInLibrary"]) == (290, 1, 1), result
+assert [(s["slot"], s["status"]) for s in result["unsaved"]] == [(2, "notInLibrary")], result
+PY
         ;;
 
     *)

@@ -287,8 +287,8 @@ TEST_F (PanesFixture, ContextMenuItemsFollowTheSelection)
     const Case cases[] = {
         {&library, {1}, {"Rename", "Save as...", "[Export as a bank...]", "---", "Delete file"}},
         {&library, {1, 3}, {"[Rename]", "[Save as...]", "Export as a bank...", "---", "Delete 2 files"}},
-        {&device, {0, 1}, {"Rename", "---", "Delete preset"}},
-        {&device, {0, 2, 3, 5}, {"[Rename]", "---", "Delete 3 presets"}},
+        {&device, {0, 1}, {"Rename", "---", "Delete preset", "---", "[Select Unsaved]"}},
+        {&device, {0, 2, 3, 5}, {"[Rename]", "---", "Delete 3 presets", "---", "[Select Unsaved]"}},
     };
 
     for (const auto& c : cases)

@@ -198,8 +198,10 @@ TEST_F (DevicePane, SetCurrentDeviceKeepsCategoryOnlyForSameModel)
 
         pane.setCurrentDevice (c.next);
         EXPECT_EQ (pane.getCategoryBox().getSelectedId() - 2, c.expectedCategory);
-        EXPECT_EQ (pane.getCategoryBox().getNumItems(), c.next.categoryNames.size() + 1);
+        // "All", "Not in library", then the categories.
+        EXPECT_EQ (pane.getCategoryBox().getNumItems(), c.next.categoryNames.size() + 2);
         EXPECT_EQ (pane.getCategoryBox().getItemText (0), "Category: All");
+        EXPECT_EQ (pane.getCategoryBox().getItemText (1), "Not in library");
     }
 }
 

@@ -79,6 +79,19 @@ juce::Array<DeviceSlot> deviceSlots()
     return slots;
 }
 
+// What a comparison with the library might have found: most slots saved, some under another
+// name, a few nowhere.
+std::map<int, SoundIdentity::Mark> compareMarks()
+{
+    std::map<int, SoundIdentity::Mark> marks;
+    for (const auto& slot : deviceSlots())
+        if (!slot.isEmpty())
+            marks[slot.slot] = slot.slot % 9 == 4   ? SoundIdentity::Mark::notInLibrary
+                               : slot.slot % 8 == 6 ? SoundIdentity::Mark::savedUnderOtherName
+                                                    : SoundIdentity::Mark::saved;
+    return marks;
+}
+
 std::unique_ptr<PresetPane> libraryPane()
 {
     auto pane = std::make_unique<PresetPane> (PresetPane::Kind::library);
@@ -289,6 +302,26 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                                     {
                                         filter (p, "pad", -1);
                                         selectRows (p, {1});
+                                    });
+              })
+        .add ("marks", "compared with the library: saved, saved under another name, not in the library",
+              []
+              {
+                  return paneScene (devicePane ("Halvorn", DeviceState::connected),
+                                    [] (PresetPane& p)
+                                    {
+                                        p.setDeviceMarks (compareMarks());
+                                        selectRows (p, {1});
+                                    });
+              })
+        .add ("not-in-library", "the \"Not in library\" filter with its marks",
+              []
+              {
+                  return paneScene (devicePane ("Halvorn", DeviceState::connected),
+                                    [] (PresetPane& p)
+                                    {
+                                        p.setDeviceMarks (compareMarks());
+                                        p.showNotInLibraryOnly (true);
                                     });
               })
         .add ("connecting", "the connecting spinner",
