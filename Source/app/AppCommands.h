@@ -22,6 +22,7 @@ struct AppActions
     std::function<void()> undoLastDeviceChange; // "Undo Last Device Change", Ctrl+Z (Cmd+Z on macOS)
     std::function<bool()> canUndoDeviceChange;  // whether there is a device change to undo
     std::function<void()> backUpDevice;         // "Back Up Device"
+    std::function<void()> openDeviceHistory;    // "Device History..."
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -43,7 +44,8 @@ public:
         manual = 10,
         undoDeviceChange = 11,
         backUpDevice = 12,
-        verifyDeviceWrites = 13
+        verifyDeviceWrites = 13,
+        deviceHistory = 15
     };
 
     // What the commands work on. `owner` is the window's content (look-and-feel, lifetime); the

@@ -22,6 +22,7 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
     root.setAttribute ("verifyDeviceWrites", verifyDeviceWrites ? 1 : 0);
+    root.setAttribute ("snapshotRetention", snapshotRetention);
 
     auto* userFolders = root.createNewChildElement ("UserLibraryFolders");
     for (const auto& path : userLibraryFolders)
@@ -48,6 +49,7 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
     lastFileChooserFolder = root->getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root->getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
     verifyDeviceWrites = root->getBoolAttribute ("verifyDeviceWrites", true);
+    snapshotRetention = juce::jmax (0, root->getIntAttribute ("snapshotRetention", snapshotRetention));
 
     if (auto* userFolders = root->getChildByName ("UserLibraryFolders"))
     {

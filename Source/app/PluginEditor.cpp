@@ -169,11 +169,18 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             devicePane.restoreDragSelection();
             doDownload();
         }
+        else if (description == HistoryWindow::dragDescription)
+        {
+            history.droppedOnLibrary();
+        }
     };
 
     transferRail.onUpload = [this] { doUpload(); };
     devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
     {
+        // A kept preset goes back to the slot it came from, wherever it is dropped.
+        if (description == HistoryWindow::dragDescription)
+            history.droppedOnDevice();
         if (description != "preset:library")
             return;
         libraryPane.restoreDragSelection();
@@ -193,6 +200,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
     actions.backUpDevice = [this] { doBackUpDevice(); };
+    actions.openDeviceHistory = [this] { history.openHistory(); };
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
@@ -271,6 +279,7 @@ void TessaryAudioProcessorEditor::timerCallback()
 {
     connection.timerCallback();
     transfers.tick();
+    history.poll();
 }
 
 bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -2,6 +2,7 @@
 
 #include "core/DeviceRecords.h"
 #include "core/SavedDevices.h"
+#include "core/SnapshotStore.h"
 #include "ui/TessaryLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -69,6 +70,8 @@ public:
     bool addSlotNumPrefix = false;
     // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
     bool verifyDeviceWrites = true;
+    // How many changes the snapshot store keeps per instrument (0: all), as set in Device History.
+    int snapshotRetention = SnapshotStore::maxChanges;
     juce::Array<SavedDevice> savedDevices;
     std::optional<DeviceInfo> lastDevice;
     // Where the application menu's web items lead.

@@ -12,7 +12,16 @@ struct CliOptions
         help,
         list,
         backup,
-        restore
+        restore,
+        history
+    };
+
+    // What `history` does: list the changes, show one change's kept presets, or save them.
+    enum class HistoryAction
+    {
+        list,
+        show,
+        save
     };
 
     Command command = Command::help;
@@ -23,6 +32,9 @@ struct CliOptions
     bool noVerify = false; // restore: a store counts when acknowledged, without reading the slot back
     juce::String device;   // name or stable id; empty: the only one present
     juce::String folder;   // as given
+    juce::String model;    // history: "Halvorn" or "Delva"; empty: every model
+    HistoryAction historyAction = HistoryAction::list;
+    int changeNumber = 0; // history show/save: 1 is the newest change listed
 };
 
 struct ParsedArguments

@@ -36,6 +36,8 @@ int main (int argc, char* argv[])
             return runBackup (options, streams);
         case CliOptions::Command::restore:
             return runRestore (options, streams);
+        case CliOptions::Command::history:
+            return runHistory (options, streams);
         case CliOptions::Command::help:
             break;
     }

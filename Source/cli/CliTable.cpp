@@ -23,6 +23,10 @@ const std::vector<CommandEntry>& commands()
          "slots unless --yes; refuses files of another model. Each slot is read back and compared with "
          "what was sent. DIR may also be a kept change of the snapshot folder: then only slots that "
          "still hold what that change wrote are put back."},
+        {Command::history, "history", "[show N | save N DIR]",
+         "lists the changes Tessary made to the instruments, newest first, with the presets each one "
+         "replaced: 'show N' lists the kept presets of change N, 'save N DIR' copies them into DIR as "
+         "NNN_Name.syx (a name already taken gets a numbered one; nothing is replaced)."},
     };
     return table;
 }
@@ -35,6 +39,11 @@ const std::vector<OptionEntry>& options()
          {Command::backup, Command::restore},
          "the instrument to use, by the name or stable id 'list' shows; needed when more than one is "
          "present",
+         true},
+        {"--model",
+         "Halvorn|Delva",
+         {Command::history},
+         "history: only the changes made to instruments of this model",
          true},
         {"--no-prefix", nullptr, {Command::backup}, "backup: file names without the slot number", true},
         {"--force", nullptr, {Command::backup}, "backup: replace files that already exist in DIR", true},

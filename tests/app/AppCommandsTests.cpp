@@ -43,6 +43,7 @@ protected:
         a.undoLastDeviceChange = [this] { calls.add ("undo"); };
         a.canUndoDeviceChange = [this] { return canUndo; };
         a.backUpDevice = [this] { calls.add ("back up"); };
+        a.openDeviceHistory = [this] { calls.add ("history"); };
     }
 
     TempHome home;
@@ -68,16 +69,17 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     const auto menu = commands.describeAppMenu();
     EXPECT_EQ (AppTest::describe (menu),
                juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
-                                   "Select All on Device", "Back Up Device", "Verify Device Writes", "---",
-                                   "Refresh Library", "Import Presets into Library...",
-                                   "Export Selected from Library...", "---", "Clear Selection", "---",
-                                   "Brannoc Website", "Open Manual", "---", "About Tessary"}));
+                                   "Device History...", "Select All on Device", "Back Up Device",
+                                   "Verify Device Writes", "---", "Refresh Library",
+                                   "Import Presets into Library...", "Export Selected from Library...", "---",
+                                   "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
+                                   "About Tessary"}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 13, 3, 7, 8, 5, 9, 10, 6}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 15, 4, 12, 13, 3, 7, 8, 5, 9, 10, 6}));
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
@@ -107,6 +109,7 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
           {Id::exportPresets, false},
           {Id::undoDeviceChange, false},
           {Id::backUpDevice, false},
+          {Id::deviceHistory, false},
           {Id::refreshLibrary, true},
           {Id::clearSelection, true},
           {Id::about, true}}},
@@ -162,6 +165,7 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
           {Id::refreshDevice, false},
           {Id::selectAllOnDevice, false},
           {Id::backUpDevice, false},
+          {Id::deviceHistory, true},
           {Id::importPresets, true}}},
         {"probing",
          [] (EditorHarness& app, InstrumentSimulator&)

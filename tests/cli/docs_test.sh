@@ -86,7 +86,7 @@ case $scenario in
         ;;
 
     completion)
-        expect_replies $'backup\nlist\nrestore' "$cli" ""
+        expect_replies $'backup\nhistory\nlist\nrestore' "$cli" ""
         expect_replies "restore" "$cli" re
         expect_replies $'--demo\n--help' "$cli" --
         expect_replies $'--demo\n--help' "$cli" list --

@@ -201,6 +201,7 @@ int run (const juce::StringArray& args)
     registerWidgetSubjects (registry);
     registerPaneSubjects (registry);
     registerMenuSubjects (registry);
+    registerHistorySubjects (registry);
 
     const auto options = parse (args);
     if (!options)

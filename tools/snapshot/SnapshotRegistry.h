@@ -67,3 +67,4 @@ private:
 void registerWidgetSubjects (SnapshotRegistry& registry);
 void registerPaneSubjects (SnapshotRegistry& registry);
 void registerMenuSubjects (SnapshotRegistry& registry);
+void registerHistorySubjects (SnapshotRegistry& registry);
