@@ -106,7 +106,8 @@ DeviceInfo HistoryOperations::startingModel() const
                 return entry.info;
         return device;
     };
-    if (connection.getDeviceState() != DeviceState::disconnected && connection.getCurrentDevice().numSlots > 0)
+    if (connection.getDeviceState() != DeviceState::disconnected &&
+        connection.getCurrentDevice().numSlots > 0)
         return modelOf (connection.getCurrentDevice());
     if (processor.lastDevice.has_value())
         return modelOf (*processor.lastDevice);
@@ -148,7 +149,7 @@ void HistoryOperations::openHistory()
     dialog->setVisible (true);
     dialog->toFront (true);
     dialog->content.grabKeyboardFocus();
-    wasRunning = transfers.transferRunning();
+    storeChanging = transfers.transferRunning();
     lastState = connection.getDeviceState();
 }
 
@@ -179,16 +180,17 @@ void HistoryOperations::poll()
 {
     if (dialog == nullptr)
         return;
+    // A transfer seen running, or one this window started, has changed the store once it ends.
     const auto running = transfers.transferRunning();
     const auto state = connection.getDeviceState();
-    if (running != wasRunning || state != lastState)
+    if (running && !storeChanging)
+        dialog->content.setCanRestore (false);
+    storeChanging = storeChanging || running;
+    if ((storeChanging && !running) || state != lastState)
     {
-        wasRunning = running;
+        storeChanging = false;
         lastState = state;
-        if (running)
-            dialog->content.setCanRestore (false);
-        else
-            refresh();
+        refresh();
     }
 }
 
@@ -306,6 +308,7 @@ void HistoryOperations::restoreToSlot (const DeviceHistory::KeptPreset& kept)
     const juce::Array<int> slots{kept.slot.slot};
 
     // The upload's own path: the overwrite question, the snapshot, the verified write.
+    storeChanging = true;
     if (TessaryData::slotFilled (panes.device.getDevice(), kept.slot.slot))
         upload.checkOverwrite (presets, slots, {}, "Restore");
     else

@@ -30,7 +30,7 @@ public:
 
     // Reads the store again and shows it.
     void refresh();
-    // Called with the window's timer: refreshes when a transfer ends or the connection changes.
+    // Called with the editor's timer: refreshes when a transfer ends or the connection changes.
     void poll();
 
     void saveToLibrary (const std::vector<DeviceHistory::KeptPreset>& kept);
@@ -66,7 +66,7 @@ private:
     juce::File storeRoot;
     DeviceInfo model;
     std::unique_ptr<Dialog> dialog;
-    bool wasRunning = false;
+    bool storeChanging = false; // a transfer may be writing to the store: read it again when it ends
     DeviceState lastState = DeviceState::disconnected;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

@@ -253,7 +253,9 @@ void HistoryWindow::setCanRestore (bool restorable)
 
 void HistoryWindow::setSearchText (const juce::String& text)
 {
-    search.editor.setText (text, true);
+    // Without the editor's change message: it would arrive later and filter again.
+    search.editor.setText (text, false);
+    search.repaint();
     refilter();
 }
 
