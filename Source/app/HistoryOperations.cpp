@@ -174,13 +174,20 @@ void HistoryOperations::refresh()
         info << "  -  " << DeviceHistory::damagedText (listing.damaged);
     dialog->content.show (model, std::move (listing), canRestore());
     dialog->content.setStoreInfo (info);
+    // Without a compositor, what a closed question covered is not always drawn again.
+    dialog->repaint();
+}
+
+void HistoryOperations::transferEnded()
+{
+    storeChanging = true;
 }
 
 void HistoryOperations::poll()
 {
     if (dialog == nullptr)
         return;
-    // A transfer seen running, or one this window started, has changed the store once it ends.
+    // A transfer seen running, or one that reported its end, has changed the store once it ends.
     const auto running = transfers.transferRunning();
     const auto state = connection.getDeviceState();
     if (running && !storeChanging)
@@ -308,7 +315,6 @@ void HistoryOperations::restoreToSlot (const DeviceHistory::KeptPreset& kept)
     const juce::Array<int> slots{kept.slot.slot};
 
     // The upload's own path: the overwrite question, the snapshot, the verified write.
-    storeChanging = true;
     if (TessaryData::slotFilled (panes.device.getDevice(), kept.slot.slot))
         upload.checkOverwrite (presets, slots, {}, "Restore");
     else
@@ -354,12 +360,14 @@ void HistoryOperations::setRetention (int keep)
 
 void HistoryOperations::droppedOnLibrary()
 {
+    repaintAfterDrag();
     if (auto* window = getWindow())
         saveToLibrary (window->selectedKept());
 }
 
 void HistoryOperations::droppedOnDevice()
 {
+    repaintAfterDrag();
     auto* window = getWindow();
     if (window == nullptr)
         return;
@@ -370,4 +378,13 @@ void HistoryOperations::droppedOnDevice()
         return;
     }
     restoreToSlot (kept.front());
+}
+
+void HistoryOperations::repaintAfterDrag()
+{
+    // Without a compositor, what the drag image covered is not always drawn again.
+    if (auto* window = dialogs.getOwner().getTopLevelComponent())
+        window->repaint();
+    if (dialog != nullptr)
+        dialog->repaint();
 }

@@ -32,6 +32,8 @@ public:
     void refresh();
     // Called with the editor's timer: refreshes when a transfer ends or the connection changes.
     void poll();
+    // A transfer's job has returned: whatever it kept is in the store now.
+    void transferEnded();
 
     void saveToLibrary (const std::vector<DeviceHistory::KeptPreset>& kept);
     void restoreToSlot (const DeviceHistory::KeptPreset& kept);
@@ -53,6 +55,7 @@ private:
     void showModel (const DeviceInfo& model);
     void saveNext (std::shared_ptr<SaveRun> run);
     void finishSave (const SaveRun& run);
+    void repaintAfterDrag();
 
     TessaryAudioProcessor& processor;
     ConnectionManager& connection;

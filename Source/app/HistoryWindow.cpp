@@ -354,6 +354,9 @@ void HistoryWindow::selectKeptRows (juce::Range<int> rows)
 void HistoryWindow::paint (juce::Graphics& g)
 {
     g.fillAll (Theme::bg);
+    // A window of its own over the editor: its edge keeps it apart from the panes behind it.
+    g.setColour (Theme::paneBorder);
+    g.drawRect (getLocalBounds());
     g.setColour (Theme::faint);
     g.setFont (Theme::uiFont (12.0f, Theme::Weight::medium));
     auto area = getLocalBounds().reduced (margin);

@@ -146,7 +146,12 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             app->systemRequestedQuit();
     };
 
-    transfers.setBeforeCompletion ([this] { libraryRows.flush(); });
+    transfers.setBeforeCompletion (
+        [this]
+        {
+            libraryRows.flush();
+            history.transferEnded();
+        });
     transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
                                 {
