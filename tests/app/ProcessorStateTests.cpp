@@ -28,6 +28,7 @@ void fillEveryMember (TessaryAudioProcessor& p)
     p.lastFileChooserFolder = "/tmp/exports";
     p.addSlotNumPrefix = true;
     p.verifyDeviceWrites = false;
+    p.snapshotRetention = 0;
     p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
     p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
     p.savedDevices.add ({"port-c", "Live", std::nullopt, "Live Port"});
@@ -62,6 +63,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     EXPECT_EQ (copy.lastFileChooserFolder, original.lastFileChooserFolder);
     EXPECT_TRUE (copy.addSlotNumPrefix);
     EXPECT_FALSE (copy.verifyDeviceWrites);
+    EXPECT_EQ (copy.snapshotRetention, 0);
     ASSERT_EQ (copy.savedDevices.size(), 3);
     for (int i = 0; i < 3; ++i)
     {
@@ -82,7 +84,8 @@ TEST (ProcessorState, WritesTheDocumentLayout)
     EXPECT_EQ (
         savedXml (processor),
         "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" defaultLibraryFolder=\"/home/u/Sounds\" "
-        "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\" verifyDeviceWrites=\"0\">"
+        "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\" verifyDeviceWrites=\"0\" "
+        "snapshotRetention=\"0\">"
         "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
         "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
         "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
@@ -96,7 +99,8 @@ TEST (ProcessorState, WritesTheDocumentLayout)
     EXPECT_EQ (
         savedXml (fresh),
         "<TessaryState editorWidth=\"1280\" editorHeight=\"780\" defaultLibraryFolder=\"\" "
-        "lastFileChooserFolder=\"\" addSlotNumPrefix=\"0\" verifyDeviceWrites=\"1\"><UserLibraryFolders/>"
+        "lastFileChooserFolder=\"\" addSlotNumPrefix=\"0\" verifyDeviceWrites=\"1\" snapshotRetention=\"50\">"
+        "<UserLibraryFolders/>"
         "<HiddenDefaultLibraryFolders/><DeviceLabels/></TessaryState>");
 }
 
