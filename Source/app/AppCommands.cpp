@@ -75,6 +75,8 @@ MenuModel AppCommands::describeAppMenu() const
         MenuEntry::item (refreshDevice, "Refresh Device", !disconnected),
         // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
         MenuEntry::item (undoDeviceChange, "Undo Last Device Change", canUndo),
+        // Read-only without an instrument: the kept presets can still be saved to the library.
+        MenuEntry::item (deviceHistory, "Device History...", hooks.openDeviceHistory != nullptr),
         MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
         MenuEntry::item (backUpDevice, "Back Up Device",
                          state == DeviceState::connected && hooks.backUpDevice != nullptr),
@@ -187,6 +189,10 @@ void AppCommands::appMenuItemChosen (int itemId)
         case messagePause20:
         case messagePause50:
             setMessagePause (pauseOfItem (itemId));
+            break;
+
+        case deviceHistory:
+            run (hooks.openDeviceHistory);
             break;
 
         case verifyDeviceWrites:

@@ -25,6 +25,7 @@ struct AppActions
     std::function<void()> backUpDevice;         // "Back Up Device"
     std::function<void()> compareWithLibrary;   // "Compare Device with Library"
     std::function<bool()> canCompareWithLibrary;
+    std::function<void()> openDeviceHistory;    // "Device History..."
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -48,6 +49,7 @@ public:
         backUpDevice = 12,
         verifyDeviceWrites = 13,
         compareWithLibrary = 14,
+        deviceHistory = 15,
         midiLog = 16,
         messagePause = 17, // the sub-menu of the pauses below
         noMessagePause = 18,

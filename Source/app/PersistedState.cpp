@@ -28,6 +28,7 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
     root.setAttribute ("verifyDeviceWrites", verifyDeviceWrites ? 1 : 0);
     root.setAttribute ("pauseBetweenMessagesMs", pauseBetweenMessagesMs);
+    root.setAttribute ("snapshotRetention", snapshotRetention);
 
     auto* userFolders = root.createNewChildElement ("UserLibraryFolders");
     for (const auto& path : userLibraryFolders)
@@ -59,6 +60,7 @@ void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInByt
     verifyDeviceWrites = root->getBoolAttribute ("verifyDeviceWrites", true);
     pauseBetweenMessagesMs =
         juce::jlimit (0, maxPauseBetweenMessagesMs, root->getIntAttribute ("pauseBetweenMessagesMs", 0));
+    snapshotRetention = juce::jmax (0, root->getIntAttribute ("snapshotRetention", snapshotRetention));
 
     if (auto* userFolders = root->getChildByName ("UserLibraryFolders"))
     {

@@ -146,7 +146,12 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             standaloneWindow.onQuitRequested();
     };
 
-    transfers.setBeforeCompletion ([this] { libraryRows.flush(); });
+    transfers.setBeforeCompletion (
+        [this]
+        {
+            libraryRows.flush();
+            history.transferEnded();
+        });
     transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
     transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
                                 {
@@ -170,11 +175,18 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             devicePane.restoreDragSelection();
             doDownload();
         }
+        else if (description == HistoryWindow::dragDescription)
+        {
+            history.droppedOnLibrary();
+        }
     };
 
     transferRail.onUpload = [this] { doUpload(); };
     devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
     {
+        // A kept preset goes back to the slot it came from, wherever it is dropped.
+        if (description == HistoryWindow::dragDescription)
+            history.droppedOnDevice();
         if (description != "preset:library")
             return;
         libraryPane.restoreDragSelection();
@@ -202,6 +214,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     upload.setWriteHooks (writeHooks);
     deviceEdits.setWriteHooks (writeHooks);
     undo.setWriteHooks (writeHooks);
+    actions.openDeviceHistory = [this] { history.openHistory(); };
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
@@ -280,6 +293,7 @@ void TessaryAudioProcessorEditor::timerCallback()
 {
     connection.timerCallback();
     transfers.tick();
+    history.poll();
 }
 
 bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -9,6 +9,7 @@
 #include "DeviceMenu.h"
 #include "Dialogs.h"
 #include "DownloadOperation.h"
+#include "HistoryOperations.h"
 #include "ImportExportOperations.h"
 #include "LibraryController.h"
 #include "LibraryFileOperations.h"
@@ -134,6 +135,7 @@ public:
     DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
     BackupOperation& getBackup() { return backup; }
     CompareOperation& getCompare() { return compare; }
+    HistoryOperations& getHistory() { return history; }
     LibraryController& getLibrary() { return library; }
     LibraryFileOperations& getLibraryFiles() { return libraryFiles; }
     ImportExportOperations& getImportExport() { return importExport; }
@@ -196,6 +198,8 @@ private:
     LibraryFileOperations libraryFiles{processor, connection, library, libraryPane, *this, dialogs};
     ImportExportOperations importExport{processor, connection, library, libraryPane, *this, dialogs};
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    HistoryOperations history{processor, connection, transfers, upload, library, {libraryPane, devicePane},
+                              *this,     dialogs};
     DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
     AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
                              menuButton, [this] { selectionChanged(); }}};

@@ -2,6 +2,7 @@
 
 #include "core/DeviceRecords.h"
 #include "core/SavedDevices.h"
+#include "core/SnapshotStore.h"
 #include "ui/TessaryLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,6 +76,8 @@ public:
     // USB-MIDI interfaces that drop SysEx coming too fast.
     int pauseBetweenMessagesMs = 0;
     static constexpr int maxPauseBetweenMessagesMs = 1000;
+    // How many changes the snapshot store keeps per instrument (0: all), as set in Device History.
+    int snapshotRetention = SnapshotStore::maxChanges;
     juce::Array<SavedDevice> savedDevices;
     std::optional<DeviceInfo> lastDevice;
     // Where the application menu's web items lead.

@@ -50,7 +50,8 @@ void UploadOperation::doUpload()
 }
 
 void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
-                                      const juce::Array<int>& slots, const juce::Array<int>& emptySlots)
+                                      const juce::Array<int>& slots, const juce::Array<int>& emptySlots,
+                                      const juce::String& operation)
 {
     const auto n = presets.size();
     const auto first = slots.isEmpty() ? 0 : slots.getFirst();
@@ -81,18 +82,19 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     dialogs.show (alert,
-                  [this, presets, slots, emptySlots, startId] (int result)
+                  [this, presets, slots, emptySlots, startId, operation] (int result)
                   {
                       if (result != 1 && result != 2)
                           shell.setStatus ("Upload cancelled");
                       else if (startId != connection.getCurrentDevice().stableId)
                           shell.setStatus ("Device changed - upload cancelled");
                       else if (transfers.canStartTransfer())
-                          runUpload (presets, result == 1 ? slots : emptySlots);
+                          runUpload (presets, result == 1 ? slots : emptySlots, operation);
                   });
 }
 
-void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots)
+void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                                 const juce::String& operation)
 {
     if (slots.isEmpty())
     {
@@ -112,6 +114,7 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     request.startStableId = connection.getCurrentDevice().stableId;
     request.model = connection.getCurrentDevice();
     request.snapshots = snapshotTargetFor (request.startStableId);
+    request.operation = operation;
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (

@@ -18,9 +18,11 @@ public:
                      TransferPanes panes);
 
     void doUpload();
+    // `operation` names the change the snapshot store keeps ("Restore" for a kept preset sent back).
     void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
-                         const juce::Array<int>& emptySlots);
-    void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots);
+                         const juce::Array<int>& emptySlots, const juce::String& operation = "Upload");
+    void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                    const juce::String& operation = "Upload");
 
     // A store the instrument acknowledged: shown in its row at once.
     void slotWritten (int slot, const juce::String& name, int category);

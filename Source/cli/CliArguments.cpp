@@ -37,6 +37,33 @@ ParsedArguments failure (const juce::String& message)
 {
     return {std::nullopt, message};
 }
+
+// "history", "history show N", "history save N DIR".
+std::optional<juce::String> readHistoryWords (const juce::StringArray& words, CliOptions& options)
+{
+    if (words.isEmpty())
+        return std::nullopt;
+
+    const auto& action = words[0];
+    if (action != "show" && action != "save")
+        return "unexpected argument '" + action + "'";
+    options.historyAction =
+        action == "show" ? CliOptions::HistoryAction::show : CliOptions::HistoryAction::save;
+
+    if (words.size() < 2 || !words[1].containsOnly ("0123456789") || words[1].length() > 9 ||
+        words[1].getIntValue() < 1)
+        return "history " + action + " needs the number of a change (1 is the newest)";
+    options.changeNumber = words[1].getIntValue();
+
+    const auto wanted = options.historyAction == CliOptions::HistoryAction::save ? 3 : 2;
+    if (words.size() < wanted)
+        return juce::String ("history save needs a folder");
+    if (words.size() > wanted)
+        return "unexpected argument '" + words[wanted] + "'";
+    if (options.historyAction == CliOptions::HistoryAction::save)
+        options.folder = words[2];
+    return std::nullopt;
+}
 } // namespace
 
 ParsedArguments parseArguments (const juce::ArgumentList& arguments)
@@ -137,6 +164,15 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
                                 juce::String (CliOptions::maxPauseMs));
             options.pauseMs = *pause;
         }
+        else if (name == "--model")
+            options.model = value;
+    }
+
+    if (options.command == Command::history)
+    {
+        if (const auto error = readHistoryWords (positionals, options); error.has_value())
+            return failure (*error);
+        return {options, {}};
     }
 
     const auto needsFolder = options.command == Command::backup || options.command == Command::restore ||

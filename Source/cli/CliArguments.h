@@ -13,7 +13,16 @@ struct CliOptions
         list,
         backup,
         restore,
-        compare
+        compare,
+        history
+    };
+
+    // What `history` does: list the changes, show one change's kept presets, or save them.
+    enum class HistoryAction
+    {
+        list,
+        show,
+        save
     };
 
     Command command = Command::help;
@@ -30,6 +39,9 @@ struct CliOptions
     juce::String folder;   // as given
 
     static constexpr int maxPauseMs = 1000;
+    juce::String model;    // history: "Halvorn" or "Delva"; empty: every model
+    HistoryAction historyAction = HistoryAction::list;
+    int changeNumber = 0; // history show/save: 1 is the newest change listed
 };
 
 struct ParsedArguments

@@ -103,7 +103,13 @@ juce::String usageText()
 
     text << "\nOptions:\n";
     for (const auto& option : CliTable::options())
-        text << wrapped (option.description, "  " + optionWithValue (option).paddedRight (' ', 18), 20);
+    {
+        // A long option still keeps a space before its description.
+        auto head = "  " + optionWithValue (option).paddedRight (' ', 18);
+        if (!head.endsWithChar (' '))
+            head << ' ';
+        text << wrapped (option.description, head, 20);
+    }
 
     text << "\n" << wrapped (CliTable::streamsNote, {}, 0) << wrapped (exitStatusSentence(), {}, 0);
     return text;

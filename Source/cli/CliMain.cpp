@@ -47,6 +47,8 @@ int main (int argc, char* argv[])
                 return runRestore (options, streams);
             case CliOptions::Command::compare:
                 return runCompare (options, streams);
+            case CliOptions::Command::history:
+                return runHistory (options, streams);
             case CliOptions::Command::help:
                 break;
         }

@@ -28,6 +28,10 @@ const std::vector<CommandEntry>& commands()
          "reads every filled slot of an instrument and looks for the same preset in DIR. Prints each slot "
          "that is not saved there (with \"other name: FILE\" when DIR holds the same sound under another "
          "name), then a summary. Exit status 0 only when every filled slot has an identical file in DIR."},
+        {Command::history, "history", "[show N | save N DIR]",
+         "lists the changes Tessary made to the instruments, newest first, with the presets each one "
+         "replaced: 'show N' lists the kept presets of change N, 'save N DIR' copies them into DIR as "
+         "NNN_Name.syx (a name already taken gets a numbered one; nothing is replaced)."},
     };
     return table;
 }
@@ -40,6 +44,11 @@ const std::vector<OptionEntry>& options()
          {Command::backup, Command::restore, Command::compare},
          "the instrument to use, by the name or stable id 'list' shows; needed when more than one is "
          "present",
+         true},
+        {"--model",
+         "Halvorn|Delva",
+         {Command::history},
+         "history: only the changes made to instruments of this model",
          true},
         {"--no-prefix", nullptr, {Command::backup}, "backup: file names without the slot number", true},
         {"--force", nullptr, {Command::backup}, "backup: replace files that already exist in DIR", true},

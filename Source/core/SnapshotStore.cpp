@@ -9,6 +9,7 @@
 namespace
 {
 const char* const recordName = "change.xml";
+const char* const retentionName = "retention.txt";
 
 juce::String folderNameFor (const juce::String& stableId)
 {
@@ -203,11 +204,12 @@ bool SnapshotStore::forgetSlot (Change& change, int slot) const
 
 bool SnapshotStore::dropRestoredSlot (Change& change, int slot) const
 {
-    if (!forgetSlot (change, slot))
+    const auto held = std::any_of (change.slots.begin(), change.slots.end(),
+                                   [slot] (const Slot& kept) { return kept.slot == slot; });
+    if (!held)
         return false;
-    if (change.slots.empty())
-        return removeChange (change);
-    return true;
+    ++change.undoneSlots;
+    return forgetSlot (change, slot) && saveRecord (change);
 }
 
 bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSetAside) const
@@ -229,6 +231,8 @@ bool SnapshotStore::writeRecord (const Change& change) const
     root.setAttribute ("sequence", juce::String (change.sequence));
     root.setAttribute ("modelId", change.modelId);
     root.setAttribute ("manufacturerId", change.manufacturerId);
+    if (change.undoneSlots > 0)
+        root.setAttribute ("undone", change.undoneSlots);
     for (const auto& kept : change.slots)
     {
         auto* element = root.createNewChildElement ("Slot");
@@ -266,6 +270,7 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
     change.sequence = root->getStringAttribute ("sequence").getLargeIntValue();
     change.modelId = root->getIntAttribute ("modelId", -1);
     change.manufacturerId = root->getIntAttribute ("manufacturerId", -1);
+    change.undoneSlots = std::max (0, root->getIntAttribute ("undone"));
     for (auto* element : root->getChildWithTagNameIterator ("Slot"))
     {
         Slot kept;
@@ -345,6 +350,34 @@ bool SnapshotStore::removeChange (const Change& change) const
     return change.folder.isAChildOf (deviceFolder) && change.folder.deleteRecursively();
 }
 
+int SnapshotStore::retentionIn (const juce::File& root)
+{
+    const auto file = root.getChildFile (retentionName);
+    if (!file.existsAsFile() || file.getSize() > 64)
+        return maxChanges;
+    const auto text = file.loadFileAsString().trim();
+    // Anything but a plain count keeps the default: a damaged setting must not empty the store.
+    if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 6)
+        return maxChanges;
+    return text.getIntValue();
+}
+
+bool SnapshotStore::setRetention (const juce::File& root, int keep)
+{
+    keep = std::max (0, keep);
+    if (retentionIn (root) == keep && root.getChildFile (retentionName).existsAsFile())
+        return true;
+    if (!root.createDirectory())
+        return false;
+    const auto text = juce::String (keep) + "\n";
+    return writeFileSafely (root.getChildFile (retentionName), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool SnapshotStore::hasDamagedRecord (const juce::File& folder)
+{
+    return folder.getChildFile (recordName).existsAsFile() && !readChange (folder).has_value();
+}
+
 void SnapshotStore::prune (int keep) const
 {
     std::vector<Change> changes;
@@ -353,13 +386,15 @@ void SnapshotStore::prune (int keep) const
     {
         FolderFiles::removeStaleTemporaryFiles (folder);
         auto change = readChange (folder);
-        if (change.has_value() && !change->slots.empty())
+        if (change.has_value() && (!change->slots.empty() || change->undoneSlots > 0))
             changes.push_back (std::move (*change));
         else if (change.has_value() || folder.getNumberOfChildFiles (juce::File::findFiles) == 0)
             folder.deleteRecursively(); // a change that kept nothing; an unreadable record is left alone
     }
 
+    if (keep <= 0)
+        return;
     std::sort (changes.begin(), changes.end(), isNewer);
-    for (size_t i = static_cast<size_t> (std::max (0, keep)); i < changes.size(); ++i)
+    for (size_t i = static_cast<size_t> (keep); i < changes.size(); ++i)
         changes[i].folder.deleteRecursively();
 }

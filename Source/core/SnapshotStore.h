@@ -60,6 +60,7 @@ public:
         int modelId = -1;       // -1 when the record does not say
         int manufacturerId = -1;
         std::vector<Slot> slots;
+        int undoneSlots = 0; // slots an Undo put back (they are no longer among `slots`)
 
         // Not part of the record: whether the record on disk is behind `slots`.
         bool recordUnsaved = false;
@@ -93,8 +94,8 @@ public:
     bool keepEmptySlot (Change& change, int slot, const Written& written) const;
     // Forgets a kept slot again when nothing at all was sent to the instrument for it.
     bool forgetSlot (Change& change, int slot) const;
-    // Drops a slot whose kept content is back on the instrument; a change left without slots is
-    // removed.
+    // Drops a slot whose kept content is back on the instrument and counts it as undone; a change
+    // left without slots keeps only its record, so that the history can show it was undone.
     bool dropRestoredSlot (Change& change, int slot) const;
     // Marks slots an Undo had to skip, so that the next Undo moves on to older changes; their kept
     // presets stay.
@@ -102,7 +103,7 @@ public:
     // Writes the record if notes of empty slots are still waiting; call when the change ends.
     bool saveRecord (Change& change) const;
 
-    // Completed changes, newest first (changes without any slot are left out).
+    // Completed changes, newest first (changes without any slot, undone ones too, are left out).
     std::vector<Change> listChanges() const;
     std::optional<Change> latestChange() const;
     // The newest change of this model with slots an Undo may still work on.
@@ -112,9 +113,19 @@ public:
     std::vector<unsigned char> readPreset (const Change& change, const Slot& slot) const;
 
     bool removeChange (const Change& change) const;
-    // Removes the oldest changes beyond the newest `keep`; removes change folders left without
-    // any slot.
-    void prune (int keep = maxChanges) const;
+    // Removes the oldest changes beyond the newest `keep` (0: none); removes change folders left
+    // without any slot.
+    void prune (int keep) const;
+    // The same with the number of changes the user chose to keep for every instrument.
+    void prune() const { prune (retentionIn (deviceFolder.getParentDirectory())); }
+
+    // How many changes each instrument keeps (0: all of them). Kept inside the snapshot folder so
+    // that the window and the command line prune alike; maxChanges until the user chooses.
+    static int retentionIn (const juce::File& root);
+    static bool setRetention (const juce::File& root, int keep);
+
+    // A change folder whose record exists but cannot be read (damaged or cut short on disk).
+    static bool hasDamagedRecord (const juce::File& folder);
 
     static std::optional<Change> readChange (const juce::File& folder);
     // Newest first.

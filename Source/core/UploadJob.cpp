@@ -120,7 +120,7 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
 
     const auto count = outcome.count;
     int remaining = 0;
-    DeviceChangeRecorder recorder (context, request.snapshots, "Upload");
+    DeviceChangeRecorder recorder (context, request.snapshots, request.operation);
     context.sink.postProgress (0, count);
 
     for (int i = 0; i < count; ++i)

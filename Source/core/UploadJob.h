@@ -16,6 +16,7 @@ struct UploadRequest
     juce::String startStableId;
     DeviceInfo model; // the connected model: files are checked against it before anything is sent
     std::optional<SnapshotTarget> snapshots; // where what is overwritten is kept first
+    juce::String operation = "Upload";       // how the kept change is named
 };
 
 struct UploadOutcome

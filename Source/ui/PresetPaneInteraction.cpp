@@ -7,6 +7,8 @@ namespace
 {
 const juce::String deviceDragDescription ("preset:device");
 const juce::String libraryDragDescription ("preset:library");
+// Kept presets dragged out of the Device History window.
+const juce::String historyDragDescription ("preset:history");
 
 namespace MenuIds
 {
@@ -366,9 +368,10 @@ bool PresetPane::isInterestedInDragSource (const SourceDetails& details)
     const auto description = details.description.toString();
 
     if (kind == Kind::library)
-        return description == deviceDragDescription;
+        return description == deviceDragDescription || description == historyDragDescription;
 
-    return description == libraryDragDescription && state == DeviceState::connected;
+    return (description == libraryDragDescription || description == historyDragDescription) &&
+           state == DeviceState::connected;
 }
 
 void PresetPane::itemDragEnter (const SourceDetails& details)

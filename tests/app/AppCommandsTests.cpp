@@ -45,6 +45,7 @@ protected:
         a.backUpDevice = [this] { calls.add ("back up"); };
         a.compareWithLibrary = [this] { calls.add ("compare"); };
         a.canCompareWithLibrary = [] { return true; };
+        a.openDeviceHistory = [this] { calls.add ("history"); };
     }
 
     TempHome home;
@@ -70,8 +71,9 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     const auto menu = commands.describeAppMenu();
     EXPECT_EQ (AppTest::describe (menu),
                juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
-                                   "Select All on Device", "Back Up Device", "Compare Device with Library",
-                                   "Verify Device Writes", "Pause Between Messages", "MIDI Log", "---", "Refresh Library",
+                                   "Device History...", "Select All on Device", "Back Up Device",
+                                   "Compare Device with Library", "Verify Device Writes", "Pause Between Messages",
+                                   "MIDI Log", "---", "Refresh Library",
                                    "Import Presets into Library...", "Export Selected from Library...", "---",
                                    "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
                                    "About Tessary"}));
@@ -80,7 +82,7 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 4, 12, 14, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 15, 4, 12, 14, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
@@ -111,6 +113,7 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
           {Id::undoDeviceChange, false},
           {Id::backUpDevice, false},
           {Id::compareWithLibrary, false},
+          {Id::deviceHistory, false},
           {Id::refreshLibrary, true},
           {Id::clearSelection, true},
           {Id::about, true}}},
@@ -166,6 +169,7 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
           {Id::refreshDevice, false},
           {Id::selectAllOnDevice, false},
           {Id::backUpDevice, false},
+          {Id::deviceHistory, true},
           {Id::importPresets, true}}},
         {"probing",
          [] (EditorHarness& app, InstrumentSimulator&)

@@ -30,6 +30,7 @@ void fillEveryMember (TessaryAudioProcessor& p)
     p.addSlotNumPrefix = true;
     p.verifyDeviceWrites = false;
     p.pauseBetweenMessagesMs = 20;
+    p.snapshotRetention = 0;
     p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
     p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
     p.savedDevices.add ({"port-c", "Live", std::nullopt, "Live Port"});
@@ -66,6 +67,7 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     EXPECT_TRUE (copy.addSlotNumPrefix);
     EXPECT_FALSE (copy.verifyDeviceWrites);
     EXPECT_EQ (copy.pauseBetweenMessagesMs, 20);
+    EXPECT_EQ (copy.snapshotRetention, 0);
     ASSERT_EQ (copy.savedDevices.size(), 3);
     for (int i = 0; i < 3; ++i)
     {
@@ -88,7 +90,7 @@ TEST (ProcessorState, WritesTheDocumentLayout)
         "<TessaryState editorWidth=\"1500\" editorHeight=\"900\" windowX=\"-1200\" windowY=\"40\" "
         "defaultLibraryFolder=\"/home/u/Sounds\" "
         "lastFileChooserFolder=\"/tmp/exports\" addSlotNumPrefix=\"1\" verifyDeviceWrites=\"0\" "
-        "pauseBetweenMessagesMs=\"20\">"
+        "pauseBetweenMessagesMs=\"20\" snapshotRetention=\"0\">"
         "<UserLibraryFolders><Folder path=\"/home/u/Sounds\"/>"
         "<Folder path=\"/home/u/More &quot;Sounds&quot; &amp; &lt;co&gt;\"/></UserLibraryFolders>"
         "<HiddenDefaultLibraryFolders><Folder id=\"music\"/><Folder id=\"desktop\"/>"
@@ -102,7 +104,7 @@ TEST (ProcessorState, WritesTheDocumentLayout)
     EXPECT_EQ (savedXml (fresh),
                "<TessaryState editorWidth=\"1280\" editorHeight=\"780\" defaultLibraryFolder=\"\" "
                "lastFileChooserFolder=\"\" addSlotNumPrefix=\"0\" verifyDeviceWrites=\"1\" "
-               "pauseBetweenMessagesMs=\"0\"><UserLibraryFolders/>"
+               "pauseBetweenMessagesMs=\"0\" snapshotRetention=\"50\"><UserLibraryFolders/>"
                "<HiddenDefaultLibraryFolders/><DeviceLabels/></TessaryState>");
 }
 

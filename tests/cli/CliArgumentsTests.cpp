@@ -78,6 +78,37 @@ TEST (CliArguments, AcceptedLines)
     }
 }
 
+TEST (CliArguments, HistoryLines)
+{
+    using Action = CliOptions::HistoryAction;
+    const struct
+    {
+        juce::StringArray words;
+        Action action;
+        int number;
+        const char* model;
+        const char* folder;
+    } cases[] = {
+        {{"history"}, Action::list, 0, "", ""},
+        {{"history", "--model", "Delva"}, Action::list, 0, "Delva", ""},
+        {{"--model=Halvorn", "history", "show", "3"}, Action::show, 3, "Halvorn", ""},
+        {{"history", "save", "12", "out dir"}, Action::save, 12, "", "out dir"},
+        {{"history", "save", "1", "--", "-odd"}, Action::save, 1, "", "-odd"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto line = c.words.joinIntoString (" ");
+        const auto parsed = parse (c.words);
+        ASSERT_TRUE (parsed.options.has_value()) << line << ": " << parsed.error;
+        EXPECT_EQ (parsed.options->command, Command::history) << line;
+        EXPECT_EQ (parsed.options->historyAction, c.action) << line;
+        EXPECT_EQ (parsed.options->changeNumber, c.number) << line;
+        EXPECT_EQ (parsed.options->model, c.model) << line;
+        EXPECT_EQ (parsed.options->folder, c.folder) << line;
+    }
+}
+
 TEST (CliArguments, RefusedLinesSayWhyInOneLine)
 {
     const struct
@@ -105,6 +136,14 @@ TEST (CliArguments, RefusedLinesSayWhyInOneLine)
         {{"list", "--pause=-5"}, "--pause needs a number of milliseconds from 0 to 1000"},
         {{"list", "--pause", "20ms"}, "--pause needs a number of milliseconds from 0 to 1000"},
         {{"--verbose=yes", "list"}, "--verbose takes no value"},
+        {{"history", "show"}, "history show needs the number of a change (1 is the newest)"},
+        {{"history", "show", "0"}, "history show needs the number of a change (1 is the newest)"},
+        {{"history", "show", "two"}, "history show needs the number of a change (1 is the newest)"},
+        {{"history", "save", "2"}, "history save needs a folder"},
+        {{"history", "show", "2", "x"}, "unexpected argument 'x'"},
+        {{"history", "list"}, "unexpected argument 'list'"},
+        {{"history", "--yes"}, "--yes does not apply to history"},
+        {{"restore", "--model", "Delva", "d"}, "--model does not apply to restore"},
     };
 
     for (const auto& c : cases)

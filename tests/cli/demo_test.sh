@@ -129,7 +129,67 @@ case $scenario in
         run restore --demo --device Halvorn --yes "$change"
         expect_status 0
         expect_in out "Restored 1 slot on Halvorn"
-        [[ ! -d "$change" ]] || fail "the change stayed after every slot was back"
+        [[ -z $(find "$change" -name '*.syx') ]] || fail "the change kept presets after every slot was back"
+        run history --model Halvorn
+        expect_status 0
+        grep -qE '^1 .* Upload +1 +undone$' "$work/out" || fail "the change is not listed as undone: $(cat "$work/out")"
+        ;;
+
+    history)
+        backup_halvorn "$work/b"
+        # Four changes; the first replaces slot 5, three more come after it.
+        for slot in 005 006 007 008; do
+            mkdir "$work/in$slot"
+            cp "$(ls "$work"/b/001_*.syx)" "$work/in$slot/${slot}_Moved.syx"
+            run restore --demo --device Halvorn --yes "$work/in$slot"
+            expect_status 0
+        done
+        original=$(ls "$work"/b/005_*.syx)
+        name=$(basename "$original" .syx)
+        name=${name#005_}
+
+        run history --demo
+        expect_status 0
+        [[ $(wc -l <"$work/out") -eq 5 ]] || fail "expected a header and four changes: $(cat "$work/out")"
+        grep -qE '^N +TIME +MODEL +OPERATION +SLOTS +UNDONE$' "$work/out" || fail "no header: $(cat "$work/out")"
+        grep -qE '^4 +[0-9-]+ [0-9:]+ +Halvorn +Upload +1$' "$work/out" || fail "no fourth change: $(cat "$work/out")"
+        run history --model delva
+        expect_status 0
+        expect_in out "No changes kept in $XDG_DATA_HOME/Tessary/snapshots"
+
+        run history show 4
+        expect_status 0
+        # What replaced it is the preset inside the file that was sent: slot 1's.
+        first=$(basename "$(ls "$work"/b/001_*.syx)" .syx)
+        [[ $(wc -l <"$work/out") -eq 2 ]] || fail "expected a header and one kept preset: $(cat "$work/out")"
+        grep -qE '^SLOT +KEPT PRESET +REPLACED BY$' "$work/out" || fail "no header: $(cat "$work/out")"
+        # Columns are two or more spaces apart.
+        grep -qxF "005  $name  ${first#001_}" <(sed -E 's/ {2,}/  /g' "$work/out") ||
+            fail "slot 5 is not shown as kept: $(cat "$work/out")"
+
+        run history save 4 "$work/saved"
+        expect_status 0
+        expect_in out "Saved 1 kept preset to $work/saved"
+        cmp -s "$original" "$work/saved/005_$name.syx" || fail "the saved preset differs from what slot 5 held"
+        run history save 4 "$work/saved"
+        expect_status 0
+        expect_in out "Saved 0 kept presets to $work/saved (1 already there)"
+        [[ $(find "$work/saved" -type f | wc -l) -eq 1 ]] || fail "a second save wrote another file"
+
+        # A record damaged on disk is skipped and reported, the others are still listed.
+        record=$(ls -d "$XDG_DATA_HOME"/Tessary/snapshots/*/c*/ | sort | sed -n 2p)change.xml
+        head -c 40 "$record" >"$work/cut" && cp "$work/cut" "$record"
+        run history
+        expect_status 0
+        expect_in err "1 damaged change record skipped"
+        [[ $(wc -l <"$work/out") -eq 4 ]] || fail "expected three changes left: $(cat "$work/out")"
+
+        run history show 9
+        expect_status 2
+        expect_in err "no change 9 - 'history' lists 3"
+        run history --model Frob
+        expect_status 2
+        expect_in err "unknown model 'Frob'"
         ;;
 
     bad-arguments)
@@ -149,6 +209,10 @@ frob|unknown command 'frob'
 backup --demo|backup needs a folder
 backup --demo --device|--device needs a value
 list --demo --force|--force does not apply to list
+history --demo show|history show needs the number of a change
+history --demo save 1|history save needs a folder
+history --demo frob|unexpected argument 'frob'
+backup --demo --model Halvorn $work/d|--model does not apply to backup
 restore --demo --bogus $work/d|unknown option '--bogus'
 backup --demo $work/a $work/b|unexpected argument
 backup --demo --device Halvorn $work/plain|is a file, not a folder

@@ -86,7 +86,7 @@ case $scenario in
         ;;
 
     completion)
-        expect_replies $'backup\ncompare\nlist\nrestore' "$cli" ""
+        expect_replies $'backup\ncompare\nhistory\nlist\nrestore' "$cli" ""
         expect_replies "restore" "$cli" re
         expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" --
         expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" list --

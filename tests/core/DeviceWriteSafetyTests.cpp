@@ -356,7 +356,11 @@ TEST_F (UndoSafetyTest, AnUndoCanItselfBeUndone)
     const auto change = uploadOntoFiveSixSeven();
     const auto first = undo (undoRequestFor (change));
     ASSERT_EQ (first.restored(), 3);
-    EXPECT_FALSE (change.folder.exists()) << "every slot back: the change is gone";
+    const auto undone = SnapshotStore::readChange (change.folder);
+    ASSERT_TRUE (undone.has_value()) << "every slot back: only the record stays, to show it was undone";
+    EXPECT_TRUE (undone->slots.empty());
+    EXPECT_EQ (undone->undoneSlots, 3);
+    EXPECT_TRUE (change.folder.findChildFiles (juce::File::findFiles, false, "*.syx").isEmpty());
 
     loadNames();
     const auto undoChange = store().latestUndoableChange (model());

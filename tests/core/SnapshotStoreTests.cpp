@@ -229,8 +229,14 @@ TEST (SnapshotStore, UndoMovesOnOnlyPastRestoredOrSetAsideSlots)
     EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, older->folder);
     EXPECT_EQ (store.latestChange()->folder, newer->folder);
 
-    // The last slot restored takes the change with it.
+    // The last slot restored leaves only the record, which says the change was undone.
     ASSERT_TRUE (store.dropRestoredSlot (*older, 1));
-    EXPECT_FALSE (older->folder.exists());
+    EXPECT_FALSE (older->folder.getChildFile ("001_Old.syx").exists());
+    const auto undone = SnapshotStore::readChange (older->folder);
+    ASSERT_TRUE (undone.has_value());
+    EXPECT_TRUE (undone->slots.empty());
+    EXPECT_EQ (undone->undoneSlots, 1);
     EXPECT_FALSE (store.latestUndoableChange (halvorn()).has_value());
+    store.prune (5);
+    EXPECT_TRUE (older->folder.isDirectory()) << "an undone change counts among the kept ones";
 }

@@ -202,6 +202,7 @@ int run (const juce::StringArray& args)
     registerPaneSubjects (registry);
     registerMenuSubjects (registry);
     registerMidiLogSubjects (registry);
+    registerHistorySubjects (registry);
 
     const auto options = parse (args);
     if (!options)

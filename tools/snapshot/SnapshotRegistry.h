@@ -68,3 +68,4 @@ void registerWidgetSubjects (SnapshotRegistry& registry);
 void registerPaneSubjects (SnapshotRegistry& registry);
 void registerMenuSubjects (SnapshotRegistry& registry);
 void registerMidiLogSubjects (SnapshotRegistry& registry);
+void registerHistorySubjects (SnapshotRegistry& registry);
