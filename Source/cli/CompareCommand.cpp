@@ -117,7 +117,7 @@ int runCompare (const CliOptions& options, const CliStreams& streams)
     if (chosen.exitCode != exitOk)
         return chosen.exitCode;
 
-    auto session = connectWithNames (chosen.model, streams);
+    auto session = connectWithNames (chosen.model, streams, options.pauseMs);
     if (session.exitCode != exitOk)
         return session.exitCode;
 
