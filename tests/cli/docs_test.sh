@@ -95,7 +95,7 @@ case $scenario in
         expect_replies $'0\n10\n20\n50' "$cli" list --pause ""
         expect_replies "20" "$cli" restore --pause = 2
         expect_replies "--yes" "$cli" --demo restore --y
-        expect_replies $'--demo\n--device\n--help\n--json\n--loose' "$cli" compare --
+        expect_replies $'--demo\n--device\n--help\n--json\n--loose\n--pause\n--verbose' "$cli" compare --
         # Device names from the simulated instruments' `list`.
         expect_replies $'Delva\nHalvorn' "$cli" --demo backup --device ""
         expect_replies "Halvorn" "$cli" backup --demo --device H
