@@ -164,7 +164,8 @@ void CompareOperation::deviceStateChanged (DeviceState state)
 
 void CompareOperation::slotsShown (const juce::Array<DeviceSlot>& slots)
 {
-    if (!marks.isActive())
+    // A list being read again (a refresh starts from an empty one) says nothing about the slots yet.
+    if (!marks.isActive() || !connection.areNamesComplete())
         return;
     if (marks.forgetChangedSlots (slots))
         showMarks();

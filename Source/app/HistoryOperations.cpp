@@ -9,6 +9,14 @@
 #include "core/UploadPlanner.h"
 #include "ui/Theme.h"
 
+namespace
+{
+juce::String changesKeptText (size_t count)
+{
+    return juce::String (static_cast<int> (count)) + (count == 1 ? " change kept" : " changes kept");
+}
+} // namespace
+
 //==============================================================================
 // A window of its own over the editor, so that kept presets can be dragged onto the panes. It
 // draws no title bar of the system's: the content has its own title, and dragging its background
@@ -141,11 +149,9 @@ void HistoryOperations::openHistory()
     refresh();
     dialog->content.setRetention (processor.snapshotRetention);
     const auto damaged = dialog->content.getListing().damaged;
-    shell.setStatus (damaged > 0
-                         ? DeviceHistory::damagedText (damaged)
-                         : "Device History of " + model.name + ": " +
-                               juce::String (static_cast<int> (dialog->content.getListing().changes.size())) +
-                               " changes kept");
+    shell.setStatus (damaged > 0 ? DeviceHistory::damagedText (damaged)
+                                 : "Device History of " + model.name + ": " +
+                                       changesKeptText (dialog->content.getListing().changes.size()));
     dialog->setVisible (true);
     dialog->toFront (true);
     dialog->content.grabKeyboardFocus();

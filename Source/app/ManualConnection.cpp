@@ -234,6 +234,7 @@ void ConnectionManager::toggleConnection()
 void ConnectionManager::reloadDevice()
 {
     device->getData().clear();
+    namesComplete = false; // the list shown until the names arrive is not the instrument's
     view.showSlots (device->getData().getSlotList());
     updateConnection (true);
 }

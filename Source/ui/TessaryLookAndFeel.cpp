@@ -64,14 +64,30 @@ void TessaryLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                                             const juce::Colour* textColour)
 {
-    if (isSeparator || isTicked || hasSubMenu || shortcutKeyText.isNotEmpty() || icon != nullptr)
+    if (isSeparator || isTicked || shortcutKeyText.isNotEmpty() || icon != nullptr)
     {
         LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
                                            hasSubMenu, text, shortcutKeyText, icon, textColour);
         return;
     }
 
-    drawDropdownRow (g, *this, area, isActive, isHighlighted, text, textColour, 0);
+    // A sub-menu's row keeps the text where the plain rows have it, with its arrow at the right.
+    constexpr int arrowWidth = 18;
+    drawDropdownRow (g, *this, area, isActive, isHighlighted, text, textColour, hasSubMenu ? arrowWidth : 0);
+    if (!hasSubMenu)
+        return;
+
+    const auto arrowArea =
+        area.withLeft (area.getRight() - arrowWidth).toFloat().withSizeKeepingCentre (5.0f, 9.0f);
+    juce::Path arrow;
+    arrow.startNewSubPath (arrowArea.getTopLeft());
+    arrow.lineTo (arrowArea.getRight(), arrowArea.getCentreY());
+    arrow.lineTo (arrowArea.getBottomLeft());
+    const auto colour = isHighlighted ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                      : findColour (juce::PopupMenu::textColourId);
+    g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+    g.strokePath (arrow,
+                  juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void TessaryLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,

@@ -129,6 +129,9 @@ TEST_F (CompareTest, ABackupIsAllSavedAndChangesOnTheInstrumentAreMarkedRight)
         c.change();
     editor().getConnection().reloadDevice();
     ASSERT_TRUE (app.waitUntilReady());
+    // Reading the list again keeps the marks it cannot contradict, and drops those of renamed slots.
+    EXPECT_EQ (editor().getDevicePane().getDeviceMark (15), Mark::saved);
+    EXPECT_EQ (editor().getDevicePane().getDeviceMark (7), Mark::none);
 
     compare();
     EXPECT_EQ (app.status(), "Halvorn: 17 presets saved, 1 saved under another name, 1 not in the library");
