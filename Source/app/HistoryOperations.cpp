@@ -47,6 +47,15 @@ public:
             closing();
     }
 
+    // With nothing in the window focused, keys arrive here rather than at the content.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (!key.isKeyCode (juce::KeyPress::escapeKey))
+            return juce::DocumentWindow::keyPressed (key);
+        closeButtonPressed();
+        return true;
+    }
+
     void mouseDown (const juce::MouseEvent& e) override
     {
         if (e.eventComponent == &content)

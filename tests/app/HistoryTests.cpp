@@ -160,12 +160,21 @@ TEST_F (HistoryTest, ADamagedRecordIsSkippedWithAStatusAndTheWindowWorksWithoutA
 
     // Dragged out of the window: the Library pane takes kept presets, a disconnected Device pane
     // does not.
-    const juce::DragAndDropTarget::SourceDetails dragged (juce::var (HistoryWindow::dragDescription), nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails dragged (juce::var (HistoryWindow::dragDescription), nullptr,
+                                                          {});
     EXPECT_TRUE (editor().getLibraryPane().isInterestedInDragSource (dragged));
     EXPECT_FALSE (editor().getDevicePane().isInterestedInDragSource (dragged));
     editor().getLibraryPane().itemDropped (dragged);
     ASSERT_TRUE (waitForStatus ("Saved 1 kept preset to " + library().getFileName()));
-    EXPECT_EQ (library().findChildFiles (juce::File::findFiles, false, "*.syx").size(), 3) << "Alpha, Beta and the kept one";
+    EXPECT_EQ (library().findChildFiles (juce::File::findFiles, false, "*.syx").size(), 3)
+        << "Alpha, Beta and the kept one";
+
+    // Escape closes the window, through the window's own key dispatch, with nothing in it focused.
+    auto* peer = window.getTopLevelComponent()->getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::Component::unfocusAllComponents(); // as the window is right after the menu opened it
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (editor().getHistory().getWindow(), nullptr);
 }
 
 TEST_F (HistoryTest, DeleteChangeMovesItsFolderToTheBinAfterAskingAndRetentionIsKept)
