@@ -1,5 +1,9 @@
 #include "InstrumentSimulator.h"
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace
 {
 std::atomic<int> nextSerial{1};
@@ -225,7 +229,7 @@ void InstrumentSimulator::receive (const unsigned char* data, int size, int gene
     const auto arriving = sendLimit > 0 ? juce::jmin (size, sendLimit) : size;
     {
         const std::lock_guard<std::mutex> lock (queueLock);
-        queue.emplace_back (data, data + arriving);
+        queue.push_back ({SysexBytes (data, data + arriving), std::chrono::steady_clock::now()});
     }
     queueChanged.notify_all();
 }
@@ -267,9 +271,15 @@ bool InstrumentSimulator::waitUntilIdle (int timeoutMs)
 //==============================================================================
 void InstrumentSimulator::run()
 {
+#if defined(__linux__)
+    // Answers are timed to the latency: the kernel's default timer slack (50 us) would add itself
+    // to every one of them.
+    prctl (PR_SET_TIMERSLACK, 1000UL);
+#endif
+    auto lastDoneAt = std::chrono::steady_clock::time_point::min();
     for (;;)
     {
-        SysexBytes message;
+        Arrived arrived;
         {
             std::unique_lock<std::mutex> lock (queueLock);
             busy = false;
@@ -277,10 +287,11 @@ void InstrumentSimulator::run()
             queueChanged.wait (lock, [this] { return quitting || !queue.empty(); });
             if (quitting)
                 return;
-            message = std::move (queue.front());
+            arrived = std::move (queue.front());
             queue.pop_front();
             busy = true;
         }
+        const auto& message = arrived.bytes;
 
         {
             const std::lock_guard<std::mutex> lock (hookLock);
@@ -288,18 +299,22 @@ void InstrumentSimulator::run()
                 messageHook (++hookCount);
         }
 
+        // Counted from when the instrument could take the message up, not from when this thread
+        // got round to it: on a loaded machine that comes later, and the instrument would seem
+        // slower than it is.
         const auto latency = getFaults().latencyMs + slotDelayFor (message);
         if (latency > 0)
         {
+            const auto answerAt = std::max (arrived.at, lastDoneAt) + std::chrono::milliseconds (latency);
             std::unique_lock<std::mutex> lock (queueLock);
-            if (queueChanged.wait_for (lock, std::chrono::milliseconds (latency),
-                                       [this] { return quitting; }))
+            if (queueChanged.wait_until (lock, answerAt, [this] { return quitting; }))
                 return;
         }
 
         // An instrument that went away while messages were on their way answers none of them.
         if (pluggedIn)
             handle (message);
+        lastDoneAt = std::chrono::steady_clock::now();
     }
 }
 

@@ -23,7 +23,9 @@ class InstrumentSimulator
 public:
     struct Faults
     {
-        int latencyMs = 0;              // delay before each answer
+        // Time from a message's arrival to its answer; one that arrives while the instrument is
+        // still busy with the one before counts from when that is done, as on a real line.
+        int latencyMs = 0;
         std::set<int> silentCommands;   // commands that get no answer at all
         int ackStatus = 0;              // status of acknowledgements; non-zero is negative
         bool dropAcks = false;          // acknowledgements never sent
@@ -226,9 +228,15 @@ private:
     MessageHook messageHook;
     int hookCount = 0;
 
+    struct Arrived
+    {
+        SysexBytes bytes;
+        std::chrono::steady_clock::time_point at;
+    };
+
     std::mutex queueLock;
     std::condition_variable queueChanged;
-    std::deque<SysexBytes> queue;
+    std::deque<Arrived> queue;
     bool busy = false;
     bool quitting = false;
     std::thread worker;
