@@ -2,7 +2,9 @@
 // next to the same exchange done raw through the virtual ports (send, wait for the answer), so
 // the difference is the program's own overhead per request. The downloads and uploads run again
 // with the MIDI log recording, and one recording is timed alone: both give the log's cost as a
-// ratio to the transfer's.
+// ratio to the transfer's. Last, the same loops against an instrument that takes 5 ms per answer:
+// the time the instrument's answers take (answers sent times 5 ms) is the limit, which the raw
+// exchange shows the simulator keeps and the device loop must come close to.
 #include "core/HalvornDevice.h"
 #include "core/MidiLog.h"
 #include "core/MidiSysex.h"
@@ -10,7 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -61,6 +67,13 @@ struct Rig
 
         for (int slot = 1; slot <= numSlots; ++slot)
             dumps.push_back (*instrument->getPreset (slot));
+    }
+
+    void setLatency (int ms)
+    {
+        auto faults = instrument->getFaults();
+        faults.latencyMs = ms;
+        instrument->setFaults (faults);
     }
 
     void rawExchange (const juce::MidiMessage& message)
@@ -184,6 +197,151 @@ BENCHMARK (deviceUploadAll)->Unit (benchmark::kMillisecond)->Iterations (3)->Rep
 BENCHMARK (deviceUploadAllLogged)->Unit (benchmark::kMillisecond)->Iterations (3)->Repetitions (5);
 BENCHMARK (logOneMessage)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 
+constexpr int latencyMs = 5;
+constexpr double latencyLimit = 1.05;
+constexpr int latencySlots = 120; // enough answers that one late wake-up does not decide the ratio
+
+// One loop's time and the answers the instrument sent meanwhile.
+struct Round
+{
+    double ms = 0.0;
+    int answers = 0;
+
+    // Against the instrument's own time: its answers times its latency.
+    double ratio() const { return answers > 0 ? ms / (answers * latencyMs) : 0.0; }
+};
+
+// Per case, every round's ratio: the raw exchange (the simulator's own pacing), the device loop,
+// and the device loop against the raw exchange of the same round.
+struct LatencyRatios
+{
+    std::vector<double> simulator, device, deviceAgainstSimulator;
+};
+std::map<std::string, LatencyRatios> latencyRatios;
+
+// `command`: the messages the instrument answers in the loop.
+template <typename Loop>
+Round timeRound (int command, Loop loop)
+{
+    auto& instrument = *rig().instrument;
+    const auto before = instrument.countReceived (command);
+    const auto start = std::chrono::steady_clock::now();
+    loop();
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return {elapsed.count(), instrument.countReceived (command) - before};
+}
+
+// The device loop runs where the program's jobs run, on the device's transfer thread. False when
+// an operation failed or the loop did not end.
+template <typename Loop>
+bool deviceRound (int command, Loop loop, Round& round)
+{
+    auto& device = *rig().device;
+    std::atomic<bool> succeeded{false};
+    juce::WaitableEvent ended;
+    device.startTransfer (
+        [&] (juce::Thread& thread)
+        {
+            round = timeRound (command, [&] { succeeded = loop (thread); });
+            ended.signal();
+        });
+    const auto endedInTime = ended.wait (120000);
+    device.waitForStop();
+    return endedInTime && succeeded;
+}
+
+// The raw exchange on a thread of its own too, as the device loop.
+template <typename Loop>
+Round rawRound (int command, Loop loop)
+{
+    Round round;
+    std::thread exchange ([&] { round = timeRound (command, loop); });
+    exchange.join();
+    return round;
+}
+
+// The raw exchange and the device loop take turns, each first in every other round, so that other
+// work on the machine weighs on both alike.
+template <typename RawLoop, typename DeviceLoop>
+void atLatency (benchmark::State& state, const std::string& name, int command, RawLoop raw, DeviceLoop device)
+{
+    auto& r = rig();
+    r.setLatency (latencyMs);
+    if (!r.instrument->waitUntilIdle())
+        state.SkipWithError ("the instrument did not settle");
+
+    auto& ratios = latencyRatios[name];
+    auto rawFirst = false;
+    for (auto _ : state)
+    {
+        rawFirst = !rawFirst;
+        const auto rawBefore = rawFirst ? rawRound (command, raw) : Round{};
+        Round deviceTime;
+        if (!deviceRound (command, device, deviceTime))
+        {
+            state.SkipWithError ("the device loop failed");
+            break;
+        }
+        const auto rawTime = rawFirst ? rawBefore : rawRound (command, raw);
+        ratios.simulator.push_back (rawTime.ratio());
+        ratios.device.push_back (deviceTime.ratio());
+        ratios.deviceAgainstSimulator.push_back (deviceTime.ratio() / rawTime.ratio());
+        state.SetIterationTime (deviceTime.ms * 1e-3);
+    }
+    r.setLatency (0);
+}
+
+void downloadAtLatency (benchmark::State& state)
+{
+    auto& r = rig();
+    atLatency (
+        state, "DownloadAtLatency", 0x12,
+        [&]
+        {
+            for (int slot = 1; slot <= latencySlots; ++slot)
+                r.rawExchange (slotRequest (0x12, slot));
+        },
+        [&] (juce::Thread& thread)
+        {
+            for (int slot = 1; slot <= latencySlots; ++slot)
+                if (r.device->downloadPreset (slot, thread).empty())
+                    return false;
+            return true;
+        });
+}
+
+void uploadAtLatency (benchmark::State& state)
+{
+    auto& r = rig();
+    atLatency (
+        state, "UploadAtLatency", 0x13,
+        [&]
+        {
+            for (int slot = 1; slot <= latencySlots / 3; ++slot)
+                for (const auto& part : r.dumps[static_cast<size_t> (slot - 1)])
+                    r.rawExchange (MidiSysex::makePresetDumpMessage (r.device->getInfo(), part, slot));
+        },
+        [&] (juce::Thread& thread)
+        {
+            for (int slot = 1; slot <= latencySlots / 3; ++slot)
+                if (!r.device->uploadPreset (r.dumps[static_cast<size_t> (slot - 1)], slot, thread))
+                    return false;
+            return true;
+        });
+}
+
+BENCHMARK (downloadAtLatency)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+BENCHMARK (uploadAtLatency)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 // Keeps each benchmark's quickest real time per iteration so that the overheads can be printed.
 class RecordingReporter final : public benchmark::ConsoleReporter
 {
@@ -250,6 +408,29 @@ int main (int argc, char** argv)
     };
     logCost ("DownloadAll", 4.0);
     logCost ("UploadAll", 6.0);
+
+    // Load on the machine only ever adds time: the quickest round is the one nearest the
+    // program's own pace, as for the figures above.
+    for (const auto& [name, ratios] : latencyRatios)
+    {
+        auto print = [&] (const char* what, const std::vector<double>& values)
+        {
+            if (values.empty())
+                return;
+            const auto quickest = *std::min_element (values.begin(), values.end());
+            std::printf (
+                "%-18s %-10s at %d ms per answer: quickest round %.3f x the answers' time (limit %.2f) "
+                "%s, %.0f us per answer over; median %.3f, slowest %.3f of %zu rounds\n",
+                name.c_str(), what, latencyMs, quickest, latencyLimit,
+                quickest <= latencyLimit ? "within limit" : "OVER LIMIT", (quickest - 1.0) * latencyMs * 1e3,
+                median (values), *std::max_element (values.begin(), values.end()), values.size());
+        };
+        print ("simulator", ratios.simulator);
+        print ("device", ratios.device);
+        if (!ratios.deviceAgainstSimulator.empty())
+            std::printf ("%-18s device loop against the raw exchange of the same round: median %.3f\n",
+                         name.c_str(), median (ratios.deviceAgainstSimulator));
+    }
     benchmark::Shutdown();
     return 0;
 }
