@@ -4,8 +4,6 @@
 #include "MidiSysex.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -27,6 +25,33 @@ public:
 
 private:
     std::function<void (juce::Thread&)> job;
+};
+
+// Wakes a sleeping wait when its thread is asked to stop, by whoever asks.
+class ExitSignalWake final : public juce::Thread::Listener
+{
+public:
+    ExitSignalWake (juce::Thread* threadToWatch, std::function<void()> wakeToCall)
+        : thread (threadToWatch)
+        , wake (std::move (wakeToCall))
+    {
+        if (thread != nullptr)
+            thread->addListener (this);
+    }
+
+    ~ExitSignalWake() override
+    {
+        if (thread != nullptr)
+            thread->removeListener (this);
+    }
+
+    void exitSignalSent() override { wake(); }
+
+private:
+    juce::Thread* thread;
+    std::function<void()> wake;
+
+    JUCE_DECLARE_NON_COPYABLE (ExitSignalWake)
 };
 
 int64_t nowMs()
@@ -162,18 +187,35 @@ bool MidiDevice::waitForMessageGap()
     if (pause <= 0)
         return true;
 
-    // In short steps, so that closing the ports does not wait out a long pause.
     // The counter counts whole microseconds: a hair more, so that none comes a fraction early.
     const auto sendAt = lastSentAtMs + pause + 0.01;
     for (auto now = juce::Time::getMillisecondCounterHiRes(); now < sendAt;
          now = juce::Time::getMillisecondCounterHiRes())
     {
-        if (!isOpen())
+        const auto left = std::chrono::duration<double, std::milli> (sendAt - now);
+        if (!sleepUntil (std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration> (left),
+                         nullptr))
             return false;
-        std::this_thread::sleep_for (
-            std::chrono::duration<double, std::milli> (juce::jmin (sendAt - now, 5.0)));
     }
     return true;
+}
+
+bool MidiDevice::sleepUntil (std::chrono::steady_clock::time_point deadline, juce::Thread* thread)
+{
+    const ExitSignalWake exitWake (thread, [this] { wakeSleepers(); });
+    std::unique_lock<std::mutex> lock (sleepLock);
+    return !sleepersWake.wait_until (
+        lock, deadline, [&] { return !isOpen() || (thread != nullptr && thread->threadShouldExit()); });
+}
+
+void MidiDevice::wakeSleepers()
+{
+    // Taken once, so that a sleeper between its check and its sleep cannot miss the wake.
+    {
+        const std::lock_guard<std::mutex> lock (sleepLock);
+    }
+    sleepersWake.notify_all();
 }
 
 void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
@@ -466,18 +508,19 @@ bool MidiDevice::waitForQuiet (juce::Thread& thread)
 
 bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
 {
-    const auto start = nowMs();
     const auto pause = messagePauseMs.load();
+    const auto latest = nowMs() + quietWaitLimitMs + pause;
     for (;;)
     {
-        const auto now = nowMs();
-        // Quiet from the later of `since` and the last arrival.
-        if (now - juce::jmax (since, lastArrivalMs.load()) >= quietWaitMs + pause ||
-            now - start >= quietWaitLimitMs + pause)
+        // Quiet from the later of `since` and the last arrival. What arrives meanwhile moves the end
+        // later, which is seen on waking at the end known now.
+        const auto quietAt =
+            juce::jmin (juce::jmax (since, lastArrivalMs.load()) + quietWaitMs + pause, latest);
+        if (nowMs() >= quietAt)
             break;
-        if (thread.threadShouldExit() || !isOpen())
+        if (!sleepUntil (std::chrono::steady_clock::time_point (std::chrono::milliseconds (quietAt)),
+                         &thread))
             return false;
-        juce::Thread::sleep (juce::jmin (10, quietWaitMs.load()));
     }
 
     discardAnswers();
@@ -583,6 +626,7 @@ void MidiDevice::releaseWaits()
     ackEvent.signal();
     dumpEvent.signal();
     nameEvent.signal();
+    wakeSleepers();
 }
 
 //==============================================================================

@@ -4,11 +4,14 @@
 #include "MidiPortSystem.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -174,6 +177,11 @@ protected:
 private:
     bool waitForQuietSince (int64_t since, juce::Thread& thread);
     bool waitForMessageGap();
+    // Sleeps until `deadline`; false at once when the ports close or `thread` (if any) is asked to
+    // stop. For the waits that end at a known time: an arrival can only move that time later, so
+    // they need not be woken by the input thread.
+    bool sleepUntil (std::chrono::steady_clock::time_point deadline, juce::Thread* thread);
+    void wakeSleepers();
     void answerLost();
     void discardAnswers();
     void sendNamesRequest (int firstSlot, int lastSlot);
@@ -187,6 +195,8 @@ private:
     juce::CriticalSection sendLock; // one message at a time on the line
     double lastSentAtMs = 0.0;      // Time::getMillisecondCounterHiRes(); sendLock
     std::atomic<int> messagePauseMs{0};
+    std::mutex sleepLock;
+    std::condition_variable sleepersWake;
     std::shared_ptr<MidiOutputPort> output;
     std::unique_ptr<MidiInputPort> input;
     std::atomic<bool> portsOpen{false};

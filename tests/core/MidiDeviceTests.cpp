@@ -442,6 +442,51 @@ TEST_F (MidiDeviceTest, ClosingThePortsOrStoppingEndsEveryWaitAtOnce)
     }
 }
 
+// The wait for a quiet line (before asking again after a lost answer) ends as soon as the job is
+// asked to stop, by the device or directly, or the ports close.
+TEST_F (MidiDeviceTest, StoppingOrClosingEndsAWaitForQuiet)
+{
+    ASSERT_TRUE (device->openPorts());
+    device->setQuietMs (60000, 60000); // far longer than the test waits for the end
+
+    enum class End
+    {
+        deviceStop,
+        threadAskedToStop,
+        portsClosed
+    };
+    const std::pair<const char*, End> cases[] = {{"stop through the device", End::deviceStop},
+                                                 {"the thread asked to stop", End::threadAskedToStop},
+                                                 {"ports closed", End::portsClosed}};
+
+    for (const auto& [name, end] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (device->ensurePortsOpen());
+        std::atomic<juce::Thread*> job{nullptr};
+        std::atomic<bool> done{false}, quiet{true};
+        device->startTransfer (
+            [&] (juce::Thread& thread)
+            {
+                job = &thread;
+                quiet = device->waitForQuiet (thread);
+                done = true;
+            });
+        ASSERT_TRUE (waitFor ([&] { return job.load() != nullptr; }));
+
+        if (end == End::deviceStop)
+            device->signalStop();
+        else if (end == End::threadAskedToStop)
+            job.load()->signalThreadShouldExit();
+        else
+            device->closePorts();
+
+        EXPECT_TRUE (waitFor ([&] { return done.load(); }));
+        EXPECT_FALSE (quiet.load());
+        device->waitForStop();
+    }
+}
+
 TEST_F (MidiDeviceTest, UnpluggingMidTransferEndsTheJob)
 {
     ASSERT_TRUE (device->openPorts());
