@@ -4,6 +4,8 @@
 #include "PresetContent.h"
 #include "PresetReceive.h"
 
+#include <algorithm>
+
 DeviceChangeRecorder::DeviceChangeRecorder (JobContext& contextToUse,
                                             const std::optional<SnapshotTarget>& target,
                                             juce::String operationName)
@@ -39,31 +41,33 @@ bool DeviceChangeRecorder::kept (bool ok)
     return ok;
 }
 
-bool DeviceChangeRecorder::keepBefore (int slot, const Written& written)
+bool DeviceChangeRecorder::gather (int slot, const Written& written)
 {
     if (!store.has_value())
-        return true;
+        return gatherDump (slot, {}, written);
 
     const auto listed = nameInSlotList (slot);
     if (listed.isEmpty())
-        return keepDump (slot, {}, written);
+        return gatherDump (slot, {}, written);
 
     // The same check as a download: a late dump of another slot must not be kept as this one's.
     const auto received = receivePreset (context, slot, listed);
     if (received.end != ReceivedPreset::End::received)
         return kept (false);
-    return keepDump (slot, received.dump, written);
+    return gatherDump (slot, received.dump, written);
 }
 
-bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& written)
+bool DeviceChangeRecorder::gatherDump (int slot, const Dump& dump, const Written& written)
 {
-    if (!store.has_value())
-        return true;
-    if (!ensureChange())
+    if (store.has_value() && !ensureChange())
         return kept (false);
 
-    if (dump.empty())
-        return kept (store->keepEmptySlot (*change, slot, written));
+    // Without a store nothing is kept, and the slot may be changed all the same.
+    if (dump.empty() || !store.has_value())
+    {
+        gathered.push_back ({slot, {}, {}, written});
+        return true;
+    }
 
     const auto& model = context.device.getInfo();
     if (!MidiSysex::isValidPresetDump (model, dump))
@@ -72,13 +76,63 @@ bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& 
     const auto& first = dump.front();
     const auto name = MidiSysex::readPresetName (model, first.data(), static_cast<int> (first.size()))
                           .value_or (nameInSlotList (slot));
-    return kept (store->keepPreset (*change, slot, name, dump, written));
+    gathered.push_back ({slot, name, dump, written});
+    return true;
+}
+
+bool DeviceChangeRecorder::isGathered (int slot) const
+{
+    return std::any_of (gathered.begin(), gathered.end(),
+                        [slot] (const SnapshotStore::SlotToKeep& toKeep) { return toKeep.slot == slot; });
+}
+
+juce::Array<int> DeviceChangeRecorder::keepGathered()
+{
+    const auto toKeep = std::exchange (gathered, {});
+    juce::Array<int> keptSlots;
+    if (!store.has_value())
+    {
+        for (const auto& slot : toKeep)
+            keptSlots.add (slot.slot);
+        return keptSlots;
+    }
+
+    // What is given up goes first: a slot kept again must not lose its new content to it.
+    forgetNotWritten();
+    if (!toKeep.empty() && change.has_value())
+        keptSlots = store->keepSlots (*change, toKeep);
+    for (const auto& slot : toKeep)
+        kept (keptSlots.contains (slot.slot));
+    return keptSlots;
+}
+
+bool DeviceChangeRecorder::keepBefore (int slot, const Written& written)
+{
+    return gather (slot, written) && keepGathered().contains (slot);
+}
+
+bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& written)
+{
+    return gatherDump (slot, dump, written) && keepGathered().contains (slot);
 }
 
 void DeviceChangeRecorder::writeFailed (int slot, const SlotWrite& write)
 {
-    if (store.has_value() && change.has_value() && !write.sentAnything)
-        store->forgetSlot (*change, slot);
+    if (!write.sentAnything)
+        notWritten (slot);
+}
+
+void DeviceChangeRecorder::notWritten (int slot)
+{
+    if (store.has_value() && change.has_value())
+        toForget.addIfNotAlreadyThere (slot);
+}
+
+void DeviceChangeRecorder::forgetNotWritten()
+{
+    if (!toForget.isEmpty() && change.has_value())
+        store->forgetSlots (*change, toForget);
+    toForget.clear();
 }
 
 void DeviceChangeRecorder::finish()
@@ -86,7 +140,10 @@ void DeviceChangeRecorder::finish()
     if (!store.has_value())
         return;
     if (change.has_value())
+    {
+        forgetNotWritten();
         store->saveRecord (*change);
+    }
     store->prune();
 }
 

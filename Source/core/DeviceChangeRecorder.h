@@ -18,24 +18,42 @@ struct SnapshotTarget
 // written there, so that the change can be undone. A slot whose preset cannot be saved is left
 // alone. A kept preset is given up only when nothing at all was sent to its slot: a write cut short
 // may have changed it. Transfer thread only.
+//
+// The disk is in series with the instrument, so a job keeps slots a batch at a time: it gathers
+// what several slots hold, keeps them together (their files synced at once, one record update),
+// and only then writes those slots.
 class DeviceChangeRecorder
 {
 public:
     using Dump = std::vector<std::vector<unsigned char>>;
     using Written = SnapshotStore::Written;
 
+    // Slots a job gathers before keeping them.
+    static constexpr int slotsPerBatch = 16;
+
     // Without a target nothing is kept and every slot may be changed.
     DeviceChangeRecorder (JobContext& context, const std::optional<SnapshotTarget>& target,
                           juce::String operation);
 
-    // Keeps the slot's current content: asks the instrument for its preset (checked against the
-    // name the slot list holds) when the slot is filled. False when it could not be kept: then the
-    // slot must not be changed.
-    bool keepBefore (int slot, const Written& written);
+    // Reads the slot's current content for the next keepGathered(): asks the instrument for its
+    // preset (checked against the name the slot list holds) when the slot is filled. False when it
+    // could not be read: then the slot must not be changed.
+    bool gather (int slot, const Written& written);
     // The same with the slot's content already at hand (an empty dump: the slot is empty).
+    bool gatherDump (int slot, const Dump& dump, const Written& written);
+    bool isGathered (int slot) const;
+    // Keeps everything gathered, durably, before any of it is changed. Gives the slots that may
+    // now be changed (all of them without a target).
+    juce::Array<int> keepGathered();
+
+    // gather and keepGathered for one slot. False when it could not be kept.
+    bool keepBefore (int slot, const Written& written);
     bool keepDump (int slot, const Dump& dump, const Written& written);
+
     // The write did not succeed; the kept content stays unless nothing was sent at all.
     void writeFailed (int slot, const SlotWrite& write);
+    // A kept slot the job did not get to: nothing was sent to it, so its kept content goes.
+    void notWritten (int slot);
     // Saves the record and trims the store once the job is done.
     void finish();
 
@@ -45,12 +63,15 @@ private:
     bool ensureChange();
     bool kept (bool ok);
     juce::String nameInSlotList (int slot) const;
+    void forgetNotWritten();
 
     JobContext& context;
     std::optional<SnapshotStore> store;
     juce::String operation;
     std::optional<SnapshotStore::Change> change;
     juce::Array<DeviceSlot> slotList;
+    std::vector<SnapshotStore::SlotToKeep> gathered;
+    juce::Array<int> toForget;
     int notKept = 0;
 };
 

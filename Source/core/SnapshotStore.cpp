@@ -5,6 +5,7 @@
 #include "SafeFileWrite.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -39,6 +40,38 @@ juce::String presetFileName (int slot, const juce::String& name)
     if (legal.isEmpty() || legal.containsOnly ("."))
         legal = "Slot";
     return juce::String::formatted ("%03d_", slot) + legal + ".syx";
+}
+
+// "Name.syx", or "Name(2).syx", "Name(3).syx"... when that is taken.
+juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
+{
+    if (!taken.contains (fileName))
+        return fileName;
+    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
+    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
+    for (int number = 2;; ++number)
+        if (const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
+            !taken.contains (candidate))
+            return candidate;
+}
+
+// The files a change's record names.
+juce::StringArray keptFileNames (const SnapshotStore::Change& change)
+{
+    juce::StringArray names;
+    for (const auto& kept : change.slots)
+        if (kept.previousFile.isNotEmpty())
+            names.add (kept.previousFile);
+    return names;
+}
+
+// Removes files the record no longer names (once it is saved so).
+void removeUnnamedFiles (const SnapshotStore::Change& change, const juce::StringArray& files)
+{
+    const auto named = keptFileNames (change);
+    for (const auto& file : files)
+        if (!named.contains (file))
+            FolderFiles::childFile (change.folder, file).deleteFile();
 }
 } // namespace
 
@@ -114,59 +147,106 @@ std::vector<SnapshotStore::Slot> SnapshotStore::Change::slotsToUndo() const
     return open;
 }
 
+juce::Array<int> SnapshotStore::keepSlots (Change& change, const std::vector<SlotToKeep>& slots) const
+{
+    if (change.folder == juce::File())
+        return {};
+    const auto before = change;
+
+    // Every preset's file is complete on disk before any of them takes its name.
+    std::vector<std::optional<PendingFile>> files (slots.size());
+    std::vector<PendingFile*> toSync;
+    auto namesInUse = keptFileNames (change);
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        if (toKeep.messages.empty())
+            continue;
+
+        juce::MemoryBlock bytes;
+        for (const auto& message : toKeep.messages)
+            bytes.append (message.data(), message.size());
+        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        namesInUse.add (fileName);
+        files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
+        if (files[i]->isWritten())
+            toSync.push_back (&*files[i]);
+    }
+    syncTogether (toSync);
+
+    juce::Array<int> kept;
+    juce::StringArray replacedFiles; // of slots kept again: named by the record until it is updated
+    auto presetKept = false;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        const auto filled = !toKeep.messages.empty();
+        if (filled && !(files[i]->isSynced() && files[i]->putInPlace()))
+            continue;
+
+        const auto earlier = std::find_if (change.slots.begin(), change.slots.end(),
+                                           [&] (const Slot& slot) { return slot.slot == toKeep.slot; });
+        if (earlier != change.slots.end())
+        {
+            if (earlier->previousFile.isNotEmpty())
+                replacedFiles.add (earlier->previousFile);
+            change.slots.erase (earlier);
+        }
+
+        Slot entry;
+        entry.slot = toKeep.slot;
+        entry.writtenName = toKeep.written.name;
+        entry.writtenFingerprint = toKeep.written.fingerprint;
+        if (filled)
+        {
+            entry.wasEmpty = false;
+            entry.previousName = toKeep.name;
+            entry.previousFile = files[i]->getTarget().getFileName();
+            entry.previousFingerprint = PresetContent::fingerprint (toKeep.messages);
+            presetKept = true;
+        }
+        else
+        {
+            // Nothing of the user's is at stake in an empty slot: its note goes into the record with
+            // the next kept preset, at the end of the job, or every few slots, not at the cost of a
+            // disk sync each.
+            ++change.unsavedEmptySlots;
+        }
+        change.slots.push_back (entry);
+        change.recordUnsaved = true;
+        kept.add (toKeep.slot);
+    }
+
+    if (!presetKept && replacedFiles.isEmpty() && change.unsavedEmptySlots < emptySlotsPerRecordWrite)
+        return kept;
+    if (saveRecord (change))
+    {
+        removeUnnamedFiles (change, replacedFiles);
+        return kept;
+    }
+
+    // Without the record the kept files are of no use: nothing of this batch counts as kept. Their
+    // names were new, so no file the record names goes with them.
+    const auto namedBefore = keptFileNames (before);
+    for (const auto& name : keptFileNames (change))
+        if (!namedBefore.contains (name))
+            FolderFiles::childFile (change.folder, name).deleteFile();
+    change = before;
+    return {};
+}
+
 bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& name,
                                 const std::vector<std::vector<unsigned char>>& messages,
                                 const Written& written) const
 {
-    if (messages.empty() || change.folder == juce::File())
+    if (messages.empty())
         return false;
-
-    juce::MemoryBlock bytes;
-    for (const auto& message : messages)
-        bytes.append (message.data(), message.size());
-
-    const auto fileName = presetFileName (slot, name);
-    if (!writeFileSafely (change.folder.getChildFile (fileName), bytes))
-        return false;
-
-    forgetSlot (change, slot);
-    Slot kept;
-    kept.slot = slot;
-    kept.wasEmpty = false;
-    kept.previousName = name;
-    kept.previousFile = fileName;
-    kept.previousFingerprint = PresetContent::fingerprint (messages);
-    kept.writtenName = written.name;
-    kept.writtenFingerprint = written.fingerprint;
-    change.slots.push_back (kept);
-    change.recordUnsaved = true;
-    if (saveRecord (change))
-        return true;
-
-    change.slots.pop_back();
-    change.folder.getChildFile (fileName).deleteFile();
-    return false;
+    return keepSlots (change, {{slot, name, messages, written}}).contains (slot);
 }
 
 bool SnapshotStore::keepEmptySlot (Change& change, int slot, const Written& written) const
 {
-    if (change.folder == juce::File())
-        return false;
-
-    forgetSlot (change, slot);
-    Slot kept;
-    kept.slot = slot;
-    kept.writtenName = written.name;
-    kept.writtenFingerprint = written.fingerprint;
-    change.slots.push_back (kept);
-
-    // Nothing of the user's is at stake in an empty slot: its note goes into the record with the
-    // next kept preset, at the end of the job, or every few slots, not at the cost of a disk
-    // sync each.
-    change.recordUnsaved = true;
-    if (++change.unsavedEmptySlots < emptySlotsPerRecordWrite)
-        return true;
-    return saveRecord (change);
+    return keepSlots (change, {{slot, {}, {}, written}}).contains (slot);
 }
 
 bool SnapshotStore::saveRecord (Change& change) const
@@ -182,34 +262,54 @@ bool SnapshotStore::saveRecord (Change& change) const
 
 bool SnapshotStore::forgetSlot (Change& change, int slot) const
 {
-    const auto found = std::find_if (change.slots.begin(), change.slots.end(),
-                                     [slot] (const Slot& kept) { return kept.slot == slot; });
-    if (found == change.slots.end())
+    return forgetSlots (change, {slot});
+}
+
+bool SnapshotStore::forgetSlots (Change& change, const juce::Array<int>& slotsToForget) const
+{
+    juce::StringArray keptFiles;
+    auto found = false;
+    for (auto it = change.slots.begin(); it != change.slots.end();)
+    {
+        if (!slotsToForget.contains (it->slot))
+        {
+            ++it;
+            continue;
+        }
+        found = true;
+        if (it->previousFile.isNotEmpty())
+            keptFiles.add (it->previousFile);
+        it = change.slots.erase (it);
+    }
+    if (!found)
         return false;
 
-    const auto keptFile = found->previousFile;
-    change.slots.erase (found);
-    if (keptFile.isEmpty())
-    {
-        change.recordUnsaved = true;
+    change.recordUnsaved = true;
+    if (keptFiles.isEmpty())
         return true;
-    }
 
     // The record must never name a file that is gone.
-    change.recordUnsaved = true;
-    const auto saved = saveRecord (change);
-    FolderFiles::childFile (change.folder, keptFile).deleteFile();
-    return saved;
+    if (!saveRecord (change))
+        return false;
+    removeUnnamedFiles (change, keptFiles);
+    return true;
 }
 
 bool SnapshotStore::dropRestoredSlot (Change& change, int slot) const
 {
-    const auto held = std::any_of (change.slots.begin(), change.slots.end(),
-                                   [slot] (const Slot& kept) { return kept.slot == slot; });
-    if (!held)
+    return dropRestoredSlots (change, {slot});
+}
+
+bool SnapshotStore::dropRestoredSlots (Change& change, const juce::Array<int>& slotsBack) const
+{
+    juce::Array<int> held;
+    for (const auto& kept : change.slots)
+        if (slotsBack.contains (kept.slot))
+            held.addIfNotAlreadyThere (kept.slot);
+    if (held.isEmpty())
         return false;
-    ++change.undoneSlots;
-    return forgetSlot (change, slot) && saveRecord (change);
+    change.undoneSlots += held.size();
+    return forgetSlots (change, held) && saveRecord (change);
 }
 
 bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSetAside) const
