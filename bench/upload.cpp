@@ -3,8 +3,8 @@
 // the empty slots of a zero-latency Halvorn, timed next to the device's own upload and read-back
 // of the same presets in the same run (the program verifies every store), so that the difference
 // is the program's overhead per preset (limit 1 ms). Then the upload job over 100 filled slots with and
-// without keeping what it replaces: keeping costs one download per overwritten slot, so about twice the time
-// is expected.
+// without keeping what it replaces, at no latency (limit 3 times) and at 5 ms per answer (limit 1.3
+// times): keeping costs one download per overwritten slot and the disk.
 #include "AppDriver.h"
 #include "QuietSink.h"
 #include "ui/WindowManagerAtoms.h"
@@ -18,7 +18,9 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -202,14 +204,17 @@ void BM_UploadAgainstDevice (benchmark::State& state)
 }
 
 // The upload job over 100 filled slots on a thread, as the runner starts it, with the snapshot
-// store on (what each slot held is downloaded and kept first) and off. The program's own device
-// is used while the program is idle.
+// store on (what each slot held is downloaded and kept first) and off, at the instrument's own
+// speed and at 5 ms per answer. The program's own device is used while the program is idle.
+// Keeping costs one download per overwritten slot and the disk; the limits are 3 times the time
+// without at no latency and 1.3 times at 5 ms.
 void BM_SnapshotsAgainstNone (benchmark::State& state)
 {
     auto& r = rig();
     if (!checkReady (state, r))
         return;
 
+    const auto latencyMs = static_cast<int> (state.range (0));
     auto& device = r.app->getDevice();
     const auto& library = r.editor().getLibraryPane().getLibrary();
     UploadRequest request;
@@ -228,6 +233,14 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
     for (int slot = 1; slot <= kOverwritten; ++slot)
         device.getData().setPreset (slot, r.instrument->getSlotName (slot),
                                     r.instrument->getSlotCategory (slot));
+
+    const auto setLatency = [&] (int ms)
+    {
+        auto faults = r.instrument->getFaults();
+        faults.latencyMs = ms;
+        r.instrument->setFaults (faults);
+    };
+    setLatency (latencyMs);
 
     QuietSink sink;
     PromptChannel prompts;
@@ -263,7 +276,7 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         return allArrived ? ms : -1.0;
     };
 
-    std::vector<double> withTimes, withoutTimes, downloadTimes, ratios;
+    std::vector<double> withTimes, withoutTimes, downloadTimes, ratios, floors;
     int downloadsWith = 0, downloadsWithout = 0;
     bool keepFirst = false;
 
@@ -284,20 +297,26 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         withoutTimes.push_back (without);
         downloadTimes.push_back (downloads);
         ratios.push_back (with / without);
+        floors.push_back ((without + downloads) / without);
         state.SetIterationTime (with / 1000.0);
     }
+    setLatency (0);
 
+    // One set of figures per latency, side by side in the report.
+    const auto at = "_" + std::to_string (latencyMs);
     state.counters["slots"] = kOverwritten;
-    state.counters["with_ms"] = median (withTimes);
-    state.counters["without_ms"] = median (withoutTimes);
-    state.counters["downloads_ms"] = median (downloadTimes);
-    state.counters["ratio"] = median (ratios);
-    state.counters["downloads_with"] = downloadsWith;
-    state.counters["downloads_without"] = downloadsWithout;
+    state.counters["with_ms" + at] = median (withTimes);
+    state.counters["without_ms" + at] = median (withoutTimes);
+    state.counters["downloads_ms" + at] = median (downloadTimes);
+    state.counters["ratio" + at] = median (ratios);
+    state.counters["floor" + at] = median (floors);
+    state.counters["downloads_with" + at] = downloadsWith;
+    state.counters["downloads_without" + at] = downloadsWithout;
 }
 
 BENCHMARK (BM_UploadAgainstDevice)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
-BENCHMARK (BM_SnapshotsAgainstNone)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
+BENCHMARK (BM_SnapshotsAgainstNone)->Arg (0)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
+BENCHMARK (BM_SnapshotsAgainstNone)->Arg (5)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 
 // Console output as usual, and the counters of each benchmark for the figures at the end.
 class FigureReporter final : public benchmark::ConsoleReporter
@@ -332,12 +351,21 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
             f["overhead_ratio"], f["overhead_ratio"] <= 1.0 ? "within limit" : "OVER LIMIT", f["busy_ms"]);
 
     if (auto& f = figures["BM_SnapshotsAgainstNone"]; !f.empty())
-        std::printf (
-            "upload job over %.0f filled slots: keeping what it replaces %.1f ms (%.0f downloads), "
-            "without %.1f ms (%.0f downloads): ratio %.2f (about 2 expected); the downloads alone take "
-            "%.1f ms, the rest is the snapshot store\n",
-            f["slots"], f["with_ms"], f["downloads_with"], f["without_ms"], f["downloads_without"],
-            f["ratio"], f["downloads_ms"]);
+        for (const auto& [latency, limit] :
+             {std::pair<int, double> (0, 3.0), std::pair<int, double> (5, 1.3)})
+        {
+            const auto at = "_" + std::to_string (latency);
+            if (f.count ("ratio" + at) == 0)
+                continue;
+            std::printf (
+                "upload job over %.0f filled slots at %d ms per answer: keeping what it replaces %.1f ms "
+                "(%.0f downloads), without %.1f ms (%.0f downloads): ratio %.2f (limit %.1f) %s; the "
+                "downloads alone take %.1f ms, so a store that cost nothing would give %.2f\n",
+                f["slots"], latency, f["with_ms" + at], f["downloads_with" + at], f["without_ms" + at],
+                f["downloads_without" + at], f["ratio" + at], limit,
+                f["ratio" + at] <= limit ? "within limit" : "OVER LIMIT", f["downloads_ms" + at],
+                f["floor" + at]);
+        }
 }
 } // namespace
 
