@@ -28,8 +28,8 @@ public:
     using Dump = std::vector<std::vector<unsigned char>>;
     using Written = SnapshotStore::Written;
 
-    // Slots a job gathers before keeping them.
-    static constexpr int slotsPerBatch = 16;
+    // Slots a job gathers before keeping them: each batch costs a round of disk syncs.
+    static constexpr int slotsPerBatch = 32;
 
     // Without a target nothing is kept and every slot may be changed.
     DeviceChangeRecorder (JobContext& context, const std::optional<SnapshotTarget>& target,

@@ -5,6 +5,7 @@
 #include "SafeFileWrite.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace
@@ -72,6 +73,89 @@ void removeUnnamedFiles (const SnapshotStore::Change& change, const juce::String
     for (const auto& file : files)
         if (!named.contains (file))
             FolderFiles::childFile (change.folder, file).deleteFile();
+}
+// The record of a change, as change.xml holds it.
+juce::String recordText (const SnapshotStore::Change& change)
+{
+    juce::XmlElement root ("TessaryChange");
+    root.setAttribute ("operation", change.operation);
+    root.setAttribute ("when", change.when.toISO8601 (true));
+    root.setAttribute ("sequence", juce::String (change.sequence));
+    root.setAttribute ("modelId", change.modelId);
+    root.setAttribute ("manufacturerId", change.manufacturerId);
+    if (change.undoneSlots > 0)
+        root.setAttribute ("undone", change.undoneSlots);
+    for (const auto& kept : change.slots)
+    {
+        auto* element = root.createNewChildElement ("Slot");
+        element->setAttribute ("number", kept.slot);
+        element->setAttribute ("wasEmpty", kept.wasEmpty ? 1 : 0);
+        element->setAttribute ("previousName", kept.previousName);
+        element->setAttribute ("file", kept.previousFile);
+        element->setAttribute ("writtenName", kept.writtenName);
+        element->setAttribute ("previousContent", kept.previousFingerprint);
+        if (kept.writtenKnown)
+            element->setAttribute ("writtenContent", kept.writtenFingerprint);
+        if (kept.setAside)
+            element->setAttribute ("setAside", 1);
+    }
+    return root.toString();
+}
+
+// A change with slots added to it: every empty slot, and the filled ones whose kept file is in
+// `files` (by the slot's index; empty names are left out). A slot kept before gives way, and its
+// file is listed to go.
+struct WithKept
+{
+    SnapshotStore::Change change;
+    juce::Array<int> kept;
+    juce::StringArray replacedFiles;
+    bool presetKept = false;
+};
+
+WithKept withKept (const SnapshotStore::Change& base, const std::vector<SnapshotStore::SlotToKeep>& slots,
+                   const juce::StringArray& files)
+{
+    WithKept result{base, {}, {}, false};
+    auto& change = result.change;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        const auto filled = !toKeep.messages.empty();
+        const auto& file = files[static_cast<int> (i)];
+        if (filled && file.isEmpty())
+            continue;
+
+        const auto earlier = std::find_if (change.slots.begin(), change.slots.end(),
+                                           [&] (const auto& slot) { return slot.slot == toKeep.slot; });
+        if (earlier != change.slots.end())
+        {
+            if (earlier->previousFile.isNotEmpty())
+                result.replacedFiles.add (earlier->previousFile);
+            change.slots.erase (earlier);
+        }
+
+        SnapshotStore::Slot entry;
+        entry.slot = toKeep.slot;
+        entry.writtenName = toKeep.written.name;
+        entry.writtenFingerprint = toKeep.written.fingerprint;
+        if (filled)
+        {
+            entry.wasEmpty = false;
+            entry.previousName = toKeep.name;
+            entry.previousFile = file;
+            entry.previousFingerprint = PresetContent::fingerprint (toKeep.messages);
+            result.presetKept = true;
+        }
+        else
+        {
+            ++change.unsavedEmptySlots;
+        }
+        change.slots.push_back (entry);
+        change.recordUnsaved = true;
+        result.kept.add (toKeep.slot);
+    }
+    return result;
 }
 } // namespace
 
@@ -151,15 +235,16 @@ juce::Array<int> SnapshotStore::keepSlots (Change& change, const std::vector<Slo
 {
     if (change.folder == juce::File())
         return {};
-    const auto before = change;
 
-    // Every preset's file is complete on disk before any of them takes its name.
+    // Each preset's file under a name the record does not hold yet, so that no kept file is ever
+    // written over.
     std::vector<std::optional<PendingFile>> files (slots.size());
-    std::vector<PendingFile*> toSync;
+    juce::StringArray fileNames;
     auto namesInUse = keptFileNames (change);
     for (size_t i = 0; i < slots.size(); ++i)
     {
         const auto& toKeep = slots[i];
+        fileNames.add ({});
         if (toKeep.messages.empty())
             continue;
 
@@ -170,69 +255,63 @@ juce::Array<int> SnapshotStore::keepSlots (Change& change, const std::vector<Slo
         namesInUse.add (fileName);
         files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
         if (files[i]->isWritten())
-            toSync.push_back (&*files[i]);
+            fileNames.set (static_cast<int> (i), fileName);
     }
+
+    auto next = withKept (change, slots, fileNames);
+    if (!next.presetKept && next.replacedFiles.isEmpty() &&
+        next.change.unsavedEmptySlots < emptySlotsPerRecordWrite)
+    {
+        // Nothing of the user's is at stake in an empty slot: its note goes into the record with
+        // the next kept preset, at the end of the job, or every few slots, not at the cost of a disk
+        // sync each.
+        change = next.change;
+        return next.kept;
+    }
+
+    // The record is written as it will be with every file in place, and synced with them: a batch
+    // costs one round of syncs and one sync of the folder.
+    const auto pendingRecord = [&change] (const Change& withSlots)
+    {
+        const auto text = recordText (withSlots);
+        return std::make_unique<PendingFile> (change.folder.getChildFile (recordName), text.toRawUTF8(),
+                                              text.getNumBytesAsUTF8());
+    };
+    auto record = pendingRecord (next.change);
+    std::vector<PendingFile*> toSync{record.get()};
+    for (auto& file : files)
+        if (file.has_value() && file->isWritten())
+            toSync.push_back (&*file);
     syncTogether (toSync);
 
-    juce::Array<int> kept;
-    juce::StringArray replacedFiles; // of slots kept again: named by the record until it is updated
-    auto presetKept = false;
-    for (size_t i = 0; i < slots.size(); ++i)
+    // Files that did not make it leave the record, which is then written once more.
+    auto placedNames = fileNames;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].has_value() && !(files[i]->isSynced() && files[i]->putInPlace()))
+            placedNames.set (static_cast<int> (i), {});
+    if (placedNames != fileNames)
     {
-        const auto& toKeep = slots[i];
-        const auto filled = !toKeep.messages.empty();
-        if (filled && !(files[i]->isSynced() && files[i]->putInPlace()))
-            continue;
-
-        const auto earlier = std::find_if (change.slots.begin(), change.slots.end(),
-                                           [&] (const Slot& slot) { return slot.slot == toKeep.slot; });
-        if (earlier != change.slots.end())
-        {
-            if (earlier->previousFile.isNotEmpty())
-                replacedFiles.add (earlier->previousFile);
-            change.slots.erase (earlier);
-        }
-
-        Slot entry;
-        entry.slot = toKeep.slot;
-        entry.writtenName = toKeep.written.name;
-        entry.writtenFingerprint = toKeep.written.fingerprint;
-        if (filled)
-        {
-            entry.wasEmpty = false;
-            entry.previousName = toKeep.name;
-            entry.previousFile = files[i]->getTarget().getFileName();
-            entry.previousFingerprint = PresetContent::fingerprint (toKeep.messages);
-            presetKept = true;
-        }
-        else
-        {
-            // Nothing of the user's is at stake in an empty slot: its note goes into the record with
-            // the next kept preset, at the end of the job, or every few slots, not at the cost of a
-            // disk sync each.
-            ++change.unsavedEmptySlots;
-        }
-        change.slots.push_back (entry);
-        change.recordUnsaved = true;
-        kept.add (toKeep.slot);
+        next = withKept (change, slots, placedNames);
+        record = pendingRecord (next.change);
+        record->sync();
     }
 
-    if (!presetKept && replacedFiles.isEmpty() && change.unsavedEmptySlots < emptySlotsPerRecordWrite)
-        return kept;
-    if (saveRecord (change))
+    if (!record->putInPlace())
     {
-        removeUnnamedFiles (change, replacedFiles);
-        return kept;
+        // Without the record the kept files are of no use: nothing of this batch counts as kept.
+        // Their names were new, so no file the record names goes with them.
+        for (const auto& name : placedNames)
+            if (name.isNotEmpty())
+                FolderFiles::childFile (change.folder, name).deleteFile();
+        return {};
     }
 
-    // Without the record the kept files are of no use: nothing of this batch counts as kept. Their
-    // names were new, so no file the record names goes with them.
-    const auto namedBefore = keptFileNames (before);
-    for (const auto& name : keptFileNames (change))
-        if (!namedBefore.contains (name))
-            FolderFiles::childFile (change.folder, name).deleteFile();
-    change = before;
-    return {};
+    syncFolder (change.folder);
+    change = next.change;
+    change.recordUnsaved = false;
+    change.unsavedEmptySlots = 0;
+    removeUnnamedFiles (change, next.replacedFiles);
+    return next.kept;
 }
 
 bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& name,
@@ -325,30 +404,7 @@ bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSet
 
 bool SnapshotStore::writeRecord (const Change& change) const
 {
-    juce::XmlElement root ("TessaryChange");
-    root.setAttribute ("operation", change.operation);
-    root.setAttribute ("when", change.when.toISO8601 (true));
-    root.setAttribute ("sequence", juce::String (change.sequence));
-    root.setAttribute ("modelId", change.modelId);
-    root.setAttribute ("manufacturerId", change.manufacturerId);
-    if (change.undoneSlots > 0)
-        root.setAttribute ("undone", change.undoneSlots);
-    for (const auto& kept : change.slots)
-    {
-        auto* element = root.createNewChildElement ("Slot");
-        element->setAttribute ("number", kept.slot);
-        element->setAttribute ("wasEmpty", kept.wasEmpty ? 1 : 0);
-        element->setAttribute ("previousName", kept.previousName);
-        element->setAttribute ("file", kept.previousFile);
-        element->setAttribute ("writtenName", kept.writtenName);
-        element->setAttribute ("previousContent", kept.previousFingerprint);
-        if (kept.writtenKnown)
-            element->setAttribute ("writtenContent", kept.writtenFingerprint);
-        if (kept.setAside)
-            element->setAttribute ("setAside", 1);
-    }
-
-    const auto text = root.toString();
+    const auto text = recordText (change);
     return writeFileSafely (change.folder.getChildFile (recordName), text.toRawUTF8(),
                             text.getNumBytesAsUTF8());
 }
