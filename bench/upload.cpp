@@ -10,6 +10,7 @@
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/MidiSysex.h"
+#include "core/SafeFileWrite.h"
 #include "core/UploadJob.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -227,12 +229,18 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
     request.startStableId = r.editor().getConnection().getCurrentDevice().stableId;
     const auto target = snapshotTargetFor (request.startStableId);
 
-    // Filled slots, on the instrument and in the program's list, which the snapshots go by.
+    // Filled slots, on the instrument and in the program's list, which the snapshots go by. The
+    // list follows each job's writes, as the window's does, so that every run keeps what the
+    // instrument holds rather than asking again for names it no longer has.
     r.emptyInstrument();
     r.instrument->fillWithPresets (kOverwritten);
-    for (int slot = 1; slot <= kOverwritten; ++slot)
-        device.getData().setPreset (slot, r.instrument->getSlotName (slot),
-                                    r.instrument->getSlotCategory (slot));
+    const auto listAsOnTheInstrument = [&]
+    {
+        for (int slot = 1; slot <= kOverwritten; ++slot)
+            device.getData().setPreset (slot, r.instrument->getSlotName (slot),
+                                        r.instrument->getSlotCategory (slot));
+    };
+    listAsOnTheInstrument();
 
     const auto setLatency = [&] (int ms)
     {
@@ -258,6 +266,7 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
             });
         const auto ms = loop.runAndWait (kTimeoutMs);
         downloads = r.instrument->countReceived (kDumpRequest) - before;
+        listAsOnTheInstrument();
         return outcome.uploadedSlots.size() == kOverwritten && outcome.notKept == 0 ? ms : -1.0;
     };
 
@@ -276,7 +285,34 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         return allArrived ? ms : -1.0;
     };
 
-    std::vector<double> withTimes, withoutTimes, downloadTimes, ratios, floors;
+    // The disk's part alone: as many new files as the store keeps, written, synced together and
+    // renamed, then their folder synced, as the store does with nothing else to do.
+    const auto diskOnly = [&]
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("tessary-bench-disk-" + juce::Uuid().toDashedString());
+        folder.createDirectory();
+        const std::vector<unsigned char> bytes (700, 0x11);
+        const auto start = Clock::now();
+        std::vector<std::unique_ptr<PendingFile>> files;
+        std::vector<PendingFile*> toSync;
+        for (int i = 0; i < kOverwritten; ++i)
+        {
+            files.push_back (std::make_unique<PendingFile> (folder.getChildFile (juce::String (i) + ".syx"),
+                                                            bytes.data(), bytes.size()));
+            toSync.push_back (files.back().get());
+        }
+        syncTogether (toSync);
+        auto placed = true;
+        for (auto& file : files)
+            placed = file->putInPlace() && placed;
+        syncFolder (folder);
+        const auto ms = millisecondsSince (start);
+        folder.deleteRecursively();
+        return placed ? ms : -1.0;
+    };
+
+    std::vector<double> withTimes, withoutTimes, downloadTimes, diskTimes, ratios, floors, diskFloors;
     int downloadsWith = 0, downloadsWithout = 0;
     bool keepFirst = false;
 
@@ -287,7 +323,8 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         const auto with = runJob (true, downloadsWith);
         const auto without = keepFirst ? runJob (false, downloadsWithout) : before;
         const auto downloads = downloadOnly();
-        if (with < 0.0 || without < 0.0 || downloads < 0.0)
+        const auto disk = diskOnly();
+        if (with < 0.0 || without < 0.0 || downloads < 0.0 || disk < 0.0)
         {
             state.SkipWithError ("an upload job did not store every preset");
             break;
@@ -296,8 +333,10 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         withTimes.push_back (with);
         withoutTimes.push_back (without);
         downloadTimes.push_back (downloads);
+        diskTimes.push_back (disk);
         ratios.push_back (with / without);
         floors.push_back ((without + downloads) / without);
+        diskFloors.push_back ((without + downloads + disk) / without);
         state.SetIterationTime (with / 1000.0);
     }
     setLatency (0);
@@ -310,6 +349,8 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
     state.counters["downloads_ms" + at] = median (downloadTimes);
     state.counters["ratio" + at] = median (ratios);
     state.counters["floor" + at] = median (floors);
+    state.counters["disk_ms" + at] = median (diskTimes);
+    state.counters["disk_floor" + at] = median (diskFloors);
     state.counters["downloads_with" + at] = downloadsWith;
     state.counters["downloads_without" + at] = downloadsWithout;
 }
@@ -360,11 +401,12 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
             std::printf (
                 "upload job over %.0f filled slots at %d ms per answer: keeping what it replaces %.1f ms "
                 "(%.0f downloads), without %.1f ms (%.0f downloads): ratio %.2f (limit %.1f) %s; the "
-                "downloads alone take %.1f ms, so a store that cost nothing would give %.2f\n",
+                "downloads alone take %.1f ms, so a store that cost nothing would give %.2f; syncing %.0f "
+                "new files as the store does takes %.1f ms, so a store that only synced would give %.2f\n",
                 f["slots"], latency, f["with_ms" + at], f["downloads_with" + at], f["without_ms" + at],
                 f["downloads_without" + at], f["ratio" + at], limit,
                 f["ratio" + at] <= limit ? "within limit" : "OVER LIMIT", f["downloads_ms" + at],
-                f["floor" + at]);
+                f["floor" + at], f["slots"], f["disk_ms" + at], f["disk_floor" + at]);
         }
 }
 } // namespace

@@ -66,13 +66,13 @@ private:
 
     bool ended() const { return outcome.stopped || outcome.disconnected; }
 
-    // The slots from `first` on whose presets are read (and so kept) together: up to a batch, none
-    // of them twice, ending early at a stop or a closed device.
+    // The slots from `first` on whose presets are read (and so kept) together: up to a full batch,
+    // none of them twice, ending early at a stop or a closed device.
     std::vector<Item> gatherBatch (int first)
     {
         std::vector<Item> batch;
-        for (auto i = first;
-             i < slots.size() && static_cast<int> (batch.size()) < DeviceChangeRecorder::slotsPerBatch; ++i)
+        const auto start = std::chrono::steady_clock::now();
+        for (auto i = first; i < slots.size() && !DeviceChangeRecorder::batchFull (start, batch.size()); ++i)
         {
             const auto slot = slots.getUnchecked (i);
             if (context.shouldStop() || !context.deviceOpen() || recorder.isGathered (slot))

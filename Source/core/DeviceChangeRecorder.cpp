@@ -5,6 +5,7 @@
 #include "PresetReceive.h"
 
 #include <algorithm>
+#include <future>
 
 DeviceChangeRecorder::DeviceChangeRecorder (JobContext& contextToUse,
                                             const std::optional<SnapshotTarget>& target,
@@ -29,6 +30,9 @@ juce::String DeviceChangeRecorder::nameInSlotList (int slot) const
 
 bool DeviceChangeRecorder::ensureChange()
 {
+    // A batch is being kept in the change, which only that thread touches meanwhile.
+    if (keeping.valid())
+        return true;
     if (!change.has_value())
         change = store->beginChange (operation, context.device.getInfo());
     return change.has_value();
@@ -83,26 +87,55 @@ bool DeviceChangeRecorder::gatherDump (int slot, const Dump& dump, const Written
 bool DeviceChangeRecorder::isGathered (int slot) const
 {
     return std::any_of (gathered.begin(), gathered.end(),
-                        [slot] (const SnapshotStore::SlotToKeep& toKeep) { return toKeep.slot == slot; });
+                        [slot] (const SnapshotStore::SlotToKeep& toKeep) { return toKeep.slot == slot; }) ||
+           std::find (keepingSlots.begin(), keepingSlots.end(), slot) != keepingSlots.end();
 }
 
 juce::Array<int> DeviceChangeRecorder::keepGathered()
 {
-    const auto toKeep = std::exchange (gathered, {});
-    juce::Array<int> keptSlots;
+    keepInBackground();
+    return waitForKept();
+}
+
+void DeviceChangeRecorder::keepInBackground()
+{
+    jassert (!keeping.valid());
+    keepingSlots.clear();
+    for (const auto& slot : gathered)
+        keepingSlots.push_back (slot.slot);
+    auto toKeep = std::exchange (gathered, {});
     if (!store.has_value())
     {
-        for (const auto& slot : toKeep)
-            keptSlots.add (slot.slot);
-        return keptSlots;
+        std::promise<juce::Array<int>> all;
+        all.set_value (juce::Array<int> (keepingSlots.data(), static_cast<int> (keepingSlots.size())));
+        keeping = all.get_future();
+        return;
     }
 
     // What is given up goes first: a slot kept again must not lose its new content to it.
-    forgetNotWritten();
-    if (!toKeep.empty() && change.has_value())
-        keptSlots = store->keepSlots (*change, toKeep);
-    for (const auto& slot : toKeep)
-        kept (keptSlots.contains (slot.slot));
+    keeping = std::async (std::launch::async,
+                          [this, toKeep = std::move (toKeep), forget = std::exchange (toForget, {})]
+                          { return keep (toKeep, forget); });
+}
+
+juce::Array<int> DeviceChangeRecorder::keep (const std::vector<SnapshotStore::SlotToKeep>& toKeep,
+                                             const juce::Array<int>& forget)
+{
+    if (!change.has_value())
+        return {};
+    if (!forget.isEmpty())
+        store->forgetSlots (*change, forget);
+    return toKeep.empty() ? juce::Array<int>() : store->keepSlots (*change, toKeep);
+}
+
+juce::Array<int> DeviceChangeRecorder::waitForKept()
+{
+    if (!keeping.valid())
+        return {};
+    const auto keptSlots = keeping.get();
+    for (const auto slot : keepingSlots)
+        kept (keptSlots.contains (slot));
+    keepingSlots.clear();
     return keptSlots;
 }
 
@@ -128,20 +161,15 @@ void DeviceChangeRecorder::notWritten (int slot)
         toForget.addIfNotAlreadyThere (slot);
 }
 
-void DeviceChangeRecorder::forgetNotWritten()
-{
-    if (!toForget.isEmpty() && change.has_value())
-        store->forgetSlots (*change, toForget);
-    toForget.clear();
-}
-
 void DeviceChangeRecorder::finish()
 {
+    waitForKept();
     if (!store.has_value())
         return;
     if (change.has_value())
     {
-        forgetNotWritten();
+        if (!toForget.isEmpty())
+            store->forgetSlots (*change, std::exchange (toForget, {}));
         store->saveRecord (*change);
     }
     store->prune();

@@ -4,6 +4,8 @@
 #include "SnapshotStore.h"
 #include "TransferJob.h"
 
+#include <chrono>
+#include <future>
 #include <optional>
 
 // Where a job keeps what it replaces on the instrument: the snapshot folder and the instrument.
@@ -21,15 +23,26 @@ struct SnapshotTarget
 //
 // The disk is in series with the instrument, so a job keeps slots a batch at a time: it gathers
 // what several slots hold, keeps them together (their files synced at once, one record update),
-// and only then writes those slots.
+// and only then writes those slots. The keeping may run in the background while the job gathers
+// the next batch and writes the last one.
 class DeviceChangeRecorder
 {
 public:
     using Dump = std::vector<std::vector<unsigned char>>;
     using Written = SnapshotStore::Written;
 
-    // Slots a job gathers before keeping them: each batch costs a round of disk syncs.
-    static constexpr int slotsPerBatch = 32;
+    // Slots a job gathers before keeping them: each batch costs a round of disk syncs. A batch
+    // ends early once gathering has taken batchTime, so that on a slow line the first slots are
+    // written soon.
+    static constexpr int slotsPerBatch = 128;
+    static constexpr auto batchTime = std::chrono::milliseconds (250);
+
+    // Whether a batch begun at `start` with `count` slots gathered is full.
+    static bool batchFull (std::chrono::steady_clock::time_point start, size_t count)
+    {
+        return count >= static_cast<size_t> (slotsPerBatch) ||
+               (count > 0 && std::chrono::steady_clock::now() - start >= batchTime);
+    }
 
     // Without a target nothing is kept and every slot may be changed.
     DeviceChangeRecorder (JobContext& context, const std::optional<SnapshotTarget>& target,
@@ -45,6 +58,10 @@ public:
     // Keeps everything gathered, durably, before any of it is changed. Gives the slots that may
     // now be changed (all of them without a target).
     juce::Array<int> keepGathered();
+    // The same on a thread of its own: the job may gather the next batch meanwhile (and write
+    // slots kept before), but nothing of this batch until waitForKept() has given its slots.
+    void keepInBackground();
+    juce::Array<int> waitForKept();
 
     // gather and keepGathered for one slot. False when it could not be kept.
     bool keepBefore (int slot, const Written& written);
@@ -63,7 +80,8 @@ private:
     bool ensureChange();
     bool kept (bool ok);
     juce::String nameInSlotList (int slot) const;
-    void forgetNotWritten();
+    juce::Array<int> keep (const std::vector<SnapshotStore::SlotToKeep>& toKeep,
+                           const juce::Array<int>& forget);
 
     JobContext& context;
     std::optional<SnapshotStore> store;
@@ -73,6 +91,9 @@ private:
     std::vector<SnapshotStore::SlotToKeep> gathered;
     juce::Array<int> toForget;
     int notKept = 0;
+    // The batch being kept in the background; while it runs, only that thread touches `change`.
+    std::future<juce::Array<int>> keeping;
+    std::vector<int> keepingSlots;
 };
 
 // The end of a status line that tells how many slots were left alone because their presets

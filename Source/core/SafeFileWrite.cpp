@@ -16,7 +16,7 @@ constexpr int kNameAttempts = 16;
 
 // Flushes in flight at once in syncTogether: enough for the file system to gather them into one
 // commit, few enough to leave a small machine alone.
-constexpr size_t kSyncsInFlight = 8;
+constexpr size_t kSyncsInFlight = 16;
 
 // A fresh, exclusive file in `folder`; -1 when none can be created.
 int createTemporaryFile (const std::string& folder, std::string& path)

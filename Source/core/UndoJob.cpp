@@ -124,13 +124,13 @@ private:
         stoppedAt = i;
     }
 
-    // Reads the slots from `first` on, up to a batch, and decides what to do with each.
+    // Reads the slots from `first` on, up to a full batch, and decides what to do with each.
     Batch planBatch (size_t first)
     {
         Batch batch;
         auto i = first;
-        constexpr auto batchSize = static_cast<size_t> (DeviceChangeRecorder::slotsPerBatch);
-        for (; i < request.slots.size() && batch.steps.size() < batchSize; ++i)
+        const auto start = std::chrono::steady_clock::now();
+        for (; i < request.slots.size() && !DeviceChangeRecorder::batchFull (start, batch.steps.size()); ++i)
         {
             if (context.shouldStop())
                 break;

@@ -114,7 +114,9 @@ bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juc
 namespace
 {
 // One run of the upload. Slots are changed a batch at a time: what each slot of the batch holds is
-// read and kept first (together, durably), then the presets are sent one by one.
+// read and kept first (together, durably), then the presets are sent one by one. The keeping runs
+// in the background while the next batch is read and the last one sent, so that the disk is not
+// in series with the instrument.
 class Upload
 {
 public:
@@ -133,30 +135,40 @@ public:
     {
         context.sink.postProgress (0, count);
 
-        for (int next = 0; next < count && remaining == 0;)
+        std::vector<Item> current; // being kept in the background; sent next
+        for (int next = 0;;)
         {
-            if (context.shouldStop())
+            auto upcoming = remaining == 0 && next < count ? gatherBatch (next) : std::vector<Item>();
+            next += static_cast<int> (upcoming.size());
+            if (current.empty() && upcoming.empty())
             {
-                end (next, true);
+                // Nothing could be read at all: a stop or a closed device.
+                if (remaining == 0 && next < count)
+                    end (next, context.shouldStop());
                 break;
             }
 
-            const auto batch = gatherBatch (next);
-            if (batch.empty())
+            if (!current.empty())
             {
-                end (next, context.shouldStop());
-                break;
+                const auto kept = recorder.waitForKept();
+                if (!upcoming.empty())
+                    recorder.keepInBackground();
+                sendAll (current, kept);
+            }
+            else
+            {
+                recorder.keepInBackground();
             }
 
-            const auto kept = recorder.keepGathered();
-            for (const auto& item : batch)
+            if (remaining > 0)
             {
-                if (remaining == 0)
-                    send (item, kept);
-                else if (item.gathered) // the job ended before this slot: nothing was sent to it
-                    recorder.notWritten (request.slots.getUnchecked (item.index));
+                // Read and kept, but the job ended first: nothing is sent to these slots.
+                if (!upcoming.empty())
+                    recorder.waitForKept();
+                notWritten (upcoming);
+                break;
             }
-            next += static_cast<int> (batch.size());
+            current = std::move (upcoming);
         }
 
         outcome.resumable = !outcome.stopped && remaining > 0;
@@ -180,13 +192,14 @@ private:
         bool gathered = false; // what the slot holds was read, to be kept before it is written
     };
 
-    // The items from `first` on whose slots are read (and so kept) together: up to a batch, none of
-    // them twice, ending early at a stop or a closed device (those items are left to the loop).
+    // The items from `first` on whose slots are read (and so kept) together: up to a full batch,
+    // none of them twice nor in the batch being kept, ending early at a stop or a closed device
+    // (those items are left to the loop).
     std::vector<Item> gatherBatch (int first)
     {
         std::vector<Item> batch;
-        for (auto i = first;
-             i < count && static_cast<int> (batch.size()) < DeviceChangeRecorder::slotsPerBatch; ++i)
+        const auto start = std::chrono::steady_clock::now();
+        for (auto i = first; i < count && !DeviceChangeRecorder::batchFull (start, batch.size()); ++i)
         {
             const auto slot = request.slots.getUnchecked (i);
             if (context.shouldStop() || !context.deviceOpen() || recorder.isGathered (slot))
@@ -204,6 +217,26 @@ private:
             batch.push_back (std::move (item));
         }
         return batch;
+    }
+
+    // Sends a kept batch in order, up to where the job ends.
+    void sendAll (const std::vector<Item>& batch, const juce::Array<int>& kept)
+    {
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            if (!send (batch[i], kept))
+            {
+                notWritten ({batch.begin() + static_cast<std::ptrdiff_t> (i) + 1, batch.end()});
+                return;
+            }
+        }
+    }
+
+    void notWritten (const std::vector<Item>& items)
+    {
+        for (const auto& item : items)
+            if (item.gathered)
+                recorder.notWritten (request.slots.getUnchecked (item.index));
     }
 
     // Sends one item of a batch whose slots are kept; false when a stop or a lost connection
