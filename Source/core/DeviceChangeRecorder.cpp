@@ -30,12 +30,13 @@ juce::String DeviceChangeRecorder::nameInSlotList (int slot) const
 
 bool DeviceChangeRecorder::ensureChange()
 {
-    // A batch is being kept in the change, which only that thread touches meanwhile.
-    if (keeping.valid())
-        return true;
-    if (!change.has_value())
+    // Once begun, the change is left to the batch being kept in the background.
+    if (!changeBegun)
+    {
         change = store->beginChange (operation, context.device.getInfo());
-    return change.has_value();
+        changeBegun = change.has_value();
+    }
+    return changeBegun;
 }
 
 bool DeviceChangeRecorder::kept (bool ok)
@@ -157,7 +158,7 @@ void DeviceChangeRecorder::writeFailed (int slot, const SlotWrite& write)
 
 void DeviceChangeRecorder::notWritten (int slot)
 {
-    if (store.has_value() && change.has_value())
+    if (store.has_value() && changeBegun)
         toForget.addIfNotAlreadyThere (slot);
 }
 

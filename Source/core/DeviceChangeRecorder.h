@@ -19,7 +19,7 @@ struct SnapshotTarget
 // slot is changed, what it holds is saved into the snapshot store together with what will be
 // written there, so that the change can be undone. A slot whose preset cannot be saved is left
 // alone. A kept preset is given up only when nothing at all was sent to its slot: a write cut short
-// may have changed it. Transfer thread only.
+// may have changed it. Called from the transfer thread only.
 //
 // The disk is in series with the instrument, so a job keeps slots a batch at a time: it gathers
 // what several slots hold, keeps them together (their files synced at once, one record update),
@@ -87,6 +87,7 @@ private:
     std::optional<SnapshotStore> store;
     juce::String operation;
     std::optional<SnapshotStore::Change> change;
+    bool changeBegun = false;
     juce::Array<DeviceSlot> slotList;
     std::vector<SnapshotStore::SlotToKeep> gathered;
     juce::Array<int> toForget;
