@@ -5,8 +5,6 @@
 #include "SlotWriter.h"
 #include "TessaryData.h"
 
-#include <optional>
-
 namespace
 {
 using Dump = std::vector<std::vector<unsigned char>>;
@@ -16,9 +14,10 @@ juce::String slotsText (int count)
     return juce::String (count) + (count == 1 ? " slot" : " slots");
 }
 
-// One run of the job. Slots are undone a batch at a time: each slot of the batch is read and what
-// the Undo will overwrite is kept (together, durably), then the slots are written one by one and
-// leave the change's record together.
+// One run of the job. Slots are undone one at a time, each read, kept and written in turn; the
+// slots that are back leave the change's record together when the job ends, at the cost of one
+// record update instead of one each. Until then a slot that is back is still listed, which does no
+// harm: an Undo finds it as it was before the change and only drops it.
 class Undo
 {
 public:
@@ -32,40 +31,37 @@ public:
         outcome.change = request.change;
         outcome.startStableId = request.startStableId;
         outcome.total = static_cast<int> (request.slots.size());
-        stoppedAt = request.slots.size();
     }
 
     UndoOutcome run()
     {
         // The record on disk is the truth: a slot already back (an earlier run) is not done again.
-        change = SnapshotStore::readChange (request.change.folder);
-        context.sink.postProgress (0, outcome.total);
+        auto change = SnapshotStore::readChange (request.change.folder);
+        const auto total = outcome.total;
+        context.sink.postProgress (0, total);
 
-        for (size_t next = 0; next < request.slots.size() && !ended();)
+        size_t stoppedAt = request.slots.size();
+        for (size_t i = 0; i < request.slots.size(); ++i)
         {
+            const auto* kept = change.has_value() ? findSlot (*change, request.slots[i].slot) : nullptr;
             if (context.shouldStop())
             {
-                endAt (next);
+                outcome.stopped = true;
+                stoppedAt = i;
                 break;
             }
-
-            const auto batch = planBatch (next);
-            const auto kept = recorder.keepGathered();
-            for (const auto& step : batch.steps)
+            if (kept != nullptr && !undoSlot (*change, *kept))
             {
-                if (!ended())
-                    carryOut (step, kept);
-                else if (step.gathered) // the job ended before this slot: nothing was sent to it
-                    recorder.notWritten (step.kept.slot);
+                outcome.stopped = context.shouldStop();
+                outcome.disconnected = !outcome.stopped;
+                stoppedAt = i;
+                break;
             }
-            if (!ended() && batch.interruptedAt.has_value())
-                endAt (*batch.interruptedAt);
-            if (change.has_value() && !back.isEmpty())
-                store.dropRestoredSlots (*change, back);
-            back.clear();
-            next = batch.end;
+            context.sink.postProgress (static_cast<int> (i) + 1, total);
         }
 
+        if (change.has_value() && !back.isEmpty())
+            store.dropRestoredSlots (*change, back);
         if (change.has_value() && !change->slots.empty() && !outcome.skippedSlots.isEmpty())
             store.setAside (*change, outcome.skippedSlots);
         if (change.has_value())
@@ -80,32 +76,6 @@ public:
     }
 
 private:
-    // What the Undo does with one slot, decided once the slot was read.
-    struct Step
-    {
-        enum class Action
-        {
-            none,    // no longer in the change
-            skip,    // another model, a slot past the end, or changed since
-            fail,    // no usable answer, or the kept preset unreadable
-            isBack,  // already holds what the change replaced
-            restore, // to be written with the kept content
-        };
-
-        size_t index = 0;
-        Action action = Action::none;
-        SnapshotStore::Slot kept;
-        Dump preset;           // isBack: what the slot holds; restore: what goes back (empty: erase)
-        bool gathered = false; // what the slot holds now is to be kept before it is written
-    };
-
-    struct Batch
-    {
-        std::vector<Step> steps;
-        size_t end = 0;
-        std::optional<size_t> interruptedAt; // a read cut short by a stop or a lost connection
-    };
-
     static const SnapshotStore::Slot* findSlot (const SnapshotStore::Change& change, int slot)
     {
         for (const auto& kept : change.slots)
@@ -114,61 +84,25 @@ private:
         return nullptr;
     }
 
-    bool ended() const { return outcome.stopped || outcome.disconnected; }
-
-    // The job ends at request slot i, which remains with every one after it.
-    void endAt (size_t i)
+    // False when a stop or a lost connection ended the job at this slot.
+    bool undoSlot (SnapshotStore::Change& change, SnapshotStore::Slot kept)
     {
-        outcome.stopped = context.shouldStop();
-        outcome.disconnected = !outcome.stopped;
-        stoppedAt = i;
-    }
-
-    // Reads the slots from `first` on, up to a full batch, and decides what to do with each.
-    Batch planBatch (size_t first)
-    {
-        Batch batch;
-        auto i = first;
-        const auto start = std::chrono::steady_clock::now();
-        for (; i < request.slots.size() && !DeviceChangeRecorder::batchFull (start, batch.steps.size()); ++i)
-        {
-            if (context.shouldStop())
-                break;
-            const auto* kept = change.has_value() ? findSlot (*change, request.slots[i].slot) : nullptr;
-            Step step;
-            step.index = i;
-            if (kept != nullptr)
-            {
-                step.kept = *kept;
-                if (!plan (step))
-                {
-                    batch.interruptedAt = i;
-                    break;
-                }
-            }
-            batch.steps.push_back (std::move (step));
-        }
-        batch.end = i;
-        return batch;
-    }
-
-    // False when a stop or a lost connection cut the slot's read short.
-    bool plan (Step& step)
-    {
-        using Action = Step::Action;
         const auto& model = request.model;
-        const auto& kept = step.kept;
         const auto slot = kept.slot;
-        step.action = Action::skip;
-        if (slot < 1 || slot > model.numSlots || !change->isOfModel (model))
+        if (slot < 1 || slot > model.numSlots || !change.isOfModel (model))
+        {
+            outcome.skippedSlots.add (slot);
             return true;
+        }
 
-        auto now = writer.read (slot);
+        const auto now = writer.read (slot);
         if (now.interrupted())
             return false;
-        step.action = Action::fail;
         if (now.kind == SlotContent::Kind::unknown)
+        {
+            ++outcome.failed;
             return true;
+        }
 
         const auto isEmpty = now.kind == SlotContent::Kind::empty;
         const auto fingerprint = isEmpty ? juce::String() : PresetContent::fingerprint (now.dump);
@@ -176,8 +110,7 @@ private:
         // Already as it was before the change (a write that never reached the slot): nothing to do.
         if (kept.wasEmpty ? isEmpty : (!isEmpty && fingerprint == kept.previousFingerprint))
         {
-            step.action = Action::isBack;
-            step.preset = std::move (now.dump);
+            restored (kept, now.dump);
             return true;
         }
 
@@ -186,66 +119,30 @@ private:
             (kept.writtenFingerprint.isEmpty() ? isEmpty : fingerprint == kept.writtenFingerprint);
         if (!holdsWhatWasWritten)
         {
-            step.action = Action::skip;
+            outcome.skippedSlots.add (slot);
             return true;
         }
 
         Dump previous;
         if (!kept.wasEmpty)
         {
-            const auto bytes = store.readPreset (*change, kept);
+            const auto bytes = store.readPreset (change, kept);
             previous = MidiSysex::parseMessages (juce::MemoryBlock (bytes.data(), bytes.size()));
             if (!MidiSysex::isValidPresetDump (model, previous))
+            {
+                ++outcome.failed;
                 return true;
+            }
         }
 
         const auto written =
             kept.wasEmpty
                 ? SnapshotStore::Written::emptySlot()
                 : SnapshotStore::Written::preset (kept.previousName, PresetContent::fingerprint (previous));
-        step.gathered = recorder.gatherDump (slot, isEmpty ? Dump{} : now.dump, written);
-        step.action = step.gathered ? Action::restore : Action::none;
-        step.preset = std::move (previous);
-        return true;
-    }
+        if (!recorder.keepDump (slot, isEmpty ? Dump{} : now.dump, written))
+            return true;
 
-    // Does what was decided for one slot, in request order.
-    void carryOut (const Step& step, const juce::Array<int>& kept)
-    {
-        using Action = Step::Action;
-        if (context.shouldStop())
-        {
-            if (step.gathered)
-                recorder.notWritten (step.kept.slot);
-            return endAt (step.index);
-        }
-
-        switch (step.action)
-        {
-            case Action::none:
-                break;
-            case Action::skip:
-                outcome.skippedSlots.add (step.kept.slot);
-                break;
-            case Action::fail:
-                ++outcome.failed;
-                break;
-            case Action::isBack:
-                restored (step.kept, step.preset);
-                break;
-            case Action::restore:
-                if (kept.contains (step.kept.slot) && !write (step))
-                    return endAt (step.index);
-                break;
-        }
-        context.sink.postProgress (static_cast<int> (step.index) + 1, outcome.total);
-    }
-
-    // False when a stop or a lost connection ended the job at this slot.
-    bool write (const Step& step)
-    {
-        const auto slot = step.kept.slot;
-        const auto write = step.kept.wasEmpty ? writer.erase (slot) : writer.store (step.preset, slot);
+        const auto write = kept.wasEmpty ? writer.erase (slot) : writer.store (previous, slot);
         if (!write.written())
             recorder.writeFailed (slot, write);
         if (write.interrupted())
@@ -261,11 +158,10 @@ private:
             return true;
         }
 
-        restored (step.kept, step.preset);
+        restored (kept, previous);
         return true;
     }
 
-    // The slot holds again what the change replaced; it leaves the change with the batch.
     void restored (const SnapshotStore::Slot& kept, const Dump& preset)
     {
         back.add (kept.slot);
@@ -289,9 +185,7 @@ private:
     DeviceChangeRecorder recorder;
     SlotWriter writer;
     UndoOutcome outcome;
-    std::optional<SnapshotStore::Change> change;
-    juce::Array<int> back; // slots of the batch that are back, still in the change's record
-    size_t stoppedAt = 0;  // the first request slot not done
+    juce::Array<int> back; // slots given back what the change replaced, still in its record
 };
 } // namespace
 
