@@ -170,16 +170,16 @@ int main (int argc, char** argv)
     const auto write = reporter.seconds["safeWriteAll"];
     if (raw > 0.0)
     {
-        constexpr double limitMs = 2.0;
+        constexpr double limitMs = 0.5;
         const auto perPresetMs = (backup - raw) / numSlots * 1e3;
         std::printf ("backup of %d slots into %s: %.1f ms, raw download %.1f ms, ratio %.2f\n", numSlots,
                      benchRoot().getFullPathName().toRawUTF8(), backup * 1e3, raw * 1e3, backup / raw);
-        std::printf (
-            "overhead per preset (write, sync, read-back, compare) %.3f ms, %.2f of the %.1f ms limit\n",
-            perPresetMs, perPresetMs / limitMs, limitMs);
-        std::printf (
-            "  of which the safe write alone %.3f ms; the rest (read-back, compare, names) %.3f ms\n",
-            write / numSlots * 1e3, perPresetMs - write / numSlots * 1e3);
+        std::printf ("overhead per preset (write, sync, read-back, compare) %.3f ms, %.2f of the %.1f ms "
+                     "limit %s\n",
+                     perPresetMs, perPresetMs / limitMs, limitMs,
+                     perPresetMs <= limitMs ? "within limit" : "OVER LIMIT");
+        std::printf ("  the same files written one at a time, each synced with its folder: %.3f ms each\n",
+                     write / numSlots * 1e3);
     }
     rig().root.deleteRecursively();
     benchmark::Shutdown();

@@ -3,13 +3,14 @@
 // the empty slots of a zero-latency Halvorn, timed next to the device's own upload and read-back
 // of the same presets in the same run (the program verifies every store), so that the difference
 // is the program's overhead per preset (limit 1 ms). Then the upload job over 100 filled slots with and
-// without keeping what it replaces: keeping costs one download per overwritten slot, so about twice the time
-// is expected.
+// without keeping what it replaces, at no latency (limit 3 times) and at 5 ms per answer (limit 1.3
+// times): keeping costs one download per overwritten slot and the disk.
 #include "AppDriver.h"
 #include "QuietSink.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/MidiSysex.h"
+#include "core/SafeFileWrite.h"
 #include "core/UploadJob.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,10 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -202,14 +206,17 @@ void BM_UploadAgainstDevice (benchmark::State& state)
 }
 
 // The upload job over 100 filled slots on a thread, as the runner starts it, with the snapshot
-// store on (what each slot held is downloaded and kept first) and off. The program's own device
-// is used while the program is idle.
+// store on (what each slot held is downloaded and kept first) and off, at the instrument's own
+// speed and at 5 ms per answer. The program's own device is used while the program is idle.
+// Keeping costs one download per overwritten slot and the disk; the limits are 3 times the time
+// without at no latency and 1.3 times at 5 ms.
 void BM_SnapshotsAgainstNone (benchmark::State& state)
 {
     auto& r = rig();
     if (!checkReady (state, r))
         return;
 
+    const auto latencyMs = static_cast<int> (state.range (0));
     auto& device = r.app->getDevice();
     const auto& library = r.editor().getLibraryPane().getLibrary();
     UploadRequest request;
@@ -222,12 +229,26 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
     request.startStableId = r.editor().getConnection().getCurrentDevice().stableId;
     const auto target = snapshotTargetFor (request.startStableId);
 
-    // Filled slots, on the instrument and in the program's list, which the snapshots go by.
+    // Filled slots, on the instrument and in the program's list, which the snapshots go by. The
+    // list follows each job's writes, as the window's does, so that every run keeps what the
+    // instrument holds rather than asking again for names it no longer has.
     r.emptyInstrument();
     r.instrument->fillWithPresets (kOverwritten);
-    for (int slot = 1; slot <= kOverwritten; ++slot)
-        device.getData().setPreset (slot, r.instrument->getSlotName (slot),
-                                    r.instrument->getSlotCategory (slot));
+    const auto listAsOnTheInstrument = [&]
+    {
+        for (int slot = 1; slot <= kOverwritten; ++slot)
+            device.getData().setPreset (slot, r.instrument->getSlotName (slot),
+                                        r.instrument->getSlotCategory (slot));
+    };
+    listAsOnTheInstrument();
+
+    const auto setLatency = [&] (int ms)
+    {
+        auto faults = r.instrument->getFaults();
+        faults.latencyMs = ms;
+        r.instrument->setFaults (faults);
+    };
+    setLatency (latencyMs);
 
     QuietSink sink;
     PromptChannel prompts;
@@ -245,6 +266,7 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
             });
         const auto ms = loop.runAndWait (kTimeoutMs);
         downloads = r.instrument->countReceived (kDumpRequest) - before;
+        listAsOnTheInstrument();
         return outcome.uploadedSlots.size() == kOverwritten && outcome.notKept == 0 ? ms : -1.0;
     };
 
@@ -263,7 +285,34 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         return allArrived ? ms : -1.0;
     };
 
-    std::vector<double> withTimes, withoutTimes, downloadTimes, ratios;
+    // The disk's part alone: as many new files as the store keeps, written, synced together and
+    // renamed, then their folder synced, as the store does with nothing else to do.
+    const auto diskOnly = [&]
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("tessary-bench-disk-" + juce::Uuid().toDashedString());
+        folder.createDirectory();
+        const std::vector<unsigned char> bytes (700, 0x11);
+        const auto start = Clock::now();
+        std::vector<std::unique_ptr<PendingFile>> files;
+        std::vector<PendingFile*> toSync;
+        for (int i = 0; i < kOverwritten; ++i)
+        {
+            files.push_back (std::make_unique<PendingFile> (folder.getChildFile (juce::String (i) + ".syx"),
+                                                            bytes.data(), bytes.size()));
+            toSync.push_back (files.back().get());
+        }
+        syncTogether (toSync);
+        auto placed = true;
+        for (auto& file : files)
+            placed = file->putInPlace() && placed;
+        syncFolder (folder);
+        const auto ms = millisecondsSince (start);
+        folder.deleteRecursively();
+        return placed ? ms : -1.0;
+    };
+
+    std::vector<double> withTimes, withoutTimes, downloadTimes, diskTimes, ratios, floors, diskFloors;
     int downloadsWith = 0, downloadsWithout = 0;
     bool keepFirst = false;
 
@@ -274,7 +323,8 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         const auto with = runJob (true, downloadsWith);
         const auto without = keepFirst ? runJob (false, downloadsWithout) : before;
         const auto downloads = downloadOnly();
-        if (with < 0.0 || without < 0.0 || downloads < 0.0)
+        const auto disk = diskOnly();
+        if (with < 0.0 || without < 0.0 || downloads < 0.0 || disk < 0.0)
         {
             state.SkipWithError ("an upload job did not store every preset");
             break;
@@ -283,21 +333,31 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
         withTimes.push_back (with);
         withoutTimes.push_back (without);
         downloadTimes.push_back (downloads);
+        diskTimes.push_back (disk);
         ratios.push_back (with / without);
+        floors.push_back ((without + downloads) / without);
+        diskFloors.push_back ((without + downloads + disk) / without);
         state.SetIterationTime (with / 1000.0);
     }
+    setLatency (0);
 
+    // One set of figures per latency, side by side in the report.
+    const auto at = "_" + std::to_string (latencyMs);
     state.counters["slots"] = kOverwritten;
-    state.counters["with_ms"] = median (withTimes);
-    state.counters["without_ms"] = median (withoutTimes);
-    state.counters["downloads_ms"] = median (downloadTimes);
-    state.counters["ratio"] = median (ratios);
-    state.counters["downloads_with"] = downloadsWith;
-    state.counters["downloads_without"] = downloadsWithout;
+    state.counters["with_ms" + at] = median (withTimes);
+    state.counters["without_ms" + at] = median (withoutTimes);
+    state.counters["downloads_ms" + at] = median (downloadTimes);
+    state.counters["ratio" + at] = median (ratios);
+    state.counters["floor" + at] = median (floors);
+    state.counters["disk_ms" + at] = median (diskTimes);
+    state.counters["disk_floor" + at] = median (diskFloors);
+    state.counters["downloads_with" + at] = downloadsWith;
+    state.counters["downloads_without" + at] = downloadsWithout;
 }
 
 BENCHMARK (BM_UploadAgainstDevice)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
-BENCHMARK (BM_SnapshotsAgainstNone)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
+BENCHMARK (BM_SnapshotsAgainstNone)->Arg (0)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
+BENCHMARK (BM_SnapshotsAgainstNone)->Arg (5)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 
 // Console output as usual, and the counters of each benchmark for the figures at the end.
 class FigureReporter final : public benchmark::ConsoleReporter
@@ -332,12 +392,22 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
             f["overhead_ratio"], f["overhead_ratio"] <= 1.0 ? "within limit" : "OVER LIMIT", f["busy_ms"]);
 
     if (auto& f = figures["BM_SnapshotsAgainstNone"]; !f.empty())
-        std::printf (
-            "upload job over %.0f filled slots: keeping what it replaces %.1f ms (%.0f downloads), "
-            "without %.1f ms (%.0f downloads): ratio %.2f (about 2 expected); the downloads alone take "
-            "%.1f ms, the rest is the snapshot store\n",
-            f["slots"], f["with_ms"], f["downloads_with"], f["without_ms"], f["downloads_without"],
-            f["ratio"], f["downloads_ms"]);
+        for (const auto& [latency, limit] :
+             {std::pair<int, double> (0, 3.0), std::pair<int, double> (5, 1.3)})
+        {
+            const auto at = "_" + std::to_string (latency);
+            if (f.count ("ratio" + at) == 0)
+                continue;
+            std::printf (
+                "upload job over %.0f filled slots at %d ms per answer: keeping what it replaces %.1f ms "
+                "(%.0f downloads), without %.1f ms (%.0f downloads): ratio %.2f (limit %.1f) %s; the "
+                "downloads alone take %.1f ms, so a store that cost nothing would give %.2f; syncing %.0f "
+                "new files as the store does takes %.1f ms, so a store that only synced would give %.2f\n",
+                f["slots"], latency, f["with_ms" + at], f["downloads_with" + at], f["without_ms" + at],
+                f["downloads_without" + at], f["ratio" + at], limit,
+                f["ratio" + at] <= limit ? "within limit" : "OVER LIMIT", f["downloads_ms" + at],
+                f["floor" + at], f["slots"], f["disk_ms" + at], f["disk_floor" + at]);
+        }
 }
 } // namespace
 

@@ -1,9 +1,13 @@
 #include "BackupJob.h"
 
 #include "DownloadJob.h"
+#include "FileWriteQueue.h"
 #include "FolderFiles.h"
 #include "PresetReceive.h"
-#include "SafeFileWrite.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace
 {
@@ -28,7 +32,9 @@ juce::String slotText (int slot)
     return juce::String (slot).paddedLeft ('0', 3);
 }
 
-// One run of the job: the request, the context and what has happened so far.
+// One run of the job: the request, the context and what has happened so far. Presets are
+// received on the transfer thread; a FileWriteQueue writes, reads back and reports them on its
+// own thread, in slot order, with the progress and the slots that failed to arrive in between.
 class Backup
 {
 public:
@@ -36,10 +42,9 @@ public:
         : ctx (contextToUse)
         , request (requestToUse)
         , n (juce::jmin (request.slots.size(), request.names.size(), request.fileNames.size()))
+        , results (static_cast<size_t> (juce::jmax (0, n)))
         , written (request.writtenBefore)
     {
-        outcome.saved = request.savedBefore;
-        outcome.failures = request.failuresBefore;
     }
 
     BackupOutcome run()
@@ -55,6 +60,7 @@ public:
         taken = written;
         taken.addArray (request.fileNames);
 
+        writes.emplace (FileWriteQueue::Rules{[this] { return ctx.shouldStop(); }, false});
         ctx.sink.postProgress (0, n);
         for (int i = 0; i < n; ++i)
         {
@@ -76,18 +82,27 @@ public:
                     if (unansweredInARow >= request.maxUnansweredInARow)
                         return stopAnswering (i);
                     fail (i, BackupFailure::Reason::notReceived, {});
+                    writes->addMarker ([this, i] (FileWriteQueue::End end, const juce::File&)
+                                       { stepEnded (i, end); });
                     break;
                 case ReceivedPreset::End::received:
                     unansweredInARow = 0;
                     save (i, received);
                     break;
             }
-            ctx.sink.postProgress (i + 1, n);
         }
         return finish (n);
     }
 
 private:
+    // What became of one slot.
+    struct Result
+    {
+        bool reached = false; // its turn came in the writer's order (not dropped by a stop)
+        bool saved = false;
+        std::optional<BackupFailure> failure;
+    };
+
     void save (int i, const ReceivedPreset& received)
     {
         auto fileName = request.fileNames[i];
@@ -102,16 +117,41 @@ private:
         if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
             file = request.folder.getChildFile ("Slot " + slotText (request.slots[i]) + ".syx");
 
-        const auto own = written.contains (file.getFileName());
+        // No two slots of one backup share a file name, so no write queued earlier can change
+        // what is found here.
+        const auto own = ownFile (file);
         const auto existed = file.exists();
         if (existed && !own && !request.overwrite)
-            return fail (i, BackupFailure::Reason::fileExists, file);
+        {
+            fail (i, BackupFailure::Reason::fileExists, file);
+            writes->addMarker ([this, i] (FileWriteQueue::End end, const juce::File&)
+                               { stepEnded (i, end); });
+            return;
+        }
 
-        const auto content = presetFileContent (received.dump);
-        if (!writeFileSafely (file, content))
-            return fail (i, BackupFailure::Reason::writeFailed, file);
-        written.addIfNotAlreadyThere (file.getFileName());
+        // A file only this backup made would pass for a good copy later; one it replaced stays.
+        const auto removable = !existed || own;
+        auto content = presetFileContent (received.dump);
+        writes->add ({file,
+                      content,
+                      {},
+                      [this, i, content, removable, name = received.name] (FileWriteQueue::End end,
+                                                                           const juce::File& placed)
+                      {
+                          if (end == FileWriteQueue::End::placed)
+                              verify (i, placed, content, removable, name);
+                          else if (end == FileWriteQueue::End::failed)
+                              fail (i, BackupFailure::Reason::writeFailed, placed);
+                          stepEnded (i, end);
+                      }});
+    }
 
+    // Reads a file just put in place back from disk (writer thread); a copy that differs is a
+    // failure, and goes when it is removable.
+    void verify (int i, const juce::File& file, const juce::MemoryBlock& content, bool removable,
+                 const juce::String& name)
+    {
+        addWritten (file);
         if (request.afterWrite)
             request.afterWrite (file);
 
@@ -121,22 +161,59 @@ private:
             std::equal (onDisk.begin(), onDisk.end(), static_cast<const unsigned char*> (content.getData()));
         if (!same)
         {
-            // A file only this backup made would pass for a good copy later; one it replaced stays.
-            if (!existed || own)
+            if (removable)
             {
                 file.deleteFile();
-                written.removeString (file.getFileName());
+                removeWritten (file);
             }
             return fail (i, BackupFailure::Reason::verifyMismatch, file);
         }
 
-        ++outcome.saved;
-        ctx.sink.presetSaved (file, received.name);
+        setSaved (i);
+        ctx.sink.presetSaved (file, name);
+    }
+
+    // Slot i's turn in the writer's order has come and gone (writer thread).
+    void stepEnded (int i, FileWriteQueue::End end)
+    {
+        if (end == FileWriteQueue::End::dropped)
+            return;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            results[static_cast<size_t> (i)].reached = true;
+        }
+        ctx.sink.postProgress (i + 1, n);
     }
 
     void fail (int i, BackupFailure::Reason reason, const juce::File& file)
     {
-        outcome.failures.push_back ({request.slots[i], request.names[i], reason, file});
+        const std::lock_guard<std::mutex> guard (lock);
+        results[static_cast<size_t> (i)].failure =
+            BackupFailure{request.slots[i], request.names[i], reason, file};
+    }
+
+    void setSaved (int i)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        results[static_cast<size_t> (i)].saved = true;
+    }
+
+    bool ownFile (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return written.contains (file.getFileName());
+    }
+
+    void addWritten (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        written.addIfNotAlreadyThere (file.getFileName());
+    }
+
+    void removeWritten (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        written.removeString (file.getFileName());
     }
 
     BackupOutcome stop (int i)
@@ -156,14 +233,34 @@ private:
     BackupOutcome stopAnswering (int i)
     {
         outcome.notResponding = true;
-        const auto earlierMisses = unansweredInARow - 1;
-        outcome.failures.resize (outcome.failures.size() - static_cast<size_t> (earlierMisses));
-        return finish (i - earlierMisses);
+        return finish (i - (unansweredInARow - 1));
     }
 
-    // The outcome, with the slots from `first` on as the rest.
+    // The outcome, once every queued write has ended, with the slots from `first` on as the rest.
+    // Slots a Stop kept from being written belong to the rest too.
     BackupOutcome finish (int first)
     {
+        if (writes.has_value())
+            writes->finish();
+        const auto reached = std::find_if (results.begin(), results.begin() + first,
+                                           [] (const Result& result) { return !result.reached; });
+        if (reached != results.begin() + first)
+        {
+            first = static_cast<int> (reached - results.begin());
+            outcome.stopped = true;
+            outcome.disconnected = outcome.notResponding = false;
+        }
+
+        outcome.saved = request.savedBefore;
+        outcome.failures = request.failuresBefore;
+        for (int i = 0; i < first; ++i)
+        {
+            const auto& result = results[static_cast<size_t> (i)];
+            outcome.saved += result.saved ? 1 : 0;
+            if (result.failure.has_value())
+                outcome.failures.push_back (*result.failure);
+        }
+
         auto& rest = outcome.rest;
         rest.folder = request.folder;
         rest.addPrefix = request.addPrefix;
@@ -188,9 +285,16 @@ private:
     const BackupRequest& request;
     const int n;
     BackupOutcome outcome;
-    juce::StringArray written; // file names this backup wrote, earlier runs included
     juce::StringArray taken;
     int unansweredInARow = 0;
+
+    // Shared with the writer's thread.
+    std::mutex lock;
+    std::vector<Result> results;
+    juce::StringArray written; // file names this backup wrote, earlier runs included
+
+    // Last, so that it is gone (every write ended) before what its reports touch.
+    std::optional<FileWriteQueue> writes;
 };
 
 juce::String failureSummary (const std::vector<BackupFailure>& failures)

@@ -50,7 +50,7 @@ struct BackupRequest
     std::vector<BackupFailure> failuresBefore;
     juce::StringArray writtenBefore;
 
-    // Tests only: runs between writing a file and reading it back.
+    // Tests only: runs between writing a file and reading it back, on the writer's thread.
     std::function<void (const juce::File&)> afterWrite;
 };
 
@@ -84,7 +84,10 @@ juce::StringArray planBackupFileNames (const juce::Array<int>& slots, const juce
 juce::StringArray existingBackupFiles (const BackupRequest& request);
 
 // Runs the backup (transfer thread). No questions are asked; progress, every saved file
-// (presetSaved) and renames found on the instrument (slotWritten) go to the sink.
+// (presetSaved) and renames found on the instrument (slotWritten) go to the sink. Files are
+// written while the next slots are asked for: the progress and presetSaved come from the writer's
+// thread, in slot order, and every file is in place and its folder synced before the outcome is
+// returned. A Stop drops the presets received but not yet in place; they belong to the rest.
 BackupOutcome runBackupJob (JobContext& ctx, const BackupRequest& request);
 
 // "Backed up N presets from <device> to <folder>", or what stopped it, and how many failed and why.

@@ -4,6 +4,9 @@
 #include "PresetContent.h"
 #include "PresetReceive.h"
 
+#include <algorithm>
+#include <future>
+
 DeviceChangeRecorder::DeviceChangeRecorder (JobContext& contextToUse,
                                             const std::optional<SnapshotTarget>& target,
                                             juce::String operationName)
@@ -27,9 +30,13 @@ juce::String DeviceChangeRecorder::nameInSlotList (int slot) const
 
 bool DeviceChangeRecorder::ensureChange()
 {
-    if (!change.has_value())
+    // Once begun, the change is left to the batch being kept in the background.
+    if (!changeBegun)
+    {
         change = store->beginChange (operation, context.device.getInfo());
-    return change.has_value();
+        changeBegun = change.has_value();
+    }
+    return changeBegun;
 }
 
 bool DeviceChangeRecorder::kept (bool ok)
@@ -39,31 +46,33 @@ bool DeviceChangeRecorder::kept (bool ok)
     return ok;
 }
 
-bool DeviceChangeRecorder::keepBefore (int slot, const Written& written)
+bool DeviceChangeRecorder::gather (int slot, const Written& written)
 {
     if (!store.has_value())
-        return true;
+        return gatherDump (slot, {}, written);
 
     const auto listed = nameInSlotList (slot);
     if (listed.isEmpty())
-        return keepDump (slot, {}, written);
+        return gatherDump (slot, {}, written);
 
     // The same check as a download: a late dump of another slot must not be kept as this one's.
     const auto received = receivePreset (context, slot, listed);
     if (received.end != ReceivedPreset::End::received)
         return kept (false);
-    return keepDump (slot, received.dump, written);
+    return gatherDump (slot, received.dump, written);
 }
 
-bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& written)
+bool DeviceChangeRecorder::gatherDump (int slot, const Dump& dump, const Written& written)
 {
-    if (!store.has_value())
-        return true;
-    if (!ensureChange())
+    if (store.has_value() && !ensureChange())
         return kept (false);
 
-    if (dump.empty())
-        return kept (store->keepEmptySlot (*change, slot, written));
+    // Without a store nothing is kept, and the slot may be changed all the same.
+    if (dump.empty() || !store.has_value())
+    {
+        gathered.push_back ({slot, {}, {}, written});
+        return true;
+    }
 
     const auto& model = context.device.getInfo();
     if (!MidiSysex::isValidPresetDump (model, dump))
@@ -72,21 +81,98 @@ bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& 
     const auto& first = dump.front();
     const auto name = MidiSysex::readPresetName (model, first.data(), static_cast<int> (first.size()))
                           .value_or (nameInSlotList (slot));
-    return kept (store->keepPreset (*change, slot, name, dump, written));
+    gathered.push_back ({slot, name, dump, written});
+    return true;
+}
+
+bool DeviceChangeRecorder::isGathered (int slot) const
+{
+    return std::any_of (gathered.begin(), gathered.end(),
+                        [slot] (const SnapshotStore::SlotToKeep& toKeep) { return toKeep.slot == slot; }) ||
+           std::find (keepingSlots.begin(), keepingSlots.end(), slot) != keepingSlots.end();
+}
+
+juce::Array<int> DeviceChangeRecorder::keepGathered()
+{
+    keepInBackground();
+    return waitForKept();
+}
+
+void DeviceChangeRecorder::keepInBackground()
+{
+    jassert (!keeping.valid());
+    keepingSlots.clear();
+    for (const auto& slot : gathered)
+        keepingSlots.push_back (slot.slot);
+    auto toKeep = std::exchange (gathered, {});
+    if (!store.has_value())
+    {
+        std::promise<juce::Array<int>> all;
+        all.set_value (juce::Array<int> (keepingSlots.data(), static_cast<int> (keepingSlots.size())));
+        keeping = all.get_future();
+        return;
+    }
+
+    // What is given up goes first: a slot kept again must not lose its new content to it.
+    keeping = std::async (std::launch::async,
+                          [this, toKeep = std::move (toKeep), forget = std::exchange (toForget, {})]
+                          { return keep (toKeep, forget); });
+}
+
+juce::Array<int> DeviceChangeRecorder::keep (const std::vector<SnapshotStore::SlotToKeep>& toKeep,
+                                             const juce::Array<int>& forget)
+{
+    if (!change.has_value())
+        return {};
+    if (!forget.isEmpty())
+        store->forgetSlots (*change, forget);
+    return toKeep.empty() ? juce::Array<int>() : store->keepSlots (*change, toKeep);
+}
+
+juce::Array<int> DeviceChangeRecorder::waitForKept()
+{
+    if (!keeping.valid())
+        return {};
+    const auto keptSlots = keeping.get();
+    for (const auto slot : keepingSlots)
+        kept (keptSlots.contains (slot));
+    keepingSlots.clear();
+    return keptSlots;
+}
+
+bool DeviceChangeRecorder::keepBefore (int slot, const Written& written)
+{
+    return gather (slot, written) && keepGathered().contains (slot);
+}
+
+bool DeviceChangeRecorder::keepDump (int slot, const Dump& dump, const Written& written)
+{
+    return gatherDump (slot, dump, written) && keepGathered().contains (slot);
 }
 
 void DeviceChangeRecorder::writeFailed (int slot, const SlotWrite& write)
 {
-    if (store.has_value() && change.has_value() && !write.sentAnything)
-        store->forgetSlot (*change, slot);
+    if (!write.sentAnything)
+        notWritten (slot);
+}
+
+void DeviceChangeRecorder::notWritten (int slot)
+{
+    if (store.has_value() && changeBegun)
+        toForget.addIfNotAlreadyThere (slot);
 }
 
 void DeviceChangeRecorder::finish()
 {
+    waitForKept();
     if (!store.has_value())
         return;
     if (change.has_value())
+    {
+        if (!toForget.isEmpty())
+            store->forgetSlots (*change, std::exchange (toForget, {}));
         store->saveRecord (*change);
+    }
     store->prune();
 }
 

@@ -1,10 +1,11 @@
 #include "DownloadJob.h"
 
+#include "FileWriteQueue.h"
 #include "FolderFiles.h"
 #include "PresetReceive.h"
 #include "ReplacedFiles.h"
-#include "SafeFileWrite.h"
 
+#include <limits>
 #include <optional>
 
 namespace
@@ -14,7 +15,9 @@ juce::String slotFallbackName (int slot)
     return "Slot " + juce::String (slot).paddedLeft ('0', 3);
 }
 
-// One run of the job: the request, the context and what has happened so far.
+// One run of the job: the request, the context and what has happened so far. Presets are
+// received on the transfer thread and written by a FileWriteQueue, which reports each saved file
+// (and the progress with it) from its own thread, in order.
 class Download
 {
 public:
@@ -22,6 +25,7 @@ public:
         : ctx (contextToUse)
         , request (requestToUse)
         , n (juce::jmin (request.names.size(), request.slots.size()))
+        , writes ({[this] { return ctx.shouldStop(); }, true})
     {
         outcome.folder = request.folder;
         outcome.addPrefix = request.addPrefix;
@@ -32,8 +36,11 @@ public:
     {
         ctx.sink.postProgress (0, n);
 
-        for (int i = 0; i < n && downloadItem (i); ++i)
-            ctx.sink.postProgress (i + 1, n);
+        for (int i = 0; i < n; ++i)
+            if (!downloadItem (i))
+                break;
+        writes.finish();
+        takeWriteResults();
 
         outcome.resumable = !outcome.stopped && outcome.remaining > 0;
         for (int i = n - outcome.remaining; i < n; ++i)
@@ -51,6 +58,8 @@ private:
         const auto slot = request.slots[i];
         const auto& name = request.names[i];
 
+        if (writes.hasFailed())
+            return false;
         if (ctx.shouldStop())
             return endItem (i, true);
         if (!ctx.deviceOpen())
@@ -76,24 +85,68 @@ private:
             }
         }
 
-        // What is replaced goes to the bin; when it cannot, both are kept.
-        const auto content = presetFileContent (received.dump);
-        auto replaced = LibraryFiles::replaceKeepingInBin (*target, content.getData(), content.getSize());
+        const auto replacing = target->exists();
+        writes.add ({*target, presetFileContent (received.dump), placeKeepingInBin,
+                     [this, i, savedName = received.name] (FileWriteQueue::End end, const juce::File& file)
+                     { written (i, end, file, savedName); }});
+
+        // Where the file already there cannot go to the bin, the new one takes a free sibling's
+        // name: that is settled before the next file name is chosen.
+        if (replacing)
+            writes.finish();
+        return true;
+    }
+
+    // What is replaced goes to the bin; when it cannot, both are kept.
+    static bool placeKeepingInBin (PendingFile& file, juce::File& placedAs)
+    {
+        placedAs = file.getTarget();
+        auto replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
         if (replaced == LibraryFiles::Replaced::binRefused)
         {
-            target = target->getNonexistentSibling (true);
-            replaced = LibraryFiles::replaceKeepingInBin (*target, content.getData(), content.getSize());
+            placedAs = placedAs.getNonexistentSibling (true);
+            replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
         }
+        return replaced == LibraryFiles::Replaced::written;
+    }
 
-        if (replaced != LibraryFiles::Replaced::written)
+    // The end of item i's write (writer thread).
+    void written (int i, FileWriteQueue::End end, const juce::File& file, const juce::String& savedName)
+    {
+        switch (end)
         {
-            outcome.error = "Failed to open output file: " + target->getFullPathName();
-            return false;
+            case FileWriteQueue::End::placed:
+                ++downloaded;
+                ctx.sink.presetSaved (file, savedName);
+                ctx.sink.postProgress (i + 1, n);
+                break;
+            case FileWriteQueue::End::failed:
+                writeError = "Failed to open output file: " + file.getFullPathName();
+                break;
+            case FileWriteQueue::End::dropped:
+                firstDropped = juce::jmin (firstDropped, i);
+                break;
         }
+    }
 
-        ++outcome.downloaded;
-        ctx.sink.presetSaved (*target, received.name);
-        return true;
+    // Once every write has ended: a failed one ends the job with its error, as it would have
+    // before the next preset was asked for; ones dropped by a stop remain to be done.
+    void takeWriteResults()
+    {
+        outcome.downloaded = downloaded;
+        if (writeError.isNotEmpty())
+        {
+            outcome.error = writeError;
+            outcome.stopped = false;
+            outcome.cancelled = false;
+            outcome.remaining = 0;
+            return;
+        }
+        if (firstDropped < n)
+        {
+            outcome.stopped = true;
+            outcome.remaining = juce::jmax (outcome.remaining, n - firstDropped);
+        }
     }
 
     // Ends the loop at item i because of a stop or a vanished device; the items from i on remain.
@@ -123,13 +176,21 @@ private:
     }
 
     // The file item i is written to, after the overwrite question when one exists; nothing when
-    // the loop ends (cancel, stop, vanished device).
+    // the loop ends (cancel, stop, vanished device). A name that is taken, on disk or by a write
+    // still queued, first lets every queued write end: the question and the free sibling are then
+    // decided on the folder as it is, in the same order as ever.
     std::optional<juce::File> chooseTarget (const juce::String& fileName, int i)
     {
         auto file = FolderFiles::childFile (request.folder, fileName);
         if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
             file = FolderFiles::childFile (request.folder, slotFallbackName (request.slots[i]) + ".syx");
 
+        if (!file.existsAsFile() && !writes.isPending (file))
+            return file;
+
+        writes.finish();
+        if (writes.hasFailed())
+            return std::nullopt;
         if (!file.existsAsFile())
             return file;
 
@@ -170,6 +231,14 @@ private:
     const int n;
     DownloadOutcome outcome;
     std::optional<int> rememberedAnswer;
+
+    // Written by the writer's thread, read once it has finished.
+    int downloaded = 0;
+    juce::String writeError;
+    int firstDropped = std::numeric_limits<int>::max();
+
+    // Last, so that it is gone (every write ended) before what its reports touch.
+    FileWriteQueue writes;
 };
 } // namespace
 

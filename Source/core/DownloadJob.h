@@ -33,9 +33,13 @@ struct DownloadOutcome
     juce::String startStableId;
 };
 
-// Runs the download (transfer thread). Each preset is written with writeFileSafely only after it
-// arrived completely, so a failure never leaves an empty or half-written file and never changes an
-// existing one. The overwrite question goes out as sink.askOverwrite (ticket, file name, files
+// Runs the download (transfer thread). Each preset is written safely (a synced temporary file
+// renamed into place) only after it arrived completely, so a failure never leaves an empty or
+// half-written file and never changes an existing one. The writes overlap the next requests:
+// presetSaved and the progress after it come from the writer's thread, in order, for files in
+// place; the folder is synced before the outcome is returned. A Stop drops the presets received
+// but not yet in place (they remain); a write that fails ends the job with its error and nothing
+// after it is saved. The overwrite question goes out as sink.askOverwrite (ticket, file name, files
 // left including this one) and is answered through ctx.prompts: 1 Overwrite, 2 Keep both,
 // 0 Cancel; applyToAll remembers the answer for the rest of the job.
 DownloadOutcome runDownloadJob (JobContext& ctx, const DownloadRequest& request);

@@ -3,7 +3,6 @@
 #include "Bin.h"
 #include "DeviceCatalog.h"
 #include "PresetFiles.h"
-#include "SafeFileWrite.h"
 
 namespace LibraryFiles
 {
@@ -49,6 +48,20 @@ Replaced replaceKeepingInBin (const juce::File& target, const void* data, size_t
                                               return !binRefused;
                                           });
     if (written)
+        return Replaced::written;
+    return binRefused ? Replaced::binRefused : Replaced::notWritten;
+}
+
+Replaced placeKeepingInBin (PendingFile& file, const juce::File& target)
+{
+    bool binRefused = false;
+    const auto placed = file.putInPlaceAs (target,
+                                           [&]
+                                           {
+                                               binRefused = !binBeforeReplacing (target);
+                                               return !binRefused;
+                                           });
+    if (placed)
         return Replaced::written;
     return binRefused ? Replaced::binRefused : Replaced::notWritten;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceRecords.h"
+#include "SafeFileWrite.h"
 
 // Replacing a library file never destroys it: what is replaced goes to the bin first, where the
 // file manager can restore it. The library lists only the connected model's presets, so the
@@ -30,4 +31,8 @@ enum class Replaced
 // Writes `data` as `target` safely. A file already there goes to the bin only once the new data
 // is complete on disk, so a failed write leaves it in place.
 Replaced replaceKeepingInBin (const juce::File& target, const void* data, size_t size);
+
+// The same for a file already complete and synced beside `target` (see PendingFile), put in place
+// as `target`; its folder is not synced.
+Replaced placeKeepingInBin (PendingFile& file, const juce::File& target);
 } // namespace LibraryFiles

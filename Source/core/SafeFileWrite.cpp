@@ -1,16 +1,22 @@
 #include "SafeFileWrite.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
 constexpr int kNameAttempts = 16;
+
+// Flushes in flight at once in syncTogether: enough for the file system to gather them into one
+// commit, few enough to leave a small machine alone.
+constexpr size_t kSyncsInFlight = 16;
 
 // A fresh, exclusive file in `folder`; -1 when none can be created.
 int createTemporaryFile (const std::string& folder, std::string& path)
@@ -67,11 +73,106 @@ void keepModeOf (const std::string& target, int fd)
     if (::stat (target.c_str(), &info) == 0 && S_ISREG (info.st_mode))
         (void) ::fchmod (fd, info.st_mode & 07777);
 }
+} // namespace
 
-// Makes the rename itself durable. Best effort: the target has already been replaced.
-void syncFolder (const std::string& folder)
+PendingFile::PendingFile (const juce::File& targetToWrite, const void* data, size_t sizeToWrite)
+    : target (targetToWrite)
+    , size (sizeToWrite)
 {
-    const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (target == juce::File() || (data == nullptr && size > 0))
+        return;
+
+    fd = createTemporaryFile (target.getParentDirectory().getFullPathName().toStdString(), temporaryPath);
+    if (fd < 0)
+        return;
+
+    keepModeOf (target.getFullPathName().toStdString(), fd);
+    written = writeAll (fd, static_cast<const unsigned char*> (data), size);
+}
+
+PendingFile::PendingFile (PendingFile&& other) noexcept
+    : target (std::move (other.target))
+    , temporaryPath (std::move (other.temporaryPath))
+    , fd (std::exchange (other.fd, -1))
+    , size (other.size)
+    , written (other.written)
+    , synced (other.synced)
+    , placed (std::exchange (other.placed, true))
+{
+}
+
+PendingFile::~PendingFile()
+{
+    discard();
+}
+
+bool PendingFile::flush (bool withMetadata)
+{
+    if (synced)
+        return true;
+    if (fd < 0)
+        return false;
+
+    auto ok = written && (withMetadata ? ::fsync (fd) : ::fdatasync (fd)) == 0 && hasSize (fd, size);
+    ok = (::close (fd) == 0) && ok;
+    fd = -1;
+    synced = ok;
+    return ok;
+}
+
+bool PendingFile::sync()
+{
+    // The data and the size it needs to be read back are what must survive; the times need not.
+    return flush (false);
+}
+
+bool PendingFile::putInPlace (const std::function<bool()>& beforeReplacing)
+{
+    return putInPlaceAs (target, beforeReplacing);
+}
+
+bool PendingFile::putInPlaceAs (const juce::File& name, const std::function<bool()>& beforeReplacing)
+{
+    if (placed || !synced || name.getParentDirectory() != target.getParentDirectory())
+        return false;
+    if (beforeReplacing && !beforeReplacing())
+        return false;
+    if (::rename (temporaryPath.c_str(), name.getFullPathName().toRawUTF8()) != 0)
+        return false;
+    placed = true;
+    return true;
+}
+
+void PendingFile::discard()
+{
+    if (fd >= 0)
+        ::close (std::exchange (fd, -1));
+    if (!placed && !temporaryPath.empty())
+        ::unlink (temporaryPath.c_str());
+    placed = true;
+}
+
+void syncTogether (const std::vector<PendingFile*>& files)
+{
+    std::atomic<size_t> next{0};
+    const auto work = [&]
+    {
+        for (auto i = next++; i < files.size(); i = next++)
+            files[i]->sync();
+    };
+
+    std::vector<std::thread> helpers;
+    const auto extra = std::min (files.size(), kSyncsInFlight) - std::min<size_t> (files.size(), 1);
+    for (size_t i = 0; i < extra; ++i)
+        helpers.emplace_back (work);
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd >= 0)
     {
@@ -79,7 +180,6 @@ void syncFolder (const std::string& folder)
         ::close (fd);
     }
 }
-} // namespace
 
 bool writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
@@ -89,33 +189,11 @@ bool writeFileSafely (const juce::File& target, const void* data, size_t size)
 bool writeFileSafely (const juce::File& target, const void* data, size_t size,
                       const std::function<bool()>& beforeReplacing)
 {
-    if (target == juce::File() || (data == nullptr && size > 0))
+    PendingFile file (target, data, size);
+    if (!file.flush (true) || !file.putInPlace (beforeReplacing))
         return false;
 
-    const auto targetPath = target.getFullPathName().toStdString();
-    const auto folder = target.getParentDirectory().getFullPathName().toStdString();
-
-    std::string temporaryPath;
-    const int fd = createTemporaryFile (folder, temporaryPath);
-
-    if (fd < 0)
-        return false;
-
-    keepModeOf (targetPath, fd);
-
-    auto ok = writeAll (fd, static_cast<const unsigned char*> (data), size) && ::fsync (fd) == 0 &&
-              hasSize (fd, size);
-    ok = (::close (fd) == 0) && ok;
-    ok = ok && (!beforeReplacing || beforeReplacing());
-    ok = ok && ::rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
-
-    if (!ok)
-    {
-        ::unlink (temporaryPath.c_str());
-        return false;
-    }
-
-    syncFolder (folder);
+    syncFolder (target.getParentDirectory());
     return true;
 }
 

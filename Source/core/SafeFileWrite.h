@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 // Replaces a file's contents all or nothing. The data goes to a temporary file in the target's
 // folder, every write is checked, the file is flushed to disk and its size verified, and only
@@ -17,3 +19,57 @@ bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
 // the target's name; when that returns false nothing is replaced and the result is false.
 bool writeFileSafely (const juce::File& target, const void* data, size_t size,
                       const std::function<bool()>& beforeReplacing);
+
+// The steps of writeFileSafely, for writing many files at far less cost: the data of each goes to
+// its temporary file, all of them are flushed together, each is renamed into place, and their
+// folder is synced once after the last. A file renamed into place is whole on disk; until its
+// folder is synced a crash may only lose the new name, never leave a short or empty file.
+class PendingFile
+{
+public:
+    // Writes the data to a fresh temporary file beside `target`; isWritten() tells whether that
+    // worked. Nothing is flushed yet.
+    PendingFile (const juce::File& target, const void* data, size_t size);
+    // A temporary file never put in place is removed.
+    ~PendingFile();
+
+    PendingFile (PendingFile&& other) noexcept;
+    PendingFile& operator= (PendingFile&&) = delete;
+    PendingFile (const PendingFile&) = delete;
+    PendingFile& operator= (const PendingFile&) = delete;
+
+    const juce::File& getTarget() const { return target; }
+    bool isWritten() const { return written; }
+
+    // Flushes the data to disk and checks its size. False when that failed or nothing was written;
+    // once it worked, later calls cost nothing.
+    bool sync();
+    bool isSynced() const { return synced; }
+
+    // Renames the synced file to `name` (a file in the target's folder; the target itself unless
+    // given), running `beforeReplacing` first as writeFileSafely does. The folder is not synced.
+    bool putInPlace (const std::function<bool()>& beforeReplacing = {});
+    bool putInPlaceAs (const juce::File& name, const std::function<bool()>& beforeReplacing = {});
+
+    // Removes the temporary file; nothing is put in place.
+    void discard();
+
+private:
+    friend bool writeFileSafely (const juce::File&, const void*, size_t, const std::function<bool()>&);
+    bool flush (bool withMetadata);
+
+    juce::File target;
+    std::string temporaryPath;
+    int fd = -1;
+    size_t size = 0;
+    bool written = false;
+    bool synced = false;
+    bool placed = false;
+};
+
+// Flushes every file, several at a time: the file system then commits them together instead of
+// one after another. Each file's own sync() tells whether it worked.
+void syncTogether (const std::vector<PendingFile*>& files);
+
+// Makes the renames in a folder durable. Best effort: the files are already in place.
+void syncFolder (const juce::File& folder);

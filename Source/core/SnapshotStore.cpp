@@ -5,6 +5,8 @@
 #include "SafeFileWrite.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -39,6 +41,121 @@ juce::String presetFileName (int slot, const juce::String& name)
     if (legal.isEmpty() || legal.containsOnly ("."))
         legal = "Slot";
     return juce::String::formatted ("%03d_", slot) + legal + ".syx";
+}
+
+// "Name.syx", or "Name(2).syx", "Name(3).syx"... when that is taken.
+juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
+{
+    if (!taken.contains (fileName))
+        return fileName;
+    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
+    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
+    for (int number = 2;; ++number)
+        if (const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
+            !taken.contains (candidate))
+            return candidate;
+}
+
+// The files a change's record names.
+juce::StringArray keptFileNames (const SnapshotStore::Change& change)
+{
+    juce::StringArray names;
+    for (const auto& kept : change.slots)
+        if (kept.previousFile.isNotEmpty())
+            names.add (kept.previousFile);
+    return names;
+}
+
+// Removes files the record no longer names (once it is saved so).
+void removeUnnamedFiles (const SnapshotStore::Change& change, const juce::StringArray& files)
+{
+    const auto named = keptFileNames (change);
+    for (const auto& file : files)
+        if (!named.contains (file))
+            FolderFiles::childFile (change.folder, file).deleteFile();
+}
+// The record of a change, as change.xml holds it.
+juce::String recordText (const SnapshotStore::Change& change)
+{
+    juce::XmlElement root ("TessaryChange");
+    root.setAttribute ("operation", change.operation);
+    root.setAttribute ("when", change.when.toISO8601 (true));
+    root.setAttribute ("sequence", juce::String (change.sequence));
+    root.setAttribute ("modelId", change.modelId);
+    root.setAttribute ("manufacturerId", change.manufacturerId);
+    if (change.undoneSlots > 0)
+        root.setAttribute ("undone", change.undoneSlots);
+    for (const auto& kept : change.slots)
+    {
+        auto* element = root.createNewChildElement ("Slot");
+        element->setAttribute ("number", kept.slot);
+        element->setAttribute ("wasEmpty", kept.wasEmpty ? 1 : 0);
+        element->setAttribute ("previousName", kept.previousName);
+        element->setAttribute ("file", kept.previousFile);
+        element->setAttribute ("writtenName", kept.writtenName);
+        element->setAttribute ("previousContent", kept.previousFingerprint);
+        if (kept.writtenKnown)
+            element->setAttribute ("writtenContent", kept.writtenFingerprint);
+        if (kept.setAside)
+            element->setAttribute ("setAside", 1);
+    }
+    return root.toString();
+}
+
+// A change with slots added to it: every empty slot, and the filled ones whose kept file is in
+// `files` (by the slot's index; empty names are left out). A slot kept before gives way, and its
+// file is listed to go.
+struct WithKept
+{
+    SnapshotStore::Change change;
+    juce::Array<int> kept;
+    juce::StringArray replacedFiles;
+    bool presetKept = false;
+};
+
+WithKept withKept (const SnapshotStore::Change& base, const std::vector<SnapshotStore::SlotToKeep>& slots,
+                   const juce::StringArray& files)
+{
+    WithKept result{base, {}, {}, false};
+    auto& change = result.change;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        const auto filled = !toKeep.messages.empty();
+        const auto& file = files[static_cast<int> (i)];
+        if (filled && file.isEmpty())
+            continue;
+
+        const auto earlier = std::find_if (change.slots.begin(), change.slots.end(),
+                                           [&] (const auto& slot) { return slot.slot == toKeep.slot; });
+        if (earlier != change.slots.end())
+        {
+            if (earlier->previousFile.isNotEmpty())
+                result.replacedFiles.add (earlier->previousFile);
+            change.slots.erase (earlier);
+        }
+
+        SnapshotStore::Slot entry;
+        entry.slot = toKeep.slot;
+        entry.writtenName = toKeep.written.name;
+        entry.writtenFingerprint = toKeep.written.fingerprint;
+        if (filled)
+        {
+            entry.wasEmpty = false;
+            entry.previousName = toKeep.name;
+            entry.previousFile = file;
+            entry.previousFingerprint = PresetContent::fingerprint (toKeep.messages);
+            result.presetKept = true;
+        }
+        else
+        {
+            ++change.unsavedEmptySlots;
+        }
+        change.slots.push_back (entry);
+        change.recordUnsaved = true;
+        result.kept.add (toKeep.slot);
+    }
+    return result;
 }
 } // namespace
 
@@ -114,59 +231,101 @@ std::vector<SnapshotStore::Slot> SnapshotStore::Change::slotsToUndo() const
     return open;
 }
 
+juce::Array<int> SnapshotStore::keepSlots (Change& change, const std::vector<SlotToKeep>& slots) const
+{
+    if (change.folder == juce::File())
+        return {};
+
+    // Each preset's file under a name the record does not hold yet, so that no kept file is ever
+    // written over.
+    std::vector<std::optional<PendingFile>> files (slots.size());
+    juce::StringArray fileNames;
+    auto namesInUse = keptFileNames (change);
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        fileNames.add ({});
+        if (toKeep.messages.empty())
+            continue;
+
+        juce::MemoryBlock bytes;
+        for (const auto& message : toKeep.messages)
+            bytes.append (message.data(), message.size());
+        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        namesInUse.add (fileName);
+        files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
+        if (files[i]->isWritten())
+            fileNames.set (static_cast<int> (i), fileName);
+    }
+
+    auto next = withKept (change, slots, fileNames);
+    if (!next.presetKept && next.replacedFiles.isEmpty() &&
+        next.change.unsavedEmptySlots < emptySlotsPerRecordWrite)
+    {
+        // Nothing of the user's is at stake in an empty slot: its note goes into the record with
+        // the next kept preset, at the end of the job, or every few slots, not at the cost of a disk
+        // sync each.
+        change = next.change;
+        return next.kept;
+    }
+
+    // The record is written as it will be with every file in place, and synced with them: a batch
+    // costs one round of syncs and one sync of the folder.
+    const auto pendingRecord = [&change] (const Change& withSlots)
+    {
+        const auto text = recordText (withSlots);
+        return std::make_unique<PendingFile> (change.folder.getChildFile (recordName), text.toRawUTF8(),
+                                              text.getNumBytesAsUTF8());
+    };
+    auto record = pendingRecord (next.change);
+    std::vector<PendingFile*> toSync{record.get()};
+    for (auto& file : files)
+        if (file.has_value() && file->isWritten())
+            toSync.push_back (&*file);
+    syncTogether (toSync);
+
+    // Files that did not make it leave the record, which is then written once more.
+    auto placedNames = fileNames;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].has_value() && !(files[i]->isSynced() && files[i]->putInPlace()))
+            placedNames.set (static_cast<int> (i), {});
+    if (placedNames != fileNames)
+    {
+        next = withKept (change, slots, placedNames);
+        record = pendingRecord (next.change);
+        record->sync();
+    }
+
+    if (!record->putInPlace())
+    {
+        // Without the record the kept files are of no use: nothing of this batch counts as kept.
+        // Their names were new, so no file the record names goes with them.
+        for (const auto& name : placedNames)
+            if (name.isNotEmpty())
+                FolderFiles::childFile (change.folder, name).deleteFile();
+        return {};
+    }
+
+    syncFolder (change.folder);
+    change = next.change;
+    change.recordUnsaved = false;
+    change.unsavedEmptySlots = 0;
+    removeUnnamedFiles (change, next.replacedFiles);
+    return next.kept;
+}
+
 bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& name,
                                 const std::vector<std::vector<unsigned char>>& messages,
                                 const Written& written) const
 {
-    if (messages.empty() || change.folder == juce::File())
+    if (messages.empty())
         return false;
-
-    juce::MemoryBlock bytes;
-    for (const auto& message : messages)
-        bytes.append (message.data(), message.size());
-
-    const auto fileName = presetFileName (slot, name);
-    if (!writeFileSafely (change.folder.getChildFile (fileName), bytes))
-        return false;
-
-    forgetSlot (change, slot);
-    Slot kept;
-    kept.slot = slot;
-    kept.wasEmpty = false;
-    kept.previousName = name;
-    kept.previousFile = fileName;
-    kept.previousFingerprint = PresetContent::fingerprint (messages);
-    kept.writtenName = written.name;
-    kept.writtenFingerprint = written.fingerprint;
-    change.slots.push_back (kept);
-    change.recordUnsaved = true;
-    if (saveRecord (change))
-        return true;
-
-    change.slots.pop_back();
-    change.folder.getChildFile (fileName).deleteFile();
-    return false;
+    return keepSlots (change, {{slot, name, messages, written}}).contains (slot);
 }
 
 bool SnapshotStore::keepEmptySlot (Change& change, int slot, const Written& written) const
 {
-    if (change.folder == juce::File())
-        return false;
-
-    forgetSlot (change, slot);
-    Slot kept;
-    kept.slot = slot;
-    kept.writtenName = written.name;
-    kept.writtenFingerprint = written.fingerprint;
-    change.slots.push_back (kept);
-
-    // Nothing of the user's is at stake in an empty slot: its note goes into the record with the
-    // next kept preset, at the end of the job, or every few slots, not at the cost of a disk
-    // sync each.
-    change.recordUnsaved = true;
-    if (++change.unsavedEmptySlots < emptySlotsPerRecordWrite)
-        return true;
-    return saveRecord (change);
+    return keepSlots (change, {{slot, {}, {}, written}}).contains (slot);
 }
 
 bool SnapshotStore::saveRecord (Change& change) const
@@ -182,34 +341,54 @@ bool SnapshotStore::saveRecord (Change& change) const
 
 bool SnapshotStore::forgetSlot (Change& change, int slot) const
 {
-    const auto found = std::find_if (change.slots.begin(), change.slots.end(),
-                                     [slot] (const Slot& kept) { return kept.slot == slot; });
-    if (found == change.slots.end())
+    return forgetSlots (change, {slot});
+}
+
+bool SnapshotStore::forgetSlots (Change& change, const juce::Array<int>& slotsToForget) const
+{
+    juce::StringArray keptFiles;
+    auto found = false;
+    for (auto it = change.slots.begin(); it != change.slots.end();)
+    {
+        if (!slotsToForget.contains (it->slot))
+        {
+            ++it;
+            continue;
+        }
+        found = true;
+        if (it->previousFile.isNotEmpty())
+            keptFiles.add (it->previousFile);
+        it = change.slots.erase (it);
+    }
+    if (!found)
         return false;
 
-    const auto keptFile = found->previousFile;
-    change.slots.erase (found);
-    if (keptFile.isEmpty())
-    {
-        change.recordUnsaved = true;
+    change.recordUnsaved = true;
+    if (keptFiles.isEmpty())
         return true;
-    }
 
     // The record must never name a file that is gone.
-    change.recordUnsaved = true;
-    const auto saved = saveRecord (change);
-    FolderFiles::childFile (change.folder, keptFile).deleteFile();
-    return saved;
+    if (!saveRecord (change))
+        return false;
+    removeUnnamedFiles (change, keptFiles);
+    return true;
 }
 
 bool SnapshotStore::dropRestoredSlot (Change& change, int slot) const
 {
-    const auto held = std::any_of (change.slots.begin(), change.slots.end(),
-                                   [slot] (const Slot& kept) { return kept.slot == slot; });
-    if (!held)
+    return dropRestoredSlots (change, {slot});
+}
+
+bool SnapshotStore::dropRestoredSlots (Change& change, const juce::Array<int>& slotsBack) const
+{
+    juce::Array<int> held;
+    for (const auto& kept : change.slots)
+        if (slotsBack.contains (kept.slot))
+            held.addIfNotAlreadyThere (kept.slot);
+    if (held.isEmpty())
         return false;
-    ++change.undoneSlots;
-    return forgetSlot (change, slot) && saveRecord (change);
+    change.undoneSlots += held.size();
+    return forgetSlots (change, held) && saveRecord (change);
 }
 
 bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSetAside) const
@@ -225,30 +404,7 @@ bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSet
 
 bool SnapshotStore::writeRecord (const Change& change) const
 {
-    juce::XmlElement root ("TessaryChange");
-    root.setAttribute ("operation", change.operation);
-    root.setAttribute ("when", change.when.toISO8601 (true));
-    root.setAttribute ("sequence", juce::String (change.sequence));
-    root.setAttribute ("modelId", change.modelId);
-    root.setAttribute ("manufacturerId", change.manufacturerId);
-    if (change.undoneSlots > 0)
-        root.setAttribute ("undone", change.undoneSlots);
-    for (const auto& kept : change.slots)
-    {
-        auto* element = root.createNewChildElement ("Slot");
-        element->setAttribute ("number", kept.slot);
-        element->setAttribute ("wasEmpty", kept.wasEmpty ? 1 : 0);
-        element->setAttribute ("previousName", kept.previousName);
-        element->setAttribute ("file", kept.previousFile);
-        element->setAttribute ("writtenName", kept.writtenName);
-        element->setAttribute ("previousContent", kept.previousFingerprint);
-        if (kept.writtenKnown)
-            element->setAttribute ("writtenContent", kept.writtenFingerprint);
-        if (kept.setAside)
-            element->setAttribute ("setAside", 1);
-    }
-
-    const auto text = root.toString();
+    const auto text = recordText (change);
     return writeFileSafely (change.folder.getChildFile (recordName), text.toRawUTF8(),
                             text.getNumBytesAsUTF8());
 }

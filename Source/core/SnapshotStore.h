@@ -86,6 +86,20 @@ public:
     // Starts a new, empty change of this model (its record is written when the first slot is kept).
     std::optional<Change> beginChange (const juce::String& operation, const DeviceInfo& model) const;
 
+    // What a slot held before a change, to keep: a preset, or nothing (an empty slot).
+    struct SlotToKeep
+    {
+        int slot = 0;
+        juce::String name; // the preset's name; unused for an empty slot
+        std::vector<std::vector<unsigned char>> messages;
+        Written written;
+    };
+
+    // Keeps several slots before they are changed, at the cost of one: the presets' files are
+    // written, synced together and put in place, then the record is updated once. Notes of empty
+    // slots wait for the next record update as keepEmptySlot's do. Gives the slots kept; the
+    // others must not be changed.
+    juce::Array<int> keepSlots (Change& change, const std::vector<SlotToKeep>& slots) const;
     // Keeps a filled slot's preset before it is replaced or removed. False when the preset could
     // not be saved (then the slot must not be changed).
     bool keepPreset (Change& change, int slot, const juce::String& name,
@@ -94,9 +108,13 @@ public:
     bool keepEmptySlot (Change& change, int slot, const Written& written) const;
     // Forgets a kept slot again when nothing at all was sent to the instrument for it.
     bool forgetSlot (Change& change, int slot) const;
+    // The same for several slots, with one record update.
+    bool forgetSlots (Change& change, const juce::Array<int>& slots) const;
     // Drops a slot whose kept content is back on the instrument and counts it as undone; a change
     // left without slots keeps only its record, so that the history can show it was undone.
     bool dropRestoredSlot (Change& change, int slot) const;
+    // The same for several slots, with one record update.
+    bool dropRestoredSlots (Change& change, const juce::Array<int>& slots) const;
     // Marks slots an Undo had to skip, so that the next Undo moves on to older changes; their kept
     // presets stay.
     bool setAside (Change& change, const juce::Array<int>& slots) const;

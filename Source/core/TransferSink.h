@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 // What a transfer job may tell the window while it runs. The job runs on the device's transfer
-// thread; the window's implementation posts every call to the message thread, in call order, so
+// thread, and a download or backup reports its saved files (and the progress with them) from the
+// thread that writes them, so calls may come from either; the window's implementation posts every
+// call to the message thread, in call order, and a job returns only once its writer has ended, so
 // per-item updates always arrive before the job's completion. Nothing here can reach a
 // component: the core library does not link the GUI modules.
 class TransferSink

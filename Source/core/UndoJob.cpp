@@ -14,7 +14,10 @@ juce::String slotsText (int count)
     return juce::String (count) + (count == 1 ? " slot" : " slots");
 }
 
-// One run of the job.
+// One run of the job. Slots are undone one at a time, each read, kept and written in turn; the
+// slots that are back leave the change's record together when the job ends, at the cost of one
+// record update instead of one each. Until then a slot that is back is still listed, which does no
+// harm: an Undo finds it as it was before the change and only drops it.
 class Undo
 {
 public:
@@ -57,6 +60,8 @@ public:
             context.sink.postProgress (static_cast<int> (i) + 1, total);
         }
 
+        if (change.has_value() && !back.isEmpty())
+            store.dropRestoredSlots (*change, back);
         if (change.has_value() && !change->slots.empty() && !outcome.skippedSlots.isEmpty())
             store.setAside (*change, outcome.skippedSlots);
         if (change.has_value())
@@ -105,7 +110,7 @@ private:
         // Already as it was before the change (a write that never reached the slot): nothing to do.
         if (kept.wasEmpty ? isEmpty : (!isEmpty && fingerprint == kept.previousFingerprint))
         {
-            restored (change, kept, now.dump);
+            restored (kept, now.dump);
             return true;
         }
 
@@ -153,13 +158,13 @@ private:
             return true;
         }
 
-        restored (change, kept, previous);
+        restored (kept, previous);
         return true;
     }
 
-    void restored (SnapshotStore::Change& change, const SnapshotStore::Slot& kept, const Dump& preset)
+    void restored (const SnapshotStore::Slot& kept, const Dump& preset)
     {
-        store.dropRestoredSlot (change, kept.slot);
+        back.add (kept.slot);
         if (kept.wasEmpty)
         {
             outcome.clearedSlots.add (kept.slot);
@@ -180,6 +185,7 @@ private:
     DeviceChangeRecorder recorder;
     SlotWriter writer;
     UndoOutcome outcome;
+    juce::Array<int> back; // slots given back what the change replaced, still in its record
 };
 } // namespace
 

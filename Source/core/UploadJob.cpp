@@ -111,38 +111,153 @@ bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juc
            storeInSlot (context, *read.dump, slot).written();
 }
 
-UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
+namespace
 {
-    UploadOutcome outcome;
-    outcome.total = request.presets.size();
-    outcome.count = juce::jmin (request.slots.size(), request.presets.size());
-    outcome.startStableId = request.startStableId;
-
-    const auto count = outcome.count;
-    int remaining = 0;
-    DeviceChangeRecorder recorder (context, request.snapshots, request.operation);
-    context.sink.postProgress (0, count);
-
-    for (int i = 0; i < count; ++i)
+// One run of the upload. Slots are changed a batch at a time: what each slot of the batch holds is
+// read and kept first (together, durably), then the presets are sent one by one. The keeping runs
+// in the background while the next batch is read and the last one sent, so that the disk is not
+// in series with the instrument.
+class Upload
+{
+public:
+    Upload (JobContext& contextToUse, const UploadRequest& requestToUse)
+        : context (contextToUse)
+        , request (requestToUse)
+        , count (juce::jmin (request.slots.size(), request.presets.size()))
+        , recorder (context, request.snapshots, request.operation)
     {
-        if (context.shouldStop())
+        outcome.total = request.presets.size();
+        outcome.count = count;
+        outcome.startStableId = request.startStableId;
+    }
+
+    UploadOutcome run()
+    {
+        context.sink.postProgress (0, count);
+
+        std::vector<Item> current; // being kept in the background; sent next
+        for (int next = 0;;)
         {
-            outcome.stopped = true;
-            remaining = count - i;
-            break;
+            auto upcoming = remaining == 0 && next < count ? gatherBatch (next) : std::vector<Item>();
+            next += static_cast<int> (upcoming.size());
+            if (current.empty() && upcoming.empty())
+            {
+                // Nothing could be read at all: a stop or a closed device.
+                if (remaining == 0 && next < count)
+                    end (next, context.shouldStop());
+                break;
+            }
+
+            if (!current.empty())
+            {
+                const auto kept = recorder.waitForKept();
+                if (!upcoming.empty())
+                    recorder.keepInBackground();
+                sendAll (current, kept);
+            }
+            else
+            {
+                recorder.keepInBackground();
+            }
+
+            if (remaining > 0)
+            {
+                // Read and kept, but the job ended first: nothing is sent to these slots.
+                if (!upcoming.empty())
+                    recorder.waitForKept();
+                notWritten (upcoming);
+                break;
+            }
+            current = std::move (upcoming);
         }
 
-        const auto& preset = request.presets.getReference (i);
-        const auto slot = request.slots.getUnchecked (i);
-        const auto read = readPresetFile (context, request.model, preset.file);
-        const auto& dump = read.dump;
-        if (read.tooLong)
-            ++outcome.tooLong;
-        auto ok = false;
-        if (dump.has_value() && isDeviceSlot (request.model, slot) &&
-            recorder.keepBefore (slot, writtenPreset (request.model, *dump, preset.name)))
+        outcome.resumable = !outcome.stopped && remaining > 0;
+        outcome.notKept = recorder.getNotKept();
+        recorder.finish();
+
+        for (int i = count - remaining; i < count; ++i)
         {
-            const auto write = storeInSlot (context, *dump, slot);
+            outcome.remainingPresets.add (request.presets.getReference (i));
+            outcome.remainingSlots.add (request.slots.getUnchecked (i));
+        }
+        return outcome;
+    }
+
+private:
+    struct Item
+    {
+        int index = 0;
+        std::optional<Dump> dump;
+        bool tooLong = false;
+        bool gathered = false; // what the slot holds was read, to be kept before it is written
+    };
+
+    // The items from `first` on whose slots are read (and so kept) together: up to a full batch,
+    // none of them twice nor in the batch being kept, ending early at a stop or a closed device
+    // (those items are left to the loop).
+    std::vector<Item> gatherBatch (int first)
+    {
+        std::vector<Item> batch;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto i = first; i < count && !DeviceChangeRecorder::batchFull (start, batch.size()); ++i)
+        {
+            const auto slot = request.slots.getUnchecked (i);
+            if (context.shouldStop() || !context.deviceOpen() || recorder.isGathered (slot))
+                break;
+
+            Item item;
+            item.index = i;
+            const auto& preset = request.presets.getReference (i);
+            auto read = readPresetFile (context, request.model, preset.file);
+            item.tooLong = read.tooLong;
+            item.dump = std::move (read.dump);
+            if (item.dump.has_value() && isDeviceSlot (request.model, slot))
+                item.gathered =
+                    recorder.gather (slot, writtenPreset (request.model, *item.dump, preset.name));
+            batch.push_back (std::move (item));
+        }
+        return batch;
+    }
+
+    // Sends a kept batch in order, up to where the job ends.
+    void sendAll (const std::vector<Item>& batch, const juce::Array<int>& kept)
+    {
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            if (!send (batch[i], kept))
+            {
+                notWritten ({batch.begin() + static_cast<std::ptrdiff_t> (i) + 1, batch.end()});
+                return;
+            }
+        }
+    }
+
+    void notWritten (const std::vector<Item>& items)
+    {
+        for (const auto& item : items)
+            if (item.gathered)
+                recorder.notWritten (request.slots.getUnchecked (item.index));
+    }
+
+    // Sends one item of a batch whose slots are kept; false when a stop or a lost connection
+    // ended the job there.
+    bool send (const Item& item, const juce::Array<int>& kept)
+    {
+        const auto i = item.index;
+        const auto slot = request.slots.getUnchecked (i);
+        if (context.shouldStop())
+        {
+            if (item.gathered)
+                recorder.notWritten (slot);
+            return end (i, true);
+        }
+        if (item.tooLong)
+            ++outcome.tooLong;
+
+        auto ok = false;
+        if (item.gathered && kept.contains (slot))
+        {
+            const auto write = storeInSlot (context, *item.dump, slot);
             ok = write.written();
             if (!ok)
                 recorder.writeFailed (slot, write);
@@ -153,45 +268,47 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
         // The device may have taken this preset, but a stop or a lost connection right after
         // counts it as not done: a resume sends it again.
         if (context.shouldStop())
-        {
-            outcome.stopped = true;
-            remaining = count - i;
-            break;
-        }
-
+            return end (i, true);
         if (!context.deviceOpen())
-        {
-            outcome.disconnected = true;
-            remaining = count - i;
-            break;
-        }
+            return end (i, false);
 
         context.sink.postProgress (i + 1, count);
 
         if (ok)
         {
             // Shown as the preset actually sent: the file may have changed since it was listed.
-            const auto& first = dump->front();
+            const auto& first = item.dump->front();
             const auto length = static_cast<int> (first.size());
             const auto category = MidiSysex::readPresetCategory (request.model, first.data(), length);
 
             outcome.uploadedSlots.add (slot);
-            context.sink.slotWritten (slot, presetNameOf (request.model, *dump, preset.name),
+            context.sink.slotWritten (slot, presetNameOf (request.model, *item.dump, request.presets[i].name),
                                       category.value_or (TessaryData::kUnknownCategory));
         }
+        return true;
     }
 
-    outcome.resumable = !outcome.stopped && remaining > 0;
-    outcome.notKept = recorder.getNotKept();
-    recorder.finish();
-
-    for (int i = count - remaining; i < count; ++i)
+    // The job ends at item i, which remains with every one after it.
+    bool end (int i, bool stopped)
     {
-        outcome.remainingPresets.add (request.presets.getReference (i));
-        outcome.remainingSlots.add (request.slots.getUnchecked (i));
+        outcome.stopped = stopped;
+        outcome.disconnected = !stopped;
+        remaining = count - i;
+        return false;
     }
 
-    return outcome;
+    JobContext& context;
+    const UploadRequest& request;
+    const int count;
+    DeviceChangeRecorder recorder;
+    UploadOutcome outcome;
+    int remaining = 0;
+};
+} // namespace
+
+UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
+{
+    return Upload (context, request).run();
 }
 
 juce::String buildUploadStatusString (const juce::Array<int>& uploadedSlots, int total,

@@ -1,5 +1,6 @@
 // The backup job against a simulated instrument, with real threads, files and timeouts.
 #include "DownloadTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include "core/BackupJob.h"
 #include "core/SafeFileWrite.h"
@@ -442,4 +443,66 @@ TEST_F (BackupJobTest, AFolderThatCannotBeMadeIsReportedBeforeAnythingIsAsked)
     EXPECT_FALSE (result.complete());
     EXPECT_EQ (result.saved, 0);
     EXPECT_EQ (instrument->countReceived (0x12), 0);
+}
+
+// A write that fails while later presets are already received and queued (a full disk for the
+// fourth file, the only one too large for it): that slot is reported as a failed write, every
+// other file is whole, verified and reported in slot order, and no temporary file stays.
+TEST (BackupJobFullDisk, AWriteFailingMidBatchFailsOnlyThatSlot)
+{
+    constexpr rlim_t limit = 400;
+    TempFolder folder;
+    const auto model = SimulatedModel::halvorn();
+    std::map<int, SysexParts> presets;
+    std::vector<std::vector<unsigned char>> bytes;
+    for (int slot = 1; slot <= 6; ++slot)
+    {
+        presets[slot] = SimulatedSysex::makePreset (model, "Preset " + juce::String (slot), slot,
+                                                    slot == 4 ? 3 : 1, static_cast<uint32_t> (slot));
+        bytes.push_back (joinedParts (presets[slot]));
+        ASSERT_EQ (bytes.back().size() > limit, slot == 4) << "only the fourth is too large";
+    }
+
+    const auto fileOf = [&] (int slot)
+    { return folder / (juce::String::formatted ("%03d_Preset ", slot) + juce::String (slot) + ".syx"); };
+    const auto childResult = runWithFileSizeLimit (
+        limit,
+        [&]
+        {
+            ChildRig rig (presets);
+            const auto request = makeBackupRequest (rig.device->getData().getSlotList(), folder.get(), true,
+                                                    "Halvorn", rig.device->getInfo().stableId);
+            const auto result = rig.run<BackupOutcome> ([&] (JobContext& context)
+                                                        { return runBackupJob (context, request); });
+            if (!childCheck (rig.opened && result.has_value(), "the job ran"))
+                return false;
+
+            const auto saved = rig.sink.getSaved();
+            auto ok =
+                childCheck (result->saved == 5, "saved " + juce::String (result->saved)) &&
+                childCheck (result->complete(), "complete") &&
+                childCheck (result->failures.size() == 1,
+                            backupFailureLines (*result).joinIntoString (", ")) &&
+                childCheck (result->failures[0].slot == 4 &&
+                                result->failures[0].reason == BackupFailure::Reason::writeFailed &&
+                                result->failures[0].file == fileOf (4),
+                            backupFailureLines (*result).joinIntoString (", ")) &&
+                childCheck (saved.size() == 5, "reported " + juce::String (static_cast<int> (saved.size())));
+            const int savedSlots[] = {1, 2, 3, 5, 6};
+            for (size_t i = 0; ok && i < saved.size(); ++i)
+                ok = childCheck (saved[i].file == fileOf (savedSlots[i]), saved[i].file.getFullPathName());
+            return ok;
+        });
+
+    ASSERT_TRUE (childResult.has_value()) << "child did not finish normally";
+    EXPECT_TRUE (*childResult);
+    juce::StringArray entries;
+    for (const auto& entry : folder.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        entries.add (entry.getFileName());
+    entries.sort (false);
+    EXPECT_EQ (entries, juce::StringArray ({"001_Preset 1.syx", "002_Preset 2.syx", "003_Preset 3.syx",
+                                            "005_Preset 5.syx", "006_Preset 6.syx"}))
+        << "no file for the fourth, no temporary file";
+    for (const auto slot : {1, 2, 3, 5, 6})
+        EXPECT_EQ (fileBytes (fileOf (slot)), bytes[static_cast<size_t> (slot - 1)]) << slot;
 }

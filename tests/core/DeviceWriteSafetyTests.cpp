@@ -3,6 +3,8 @@
 // that still hold what the change wrote, gives up each slot once it is back, and keeps what it
 // overwrites itself. Faults are injected with the simulator's switches.
 #include "DeviceOpsTestSupport.h"
+#include "DownloadTestSupport.h"
+#include "FileSizeLimit.h"
 #include "core/DeleteJob.h"
 #include "core/DelvaDevice.h"
 #include "core/MidiSysex.h"
@@ -10,6 +12,8 @@
 #include "core/RenameJob.h"
 #include "core/UndoJob.h"
 #include "core/UploadJob.h"
+
+#include <map>
 
 using namespace DeviceOps;
 
@@ -237,6 +241,156 @@ TEST_F (DeviceWriteSafetyTest, AStrayDumpOfAnotherSlotIsNeverTakenForTheSlots)
         }
         EXPECT_EQ (*instrument->getPreset (11), neighbour);
     }
+}
+
+// Slots are read and kept a batch at a time, then written one by one. A stop or an unplug after
+// the second write leaves in the change exactly the slots something was sent to, with their
+// presets as they were; the presets kept for slots the job never reached are given up with their
+// files, and those slots are untouched.
+TEST_F (DeviceWriteSafetyTest, AJobCutShortMidBatchKeepsExactlyTheSlotsItWroteTo)
+{
+    struct Case
+    {
+        const char* name;
+        bool remove; // otherwise an upload
+        bool unplug; // otherwise a stop
+    };
+    const Case cases[] = {{"upload, stopped", false, false},
+                          {"upload, unplugged", false, true},
+                          {"delete, stopped", true, false},
+                          {"delete, unplugged", true, true}};
+    const auto slots = slotList ({20, 21, 22, 23, 24, 25});
+    juce::Array<LibraryPreset> presets;
+    for (int i = 0; i < slots.size(); ++i)
+        presets.add (
+            presetFile ("Batch " + juce::String (i), DumpFixtures::makeDump (model(), "Batch", i, 2)));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        replug();
+        std::map<int, Dump> original;
+        for (const auto slot : slots)
+        {
+            instrument->setPreset (slot, "Was " + juce::String (slot), slot % 7, 2 + slot % 2);
+            original[slot] = *instrument->getPreset (slot);
+        }
+        loadNames();
+        for (const auto& change : store().listChanges())
+            store().removeChange (change);
+
+        sink.onProgress = [this, &c] (int done, int)
+        {
+            if (done != 2)
+                return;
+            if (c.unplug)
+                unplugAndClose();
+            else
+                device->signalStop();
+        };
+        const auto snapshotTarget = target();
+        auto running = startJob<juce::Array<int>> (
+            [&c, presets, slots, snapshotTarget] (JobContext& context)
+            {
+                if (c.remove)
+                    return runDeleteJob (context, DeleteRequest{slots, snapshotTarget}).deletedSlots;
+                return runUploadJob (context,
+                                     {presets, slots, "id", context.device.getInfo(), snapshotTarget})
+                    .uploadedSlots;
+            });
+        const auto changed = finish (*running);
+        sink.onProgress = nullptr;
+
+        EXPECT_EQ (changed, slotList ({20, 21}));
+        for (const auto slot : {22, 23, 24, 25})
+            EXPECT_EQ (*instrument->getPreset (slot), original[slot]) << "slot " << slot << " untouched";
+
+        const auto latest = store().latestChange();
+        ASSERT_TRUE (latest.has_value());
+        ASSERT_EQ (latest->slots.size(), 2u);
+        juce::StringArray expectedFiles ("change.xml");
+        for (const auto& kept : latest->slots)
+        {
+            EXPECT_TRUE (kept.slot == 20 || kept.slot == 21) << kept.slot;
+            EXPECT_EQ (keptIn (*latest, kept.slot), bytesOf (original[kept.slot]));
+            expectedFiles.add (kept.previousFile);
+        }
+        juce::StringArray entries;
+        for (const auto& entry : latest->folder.findChildFiles (juce::File::findFiles, false, "*"))
+            entries.add (entry.getFileName());
+        entries.sort (false);
+        expectedFiles.sort (false);
+        EXPECT_EQ (entries, expectedFiles) << "no file of a slot never written, no temporary file";
+    }
+}
+
+// A preset that cannot be kept (a full disk for its file, the only one too large for it) leaves
+// its slot untouched; the other slots of the same batch are kept and written.
+TEST (UploadFullDisk, ASlotWhosePresetCannotBeKeptIsLeftUnchanged)
+{
+    constexpr rlim_t limit = 1500;
+    TempFolder snapshots;
+    TempFolder library;
+    const auto model = SimulatedModel::halvorn();
+    std::map<int, SysexParts> before;
+    std::vector<SysexParts> sent;
+    juce::Array<LibraryPreset> files;
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        before[slot] = SimulatedSysex::makePreset (model, "Old " + juce::String (slot), slot,
+                                                   slot == 2 ? 8 : 1, static_cast<uint32_t> (slot));
+        ASSERT_EQ (joinedParts (before[slot]).size() > limit, slot == 2) << "only the second is too large";
+
+        sent.push_back (SimulatedSysex::makePreset (model, "New " + juce::String (slot), slot, 1,
+                                                    static_cast<uint32_t> (100 + slot)));
+        const auto file = library / ("New " + juce::String (slot) + ".syx");
+        ASSERT_TRUE (DumpFixtures::writeBytes (file, joinedParts (sent.back())));
+        files.add (MidiSysex::makeLibraryPreset (HalvornData::getDeviceInfo(), file));
+    }
+
+    const auto childResult = runWithFileSizeLimit (
+        limit,
+        [&]
+        {
+            ChildRig rig (before);
+            const auto& info = rig.device->getInfo();
+            const UploadRequest request{files, slotList ({1, 2, 3}), info.stableId, info,
+                                        SnapshotTarget{snapshots.get(), info.stableId}};
+            const auto result = rig.run<UploadOutcome> ([&] (JobContext& context)
+                                                        { return runUploadJob (context, request); });
+            if (!childCheck (rig.opened && result.has_value(), "the job ran"))
+                return false;
+            return childCheck (result->uploadedSlots == slotList ({1, 3}), "uploaded slots") &&
+                   childCheck (result->notKept == 1, "not kept " + juce::String (result->notKept)) &&
+                   childCheck (rig.instrument->getPreset (2) == before[2], "slot 2 untouched") &&
+                   childCheck (rig.instrument->getPreset (1) == sent[0] &&
+                                   rig.instrument->getPreset (3) == sent[2],
+                               "slots 1 and 3 written");
+        });
+    ASSERT_TRUE (childResult.has_value()) << "child did not finish normally";
+    EXPECT_TRUE (*childResult);
+
+    const auto deviceFolders = snapshots.get().findChildFiles (juce::File::findDirectories, false);
+    ASSERT_EQ (deviceFolders.size(), 1);
+    const auto changeFolders = deviceFolders[0].findChildFiles (juce::File::findDirectories, false);
+    ASSERT_EQ (changeFolders.size(), 1);
+    const auto change = SnapshotStore::readChange (changeFolders[0]);
+    ASSERT_TRUE (change.has_value());
+    ASSERT_EQ (change->slots.size(), 2u);
+    juce::StringArray expectedFiles ("change.xml");
+    for (const auto& kept : change->slots)
+    {
+        EXPECT_TRUE (kept.slot == 1 || kept.slot == 3) << kept.slot;
+        EXPECT_EQ (SnapshotStore::holding (*change).readPreset (*change, kept),
+                   joinedParts (before[kept.slot]));
+        expectedFiles.add (kept.previousFile);
+    }
+    juce::StringArray entries;
+    for (const auto& entry : changeFolders[0].findChildFiles (juce::File::findFiles, false, "*"))
+        entries.add (entry.getFileName());
+    entries.sort (false);
+    expectedFiles.sort (false);
+    EXPECT_EQ (entries, expectedFiles) << "no file of the slot not kept, no temporary file";
 }
 
 //==============================================================================

@@ -456,3 +456,165 @@ TEST_F (DownloadJobTest, ALateAnswerIsNeverSavedAsAnotherSlotsPreset)
     ASSERT_TRUE (instrument->waitUntilIdle (5000));
     EXPECT_EQ (instrument->countReceived (0x12), 7) << "slot 4 was asked for again after the stale answer";
 }
+
+//==============================================================================
+// The writes overlap the requests for the next presets. A Stop (on saving the third file) or an
+// unplug (after the sixth answer) leaves on disk exactly the files reported saved, and exactly
+// the items not written remain for a resume.
+TEST_F (DownloadJobTest, AStopOrUnplugMidDownloadLeavesExactlyTheUnwrittenItems)
+{
+    for (const auto unplug : {false, true})
+    {
+        SCOPED_TRACE (unplug ? "unplugged" : "stopped");
+        instrument->fillWithPresets (10);
+        const auto request = requestFor ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        if (unplug)
+            setFaults ([] (auto& f) { f.vanishAfterMessages = 6; });
+        else
+            sink.onSaved = [this] (size_t saved)
+            {
+                if (saved == 3)
+                    device->signalStop();
+            };
+
+        start (request);
+        if (unplug)
+        {
+            ASSERT_TRUE (waitFor ([this] { return !instrument->isPluggedIn(); }));
+            device->closePorts();
+        }
+        const auto result = finish();
+        sink.onSaved = nullptr;
+
+        const auto saved = sink.getSaved();
+        EXPECT_EQ (result.stopped, !unplug);
+        EXPECT_EQ (result.resumable, unplug);
+        EXPECT_TRUE (result.error.isEmpty()) << result.error;
+        if (!unplug)
+        {
+            EXPECT_EQ (result.downloaded, 3) << "nothing is put in place after the Stop";
+        }
+        ASSERT_EQ (static_cast<size_t> (result.downloaded), saved.size());
+        EXPECT_EQ (result.remaining, 10 - result.downloaded);
+
+        juce::StringArray expected;
+        for (int i = 0; i < 10; ++i)
+        {
+            const auto file = folder.get().getChildFile (request.names[i] + ".syx");
+            if (i < result.downloaded)
+            {
+                expected.add (file.getFileName());
+                EXPECT_EQ (saved[static_cast<size_t> (i)].file, file);
+                EXPECT_EQ (fileBytes (file), presetBytes (i + 1));
+            }
+            else
+            {
+                const auto remainingIndex = i - result.downloaded;
+                EXPECT_EQ (result.remainingSlots[remainingIndex], i + 1);
+                EXPECT_EQ (result.remainingNames[remainingIndex], request.names[i]);
+            }
+        }
+        EXPECT_EQ (folderEntries(), sorted (expected)) << "no other file, no temporary file";
+
+        // The next round starts afresh.
+        for (const auto& entry : folder.get().findChildFiles (juce::File::findFiles, false, "*"))
+            entry.deleteFile();
+        setFaults ([] (auto& f) { f.vanishAfterMessages = -1; });
+        if (!instrument->isPluggedIn())
+            ports.plug (instrument);
+        ASSERT_TRUE (device->openPorts());
+        sink.clear();
+    }
+}
+
+// Three slots of one name, without the slot number: the second and third find the name taken by
+// a write that may still be queued, and are asked about it exactly as if it were on disk.
+TEST_F (DownloadJobTest, ANameTakenByAQueuedWriteIsAskedAboutAsAFileThatExists)
+{
+    for (const auto slot : {1, 2, 3})
+        instrument->setPreset (slot, "Pad", slot, 1);
+
+    sink.queueAnswer (2); // Keep both
+    sink.queueAnswer (2);
+    const auto result = run (requestFor ({1, 2, 3}));
+
+    EXPECT_EQ (result.downloaded, 3);
+    const auto questions = sink.getQuestions();
+    ASSERT_EQ (questions.size(), 2u);
+    EXPECT_EQ (questions[0].fileName, "Pad.syx");
+    EXPECT_EQ (questions[0].remainingIncludingThis, 2);
+    EXPECT_EQ (questions[1].fileName, "Pad.syx");
+    EXPECT_EQ (questions[1].remainingIncludingThis, 1);
+
+    EXPECT_EQ (folderEntries(), sorted ({"Pad(2).syx", "Pad(3).syx", "Pad.syx"}));
+    EXPECT_EQ (fileBytes (folder / "Pad.syx"), presetBytes (1));
+    EXPECT_EQ (fileBytes (folder / "Pad(2).syx"), presetBytes (2));
+    EXPECT_EQ (fileBytes (folder / "Pad(3).syx"), presetBytes (3));
+    const auto saved = sink.getSaved();
+    ASSERT_EQ (saved.size(), 3u);
+    EXPECT_EQ (saved[0].file, folder / "Pad.syx");
+    EXPECT_EQ (saved[1].file, folder / "Pad(2).syx");
+    EXPECT_EQ (saved[2].file, folder / "Pad(3).syx");
+}
+
+// A write that fails while later presets are already received and queued (a full disk for the
+// fourth file, the only one too large for it): the three before it are whole and reported in
+// order, nothing from the fourth on is written or reported, and the job ends with its error.
+TEST (DownloadJobFullDisk, AWriteFailingMidBatchKeepsEveryEarlierFileAndNothingAfter)
+{
+    constexpr rlim_t limit = 400;
+    TempFolder folder;
+    const auto model = SimulatedModel::halvorn();
+    std::map<int, SysexParts> presets;
+    std::vector<std::vector<unsigned char>> bytes;
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        presets[slot] = SimulatedSysex::makePreset (model, "Preset " + juce::String (slot), slot,
+                                                    slot == 4 ? 3 : 1, static_cast<uint32_t> (slot));
+        bytes.push_back (joinedParts (presets[slot]));
+        ASSERT_EQ (bytes.back().size() > limit, slot == 4) << "only the fourth is too large";
+    }
+
+    const auto target = [&] (int slot) { return folder / ("Preset " + juce::String (slot) + ".syx"); };
+    const auto childResult = runWithFileSizeLimit (
+        limit,
+        [&]
+        {
+            ChildRig rig (presets);
+            DownloadRequest request;
+            for (int slot = 1; slot <= 8; ++slot)
+            {
+                request.slots.add (slot);
+                request.names.add ("Preset " + juce::String (slot));
+            }
+            request.folder = folder.get();
+            const auto result = rig.run<DownloadOutcome> ([&] (JobContext& context)
+                                                          { return runDownloadJob (context, request); });
+            if (!childCheck (rig.opened && result.has_value(), "the job ran"))
+                return false;
+
+            const auto saved = rig.sink.getSaved();
+            auto ok =
+                childCheck (result->downloaded == 3, "downloaded " + juce::String (result->downloaded)) &&
+                childCheck (result->error == "Failed to open output file: " + target (4).getFullPathName(),
+                            result->error) &&
+                childCheck (!result->stopped && !result->resumable && result->remaining == 0,
+                            "ended as a failure") &&
+                childCheck (saved.size() == 3, "saved " + juce::String (static_cast<int> (saved.size())));
+            for (size_t i = 0; ok && i < saved.size(); ++i)
+                ok = childCheck (saved[i].file == target (static_cast<int> (i) + 1),
+                                 saved[i].file.getFullPathName());
+            return ok;
+        });
+
+    ASSERT_TRUE (childResult.has_value()) << "child did not finish normally";
+    EXPECT_TRUE (*childResult);
+    juce::StringArray entries;
+    for (const auto& entry : folder.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        entries.add (entry.getFileName());
+    entries.sort (false);
+    EXPECT_EQ (entries, juce::StringArray ("Preset 1.syx", "Preset 2.syx", "Preset 3.syx"))
+        << "nothing from the fourth on, no temporary file";
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ (fileBytes (target (slot)), bytes[static_cast<size_t> (slot - 1)]);
+}

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -72,8 +75,16 @@ public:
 
     void presetSaved (const juce::File& file, const juce::String& name) override
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-        saved.push_back ({file, name});
+        std::function<void (size_t)> hook;
+        size_t count = 0;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            saved.push_back ({file, name});
+            count = saved.size();
+            hook = onSaved;
+        }
+        if (hook)
+            hook (count);
     }
 
     void slotWritten (int slot, const juce::String& name, int category) override
@@ -98,6 +109,21 @@ public:
             prompts.answer (ticket, answer->result, answer->applyToAll);
     }
 
+    // Forgets what was recorded (not the queued answers), for the next job of a test.
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        progress.clear();
+        statuses.clear();
+        saved.clear();
+        written.clear();
+        questions.clear();
+    }
+
+    // Runs inside presetSaved with the number of files saved so far (on the thread that writes
+    // them), so that a test can act at an exact point of the job. Set before the job starts.
+    std::function<void (size_t savedSoFar)> onSaved;
+
     std::vector<std::pair<int, int>> getProgress() const { return copy (progress); }
     std::vector<Saved> getSaved() const { return copy (saved); }
     std::vector<Written> getWritten() const { return copy (written); }
@@ -121,6 +147,15 @@ private:
     std::vector<Written> written;
     std::vector<Question> questions;
 };
+
+// A preset's parts as one file holds them.
+inline std::vector<unsigned char> joinedParts (const SysexParts& parts)
+{
+    std::vector<unsigned char> bytes;
+    for (const auto& part : parts)
+        bytes.insert (bytes.end(), part.begin(), part.end());
+    return bytes;
+}
 
 // The whole content of a file.
 inline std::vector<unsigned char> fileBytes (const juce::File& file)
@@ -237,3 +272,69 @@ protected:
     std::atomic<bool> done{false};
     DownloadOutcome outcome;
 };
+
+// Everything a job needs against a simulated Halvorn holding `presets` (slot: parts), with the
+// names loaded, for a child process of runWithFileSizeLimit: all of it is made inside the child,
+// since a forked process has only the thread that forked.
+struct ChildRig
+{
+    explicit ChildRig (const std::map<int, SysexParts>& presets)
+    {
+        for (const auto& [slot, parts] : presets)
+            instrument->setPresetParts (slot, parts);
+        auto info = HalvornData::getDeviceInfo();
+        info.outputId = instrument->getOutputPortInfo().identifier;
+        info.inputId = instrument->getInputPortInfo().identifier;
+        info.stableId = info.outputId;
+        device = HalvornData::create (info);
+        opened = device->openPorts();
+        if (opened)
+        {
+            device->requestNames (1, info.numSlots);
+            opened = waitFor ([this] { return device->isNameListLoaded(); });
+        }
+    }
+
+    ~ChildRig()
+    {
+        device->signalStop();
+        prompts.cancel();
+        device->waitForStop();
+    }
+
+    // Runs the job on the device's transfer thread; nothing when it did not end in time.
+    template <typename Outcome>
+    std::optional<Outcome> run (std::function<Outcome (JobContext&)> job)
+    {
+        std::atomic<bool> ended{false};
+        Outcome outcome{};
+        device->startTransfer (
+            [&] (juce::Thread& thread)
+            {
+                JobContext context{*device, sink, prompts, thread};
+                outcome = job (context);
+                ended = true;
+            });
+        if (!waitFor ([&] { return ended.load(); }, 15000))
+            return std::nullopt;
+        device->waitForStop();
+        return outcome;
+    }
+
+    VirtualMidiPorts ports;
+    ScopedMidiPortSystem installed{ports};
+    std::shared_ptr<InstrumentSimulator> instrument = ports.addInstrument (SimulatedModel::halvorn());
+    PromptChannel prompts;
+    DownloadTestSink sink{prompts};
+    std::unique_ptr<MidiDevice> device; // after the sink, so that its transfer thread ends first
+    bool opened = false;
+};
+
+// For checks inside a child process, where a failed EXPECT would not reach the test: false, with
+// what was wrong on stderr, when `ok` is false.
+inline bool childCheck (bool ok, const juce::String& what)
+{
+    if (!ok)
+        std::fprintf (stderr, "child: %s\n", what.toRawUTF8());
+    return ok;
+}

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include "core/DeviceCatalog.h"
@@ -239,4 +240,100 @@ TEST (SnapshotStore, UndoMovesOnOnlyPastRestoredOrSetAsideSlots)
     EXPECT_FALSE (store.latestUndoableChange (halvorn()).has_value());
     store.prune (5);
     EXPECT_TRUE (older->folder.isDirectory()) << "an undone change counts among the kept ones";
+}
+
+// Several slots kept at once: presets and empty slots in one record update, the files synced
+// together. A preset whose file cannot be written (a full disk for files past the limit) is left
+// out, so that its slot is not changed; a record that cannot be written leaves nothing of the
+// batch kept and no file of it behind.
+TEST (SnapshotStore, SlotsKeptTogetherLeaveOutWhatCouldNotBeWritten)
+{
+    const auto small = [] (unsigned char marker) { return presetMessages (marker); };
+    const std::vector<std::vector<unsigned char>> large{std::vector<unsigned char> (3000, 0x11)};
+    struct Case
+    {
+        const char* what;
+        rlim_t limit;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"room for all", 100000, {1, 2, 3, 4}},
+        {"no room for the large preset", 2000, {1, 3, 4}},
+        {"no room for the record", 100, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder temp;
+        SnapshotStore store (temp.get(), "halvorn");
+        auto change = store.beginChange ("Upload", halvorn());
+        ASSERT_TRUE (change.has_value());
+
+        const auto childResult = runWithFileSizeLimit (
+            c.limit,
+            [&]
+            {
+                const auto kept = store.keepSlots (*change, {{1, "One", small (1), wrote ("A")},
+                                                             {2, "Two", large, wrote ("B")},
+                                                             {3, "Three", small (3), wrote ("C")},
+                                                             {4, {}, {}, wrote ("D")}});
+                return kept == juce::Array<int> (c.kept.data(), static_cast<int> (c.kept.size()));
+            });
+        ASSERT_TRUE (childResult.has_value());
+        EXPECT_TRUE (*childResult) << "the slots kept";
+
+        const auto reread = SnapshotStore::readChange (change->folder);
+        juce::StringArray expectedFiles;
+        if (c.kept.empty())
+        {
+            EXPECT_FALSE (reread.has_value()) << "no record";
+        }
+        else
+        {
+            ASSERT_TRUE (reread.has_value());
+            ASSERT_EQ (reread->slots.size(), c.kept.size());
+            for (size_t i = 0; i < c.kept.size(); ++i)
+            {
+                const auto& kept = reread->slots[i];
+                EXPECT_EQ (kept.slot, c.kept[i]);
+                EXPECT_EQ (kept.wasEmpty, kept.slot == 4);
+                if (kept.wasEmpty)
+                    continue;
+                expectedFiles.add (kept.previousFile);
+                const auto messages = kept.slot == 2 ? large : small (static_cast<unsigned char> (kept.slot));
+                std::vector<unsigned char> bytes;
+                for (const auto& message : messages)
+                    bytes.insert (bytes.end(), message.begin(), message.end());
+                EXPECT_EQ (store.readPreset (*reread, kept), bytes) << kept.slot;
+            }
+            expectedFiles.add ("change.xml");
+        }
+        juce::StringArray entries;
+        for (const auto& entry : change->folder.findChildFiles (juce::File::findFiles, false, "*"))
+            entries.add (entry.getFileName());
+        entries.sort (false);
+        expectedFiles.sort (false);
+        EXPECT_EQ (entries, expectedFiles) << "only what the record names, no temporary file";
+    }
+}
+
+// A slot kept again in the same change takes the new content under a name of its own, so that
+// the file the record named until then is never overwritten, and the old file goes once the
+// record no longer names it.
+TEST (SnapshotStore, ASlotKeptAgainNeverOverwritesTheFileTheRecordNames)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto change = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (change.has_value());
+    ASSERT_TRUE (store.keepPreset (*change, 5, "Same", presetMessages (1), wrote ("A")));
+    ASSERT_TRUE (store.keepPreset (*change, 5, "Same", presetMessages (2), wrote ("B")));
+
+    const auto reread = SnapshotStore::readChange (change->folder);
+    ASSERT_TRUE (reread.has_value());
+    ASSERT_EQ (reread->slots.size(), 1u);
+    const std::vector<unsigned char> second{0xf0, 0x01, 2, 0xf7, 0xf0, 0x02, 2, 0xf7};
+    EXPECT_EQ (store.readPreset (*reread, reread->slots[0]), second);
+    EXPECT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 1);
 }

@@ -15,6 +15,7 @@
 #include "core/UploadPlanner.h"
 
 #include <random>
+#include <set>
 
 namespace Soak
 {
@@ -112,6 +113,15 @@ juce::Array<int> pickSome (Random& random, const juce::Array<int>& from, int mos
 int slotOfFile (const juce::File& file)
 {
     return file.getFileName().substring (0, 3).getIntValue();
+}
+
+// The preset files directly in a folder, by full path.
+std::set<juce::String> presetFilesIn (const juce::File& folder)
+{
+    std::set<juce::String> paths;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.syx"))
+        paths.insert (file.getFullPathName());
+    return paths;
 }
 
 // One scenario run: the rig, the randomness and the bookkeeping of the invariants.
@@ -478,6 +488,23 @@ private:
         }
     }
 
+    // The files a job added to a folder are exactly those it reported saved: none reported that
+    // is not in place, none in place that was not reported.
+    void checkSavedInPlace (const juce::File& folder, const std::set<juce::String>& filesBefore,
+                            const char* what)
+    {
+        std::set<juce::String> reported;
+        for (const auto& file : rig.sink.saved())
+            reported.insert (file.getFullPathName());
+        for (const auto& path : presetFilesIn (folder))
+            if (filesBefore.count (path) == 0 && reported.count (path) == 0)
+                problem (juce::String (what) + " left " + juce::File (path).getFileName() + " unreported");
+        for (const auto& path : reported)
+            if (!juce::File (path).existsAsFile())
+                falseWrite (juce::String (what) + " reported " + juce::File (path).getFileName() +
+                            ", which is not there");
+    }
+
     void checkSavedOnly (const juce::Array<int>& allowed, const char* what)
     {
         for (const auto& file : rig.sink.saved())
@@ -499,9 +526,11 @@ private:
         }
         request.folder = fullDisk ? rig.unwritable : rig.library;
         request.addPrefix = true;
+        auto files = presetFilesIn (rig.library);
         const auto outcome =
             rig.run<DownloadOutcome> ([&request] (JobContext& c) { return runDownloadJob (c, request); });
         checkSaved ("download");
+        checkSavedInPlace (rig.library, files, "download");
 
         if (outcome.resumable && readyToResume())
         {
@@ -509,9 +538,11 @@ private:
             rest.names = outcome.remainingNames;
             rest.slots = outcome.remainingSlots;
             rest.folder = rig.library;
+            files = presetFilesIn (rig.library);
             rig.run<DownloadOutcome> ([&rest] (JobContext& c) { return runDownloadJob (c, rest); });
             checkSaved ("download's resume");
             checkSavedOnly (rest.slots, "the download's resume");
+            checkSavedInPlace (rig.library, files, "the download's resume");
         }
     }
 
@@ -521,16 +552,20 @@ private:
             fullDisk ? rig.unwritable : rig.library.getChildFile ("Backup " + juce::String (step));
         auto request = makeBackupRequest (slotList(), folder, true, "Halvorn", rig.model().stableId);
         request.maxUnansweredInARow = 2;
+        auto files = presetFilesIn (folder);
         const auto outcome =
             rig.run<BackupOutcome> ([&request] (JobContext& c) { return runBackupJob (c, request); });
         checkSaved ("backup");
+        checkSavedInPlace (folder, files, "backup");
 
         if (outcome.resumable() && readyToResume())
         {
             const auto rest = outcome.rest;
+            files = presetFilesIn (rest.folder);
             rig.run<BackupOutcome> ([&rest] (JobContext& c) { return runBackupJob (c, rest); });
             checkSaved ("backup's resume");
             checkSavedOnly (rest.slots, "the backup's resume");
+            checkSavedInPlace (rest.folder, files, "the backup's resume");
         }
     }
 
