@@ -43,12 +43,12 @@ void LibraryFolderReading::fill (const juce::File& folder, const juce::String& s
     }
 
     statusAfter = statusWhenRead.isNotEmpty() ? statusWhenRead : shell.getStatus();
+    reportedMeanwhile = false;
     reading = std::make_unique<LibraryReadThread> (currentDevice(), folder, reader,
                                                    [this] (juce::Array<LibraryPreset> presets)
                                                    { finished (std::move (presets)); });
     pane.showReading (0);
-    progressOnStatusLine = pane.getCountLine();
-    shell.setStatus (progressOnStatusLine);
+    showOnStatusLine (pane.getCountLine());
     startTimer (progressIntervalMs);
 }
 
@@ -81,29 +81,42 @@ void LibraryFolderReading::timerCallback()
 void LibraryFolderReading::showProgress()
 {
     pane.showReading (reading->presetsRead());
+    const auto progress = pane.getCountLine();
 
-    // Something else reported meanwhile (a refused action, the instrument connecting) keeps the
-    // line; the pane still counts.
-    if (progressOnStatusLine.isEmpty() || shell.getStatus() != progressOnStatusLine)
+    // Something else reported meanwhile (the instrument connecting, a transfer) stays on the line,
+    // with the count after it, and is what the line shows once the list is in.
+    if (shell.getStatus() != shownOnStatusLine)
     {
-        progressOnStatusLine = {};
-        return;
+        statusAfter = shell.getStatus();
+        reportedMeanwhile = true;
     }
-    progressOnStatusLine = pane.getCountLine();
-    shell.setStatus (progressOnStatusLine);
+    showOnStatusLine (reportedMeanwhile ? statusAfter + " - " + progress.substring (0, 1).toLowerCase() +
+                                              progress.substring (1)
+                                        : progress);
+}
+
+void LibraryFolderReading::showOnStatusLine (const juce::String& text)
+{
+    shownOnStatusLine = text;
+    shell.setStatus (text);
+}
+
+void LibraryFolderReading::putStatusBack()
+{
+    // A report made since the last count stays as it is.
+    if (shell.getStatus() == shownOnStatusLine)
+        shell.setStatus (statusAfter);
+    shownOnStatusLine = {};
 }
 
 void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
 {
-    const auto statusWasOurs = progressOnStatusLine.isNotEmpty() && shell.getStatus() == progressOnStatusLine;
     // Deleted after this call: the thread has handed its list over and ends.
     abandoned.push_back (std::move (reading));
-    progressOnStatusLine = {};
 
     pane.setLibrary (std::move (presets));
     pane.clearSelection();
-    if (statusWasOurs)
-        shell.setStatus (statusAfter);
+    putStatusBack();
     shell.updateActionStates();
 
     if (onRead)
@@ -117,5 +130,5 @@ void LibraryFolderReading::abandonReading()
 
     reading->abandon();
     abandoned.push_back (std::move (reading));
-    progressOnStatusLine = {};
+    putStatusBack();
 }

@@ -10,8 +10,8 @@
 
 // Fills the Library pane with a folder's presets: a small folder at once, a large one from a
 // thread of its own, so that the window keeps drawing. Meanwhile the pane lists nothing (no
-// action can act on half a list) and counts the presets read so far, as does the status line
-// until something else is reported there. Message thread.
+// action can act on half a list) and counts the presets read so far, as does the status line,
+// after whatever else is reported there meanwhile. Message thread.
 class LibraryFolderReading : private juce::Timer
 {
 public:
@@ -46,6 +46,10 @@ private:
 
     void timerCallback() override;
     void showProgress();
+    void showOnStatusLine (const juce::String& text);
+    // The status the line would show without the read, unless something was reported since the
+    // last count.
+    void putStatusBack();
     void finished (juce::Array<LibraryPreset> presets);
     void abandonReading();
 
@@ -56,9 +60,11 @@ private:
     std::unique_ptr<LibraryReadThread> reading;
     // Reads given up on, kept until their threads have ended.
     std::vector<std::unique_ptr<LibraryReadThread>> abandoned;
+    // What the status line shows once the list is in: the status before the read, the caller's,
+    // or the last thing reported meanwhile.
     juce::String statusAfter;
-    // The progress text last put on the status line; empty once something else was reported.
-    juce::String progressOnStatusLine;
+    bool reportedMeanwhile = false;
+    juce::String shownOnStatusLine;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryFolderReading)
 };

@@ -100,7 +100,7 @@ TEST_F (LibraryReadingTest, ALargeLibraryIsReadAfterTheWindowOpensAndListedAsASc
     ASSERT_TRUE (waitUntilRead());
     EXPECT_EQ (rowFiles(), scannedFiles (library()));
     EXPECT_EQ (pane().getCountLine(), juce::String (kLargeFolder) + " presets for this Device");
-    EXPECT_FALSE (app.status().startsWith ("Reading library")) << app.status();
+    EXPECT_FALSE (app.status().containsIgnoreCase ("reading library")) << app.status();
 }
 
 TEST_F (LibraryReadingTest, WhileAFolderIsReadThePaneListsNothingAndCountsWhatWasRead)
@@ -150,13 +150,20 @@ TEST_F (LibraryReadingTest, ADownloadDuringTheReadAddsEachPresetOnceWhetherTheSc
         }
         selectSlots ({1, 2, 3});
         editor().getTransferRail().onDownload();
-        ASSERT_TRUE (waitForStatus ("Downloaded 3 presets to library"));
+        // The count follows the report while the read goes on.
+        ASSERT_TRUE (harness->pumpUntil (
+            [this] {
+                return harness->status().startsWith ("Downloaded 3 presets to library - reading library... ");
+            },
+            8000))
+            << harness->status();
         EXPECT_TRUE (controller().isReading());
 
         gate->signal();
         ASSERT_TRUE (waitUntilRead());
         EXPECT_EQ (rowFiles(), scannedFiles (large));
         EXPECT_EQ (pane().getLibrary().size(), kLargeFolder + 3);
+        EXPECT_EQ (harness->status(), "Downloaded 3 presets to library");
     }
 }
 
