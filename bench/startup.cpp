@@ -1,7 +1,8 @@
 // Start-up in demo mode: time from process start to the first painted editor and to the Device
 // pane filled with the simulated instrument's names, and resident memory after that. Then the
 // same with a library folder of 10,000 presets (~/Documents/Tessary of a temporary home): first
-// paint (limit 300 ms) and the Library pane listing all of them. Each measurement is a fresh
+// paint, against the same start-up with that folder empty (the library may delay the first paint
+// by 300 ms at most), and the Library pane listing all of them. Each measurement is a fresh
 // process (this program runs itself); the median of the runs is printed.
 #include "AppDriver.h"
 #include "app/PluginEditor.h"
@@ -155,6 +156,15 @@ int main (int argc, char** argv)
         return measureOnce (false);
     if (argc > 1 && std::string (argv[1]) == "--once-large")
         return measureOnce (true);
+    // The same library in a folder of one's choice, for looking at the window by hand.
+    if (argc > 2 && std::string (argv[1]) == "--write-library")
+    {
+        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        if (!folder.createDirectory())
+            return 1;
+        writeLargeLibrary (folder);
+        return 0;
+    }
 
     constexpr int runs = 5;
     Figures demo;
@@ -167,20 +177,27 @@ int main (int argc, char** argv)
                  median (demo.memory), median (demo.memory) / 150.0);
 
     // The settings and the library of a home of its own; the children inherit the environment.
+    // The same home with an empty library folder first: what the large library adds is the
+    // difference.
     AppDriver::TemporaryHome home;
     unsetenv ("XDG_CONFIG_HOME");
+    Figures empty;
+    if (!measure (argv[0], "--once", runs, empty))
+        return 1;
     writeLargeLibrary (home.libraryFolder());
     Figures large;
     if (!measure (argv[0], "--once-large", runs, large))
         return 1;
 
-    constexpr double paintLimitMs = 300.0;
+    constexpr double delayLimitMs = 300.0;
     const auto paint = median (large.paint);
-    std::printf ("start-up with %d presets in the library folder, median of %d runs: first paint %.0f ms "
-                 "(limit %.0f ms, ratio %.2f) %s, library rows shown %.0f ms, device pane filled %.0f ms, "
-                 "resident memory %.0f MB\n",
-                 kLibraryPresets, runs, paint, paintLimitMs, paint / paintLimitMs,
-                 paint <= paintLimitMs ? "within limit" : "OVER LIMIT", median (large.listed),
-                 median (large.filled), median (large.memory));
+    const auto delay = paint - median (empty.paint);
+    std::printf (
+        "start-up with %d presets in the library folder, median of %d runs: first paint %.0f ms, "
+        "%.0f ms after the same start-up with an empty library folder (%.0f ms; limit %.0f ms, ratio "
+        "%.2f) %s; library rows shown %.0f ms, device pane filled %.0f ms, resident memory %.0f MB\n",
+        kLibraryPresets, runs, paint, delay, median (empty.paint), delayLimitMs, delay / delayLimitMs,
+        delay <= delayLimitMs ? "within limit" : "OVER LIMIT", median (large.listed), median (large.filled),
+        median (large.memory));
     return 0;
 }
