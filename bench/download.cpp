@@ -185,6 +185,9 @@ struct Rig
             watch->noteClick();
         editor().doDownload();
         const auto ended = App::pumpUntil ([&] { return app->status() == expected; }, kTimeoutMs);
+        // The checks below list a folder of thousands of files: not the program's stretch.
+        if (watch != nullptr)
+            watch->stop();
         const auto ms = millisecondsSince (start);
         const auto windowCpuMs = threadCpuMilliseconds() - cpuBefore;
         watchLastFile.stopThread (1000);
@@ -272,7 +275,7 @@ void BM_DownloadAgainstDevice (benchmark::State& state)
         watch.start();
         const auto timing = r.appDownload (&watch);
         const auto app = timing.ms;
-        busy.push_back (watch.stop());
+        busy.push_back (watch.longestGap().wall);
         busyEnds.push_back (watch.longestEndedAt());
         clicks.push_back (watch.longestClickGap());
         libraryFilesRead += opened.countOpened (r.libraryNames, overflowed);

@@ -1,11 +1,5 @@
 #include "LibraryReadThread.h"
 
-#if JUCE_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 LibraryReadThread::LibraryReadThread (const DeviceInfo& modelToRead, const juce::File& folderToRead,
                                       Reader readerToUse, OnRead onReadToUse)
     : juce::Thread ("library read")
@@ -35,11 +29,6 @@ void LibraryReadThread::abandon()
 
 void LibraryReadThread::run()
 {
-#if JUCE_LINUX
-    // Below the message thread: on a busy machine the window is drawn first and the read takes
-    // what is left, rather than both slowing down alike.
-    setpriority (PRIO_PROCESS, static_cast<id_t> (syscall (SYS_gettid)), 10);
-#endif
     auto presets = reader (model, folder,
                            [this] (const juce::File&, const unsigned char*, size_t)
                            { counted.fetch_add (1, std::memory_order_relaxed); });
