@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace AppDriver
@@ -126,17 +129,53 @@ private:
     double elapsedMs = 0.0;
 };
 
+// Milliseconds the calling thread has spent ready to run but waiting for a processor, from the
+// kernel's scheduler statistics (0 where they are not kept).
+inline double runQueueWaitMilliseconds()
+{
+    char text[128] = {};
+    const auto fd = ::open ("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0.0;
+    const auto length = ::read (fd, text, sizeof (text) - 1);
+    ::close (fd);
+    unsigned long long running = 0, waiting = 0;
+    if (length <= 0 || std::sscanf (text, "%llu %llu", &running, &waiting) != 2)
+        return 0.0;
+    return static_cast<double> (waiting) * 1e-6;
+}
+
 // A 1 ms timer on the message thread: the longest gap between its callbacks is the longest the
-// thread was kept from getting back to its queue (busy, or not scheduled at all).
+// thread was kept from getting back to its queue, busy or not scheduled at all. The gap less the
+// time the thread waited for a processor is the program's own share of it (working, or blocked on
+// a file or a lock): on a loaded machine the gaps grow with the load, the own share does not.
+// A click noted with noteClick() is measured apart: the longest gap within its first 250 ms is its
+// own stretch (its handler, the messages it posts, the paint that shows it; a button's click and
+// an alert's answer run a few turns of the loop after the press).
 class BusyWatch final : private juce::Timer
 {
 public:
+    struct Gap
+    {
+        double wall = 0.0; // milliseconds between two callbacks
+        double own = 0.0;  // of which not spent waiting for a processor
+
+        void keepLonger (const Gap& other)
+        {
+            wall = std::max (wall, other.wall);
+            own = std::max (own, other.own);
+        }
+    };
+
     void start()
     {
         started = juce::Time::getMillisecondCounterHiRes();
         last = started;
-        longest = 0.0;
+        lastWait = runQueueWaitMilliseconds();
+        longest = {};
         longestEnd = 0.0;
+        clickAt = -1.0;
+        click = {};
         startTimer (1);
     }
 
@@ -145,29 +184,45 @@ public:
     {
         stopTimer();
         note (juce::Time::getMillisecondCounterHiRes());
-        return longest;
+        return longest.wall;
     }
+
+    // Call just before doing what a user's click does.
+    void noteClick() { clickAt = juce::Time::getMillisecondCounterHiRes(); }
 
     // When the longest gap ended, in milliseconds since start.
     double longestEndedAt() const { return longestEnd - started; }
+    // The longest gaps (wall and own, each the longest of its kind) since start.
+    Gap longestGap() const { return longest; }
+    // The longest gap that overlapped the first 250 ms after the last noted click.
+    double longestClickGap() const { return click.wall; }
+    Gap longestClick() const { return click; }
 
 private:
     void timerCallback() override { note (juce::Time::getMillisecondCounterHiRes()); }
 
     void note (double now)
     {
-        if (now - last > longest)
-        {
-            longest = now - last;
+        const auto wait = runQueueWaitMilliseconds();
+        const Gap gap{now - last, std::max (0.0, (now - last) - (wait - lastWait))};
+
+        if (gap.wall > longest.wall)
             longestEnd = now;
-        }
+        longest.keepLonger (gap);
+        if (clickAt >= 0.0 && now >= clickAt && last <= clickAt + clickWindowMs)
+            click.keepLonger (gap);
         last = now;
+        lastWait = wait;
     }
 
+    static constexpr double clickWindowMs = 250.0;
     double started = 0.0;
     double last = 0.0;
-    double longest = 0.0;
+    double lastWait = 0.0;
+    Gap longest;
     double longestEnd = 0.0;
+    double clickAt = -1.0;
+    Gap click;
 };
 
 // The processor and its editor in a window on the desktop, as the standalone program shows them.
@@ -225,6 +280,40 @@ public:
             editor->timerCallback();
         }
         return false;
+    }
+
+    // Until the Library pane lists the whole of its folder (a large one is read off the message
+    // thread); false after timeoutMs.
+    bool waitUntilLibraryRead (int timeoutMs)
+    {
+        return pumpUntil ([this] { return !editor->getLibrary().isReading(); }, timeoutMs);
+    }
+
+    // Waits for an alert with a button of this text and clicks it, as a user would; false when none
+    // shows within timeoutMs. `beforeClick` runs just before the click.
+    static bool pressAlertButton (const juce::String& text, int timeoutMs,
+                                  const std::function<void()>& beforeClick = {})
+    {
+        juce::TextButton* found = nullptr;
+        const auto shown = pumpUntil (
+            [&]
+            {
+                auto* modal = juce::ModalComponentManager::getInstance();
+                for (int i = 0; i < modal->getNumModalComponents(); ++i)
+                    if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)))
+                        for (auto* child : alert->getChildren())
+                            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                                button != nullptr && button->getButtonText() == text)
+                                found = button;
+                return found != nullptr;
+            },
+            timeoutMs);
+        if (!shown)
+            return false;
+        if (beforeClick)
+            beforeClick();
+        found->triggerClick();
+        return true;
     }
 
     // Runs the message loop until the condition holds; false after timeoutMs.

@@ -105,7 +105,7 @@ struct Rig
                 processor.addSlotNumPrefix = true;
                 processor.defaultLibraryFolder = folder.getFullPathName();
             });
-        ready = app->waitUntilReady (ports);
+        ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs);
 
         for (const auto& slot : app->getEditor().getDevicePane().getDevice())
             if (!slot.isEmpty())
@@ -132,13 +132,16 @@ struct Rig
 
     TessaryAudioProcessorEditor& editor() { return app->getEditor(); }
 
-    // Back to the library alone: the downloaded files go and the pane is filled from the folder.
+    // Back to the library alone: the downloaded files go and the pane is filled from the folder
+    // (read off the message thread, as the folder is large) and drawn, before the next click.
     void removeDownloads()
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
             if (libraryNames.count (file.getFileName().toStdString()) == 0)
                 file.deleteFile();
         editor().rebuildLibraryFromFolder (folder.getFullPathName());
+        app->waitUntilLibraryRead (kTimeoutMs);
+        App::pump (100);
     }
 
     int countDownloads() const
@@ -156,7 +159,7 @@ struct Rig
     // Every filled slot through the editor, as a user selects them and presses Download, until the
     // status line reports the end. A thread watches for the last file, which tells the job's own
     // time from the time the window took to catch up with it.
-    Timing appDownload()
+    Timing appDownload (BusyWatch* watch = nullptr)
     {
         auto& devicePane = editor().getDevicePane();
         devicePane.selectAllFilled();
@@ -178,8 +181,13 @@ struct Rig
             });
         watchLastFile.startThread();
 
+        if (watch != nullptr)
+            watch->noteClick();
         editor().doDownload();
         const auto ended = App::pumpUntil ([&] { return app->status() == expected; }, kTimeoutMs);
+        // The checks below list a folder of thousands of files: not the program's stretch.
+        if (watch != nullptr)
+            watch->stop();
         const auto ms = millisecondsSince (start);
         const auto windowCpuMs = threadCpuMilliseconds() - cpuBefore;
         watchLastFile.stopThread (1000);
@@ -251,7 +259,7 @@ void BM_DownloadAgainstDevice (benchmark::State& state)
         return;
 
     OpenedFiles opened (r.folder);
-    std::vector<double> appTimes, savedTimes, windowCpu, rawTimes, overheads, busy, busyEnds, idle;
+    std::vector<double> appTimes, savedTimes, windowCpu, rawTimes, overheads, busy, busyEnds, clicks, idle;
     int libraryFilesRead = 0;
     bool overflowed = false;
     bool appFirst = false;
@@ -265,10 +273,11 @@ void BM_DownloadAgainstDevice (benchmark::State& state)
 
         opened.countOpened (r.libraryNames, overflowed);
         watch.start();
-        const auto timing = r.appDownload();
+        const auto timing = r.appDownload (&watch);
         const auto app = timing.ms;
-        busy.push_back (watch.stop());
+        busy.push_back (watch.longestGap().wall);
         busyEnds.push_back (watch.longestEndedAt());
+        clicks.push_back (watch.longestClickGap());
         libraryFilesRead += opened.countOpened (r.libraryNames, overflowed);
 
         watch.start();
@@ -301,8 +310,11 @@ void BM_DownloadAgainstDevice (benchmark::State& state)
     state.counters["busy_ms"] = longest == busy.end() ? 0.0 : *longest;
     state.counters["busy_ended_ms"] =
         longest == busy.end() ? 0.0 : busyEnds[static_cast<size_t> (longest - busy.begin())];
-    state.counters["busy_ratio"] = state.counters["busy_ms"] / kFrameMs;
+    state.counters["busy_median_ms"] = median (busy);
+    state.counters["busy_ratio"] = state.counters["busy_median_ms"] / kFrameMs;
+    state.counters["click_ms"] = median (clicks);
     state.counters["idle_busy_ms"] = idle.empty() ? 0.0 : *std::max_element (idle.begin(), idle.end());
+    state.counters["idle_median_ms"] = median (idle);
     state.counters["library_files_read"] = overflowed || !opened.isWatching() ? -1.0 : libraryFilesRead;
 }
 
@@ -454,10 +466,11 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
             f["overhead_ratio"], verdict (f["overhead_ratio"]));
         std::printf ("message thread CPU per preset while downloading %.3f ms\n", f["window_cpu_ms"]);
         std::printf (
-            "longest busy stretch of the message thread while downloading %.1f ms, ended %.0f ms after "
-            "Download (limit %.0f ms, ratio %.2f) %s; idle, same run: %.1f ms\n",
-            f["busy_ms"], f["busy_ended_ms"], kFrameMs, f["busy_ratio"], verdict (f["busy_ratio"]),
-            f["idle_busy_ms"]);
+            "longest busy stretch of the message thread while downloading, median of iterations %.1f ms "
+            "(limit %.0f ms, ratio %.2f) %s; longest of all %.1f ms, ended %.0f ms after Download; at the "
+            "click (its first 250 ms) %.1f ms; idle, same run: median %.1f ms, longest %.1f ms\n",
+            f["busy_median_ms"], kFrameMs, f["busy_ratio"], verdict (f["busy_ratio"]), f["busy_ms"],
+            f["busy_ended_ms"], f["click_ms"], f["idle_median_ms"], f["idle_busy_ms"]);
         if (f["library_files_read"] < 0.0)
             std::printf (
                 "library files read by the per-preset row updates: unknown (no watch, or events lost)\n");

@@ -1,6 +1,10 @@
 // Start-up in demo mode: time from process start to the first painted editor and to the Device
-// pane filled with the simulated instrument's names, and resident memory after that. Each
-// measurement is a fresh process (this program runs itself); the median of the runs is printed.
+// pane filled with the simulated instrument's names, and resident memory after that. Then the
+// same with a library folder of 10,000 presets (~/Documents/Tessary of a temporary home): first
+// paint, against the same start-up with that folder empty (the library may delay the first paint
+// by 300 ms at most), and the Library pane listing all of them. Each measurement is a fresh
+// process (this program runs itself); the median of the runs is printed.
+#include "AppDriver.h"
 #include "app/PluginEditor.h"
 #include "sim/DemoInstruments.h"
 #include "ui/WindowManagerAtoms.h"
@@ -49,7 +53,9 @@ struct Window final : juce::Component
     double firstPaintMs = -1.0;
 };
 
-int measureOnce()
+constexpr int kLibraryPresets = 10000;
+
+int measureOnce (bool largeLibrary)
 {
     createWindowManagerAtoms();
     ignoreXErrors();
@@ -67,18 +73,74 @@ int measureOnce()
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
 
-    double filledMs = -1.0;
-    for (int i = 0; i < 2000 && (filledMs < 0.0 || window.firstPaintMs < 0.0); ++i)
+    // The library's rows count once the pane lists every preset of the folder, or at once when
+    // the folder is not the large one.
+    const auto libraryListed = [&]
     {
+        return !largeLibrary || (!tessary.getLibrary().isReading() &&
+                                 tessary.getLibraryPane().getLibrary().size() == kLibraryPresets);
+    };
+
+    double filledMs = -1.0;
+    double listedMs = -1.0;
+    for (int i = 0; i < 4000 && (filledMs < 0.0 || listedMs < 0.0 || window.firstPaintMs < 0.0); ++i)
+    {
+        if (listedMs < 0.0 && libraryListed())
+            listedMs = millisecondsSinceProcessStart();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         if (filledMs < 0.0 && tessary.getDevicePane().getUsedSlots() > 0)
             filledMs = millisecondsSinceProcessStart();
     }
 
-    std::printf ("%.1f %.1f %.1f\n", window.firstPaintMs, filledMs, residentMegabytes());
+    std::printf ("%.1f %.1f %.1f %.1f\n", window.firstPaintMs, filledMs, residentMegabytes(), listedMs);
     window.removeChildComponent (editor.get());
     editor.reset();
-    return window.firstPaintMs > 0.0 && filledMs > 0.0 ? 0 : 1;
+    return window.firstPaintMs > 0.0 && filledMs > 0.0 && listedMs > 0.0 ? 0 : 1;
+}
+
+// A library folder of 10,000 presets in the temporary home's ~/Documents/Tessary.
+void writeLargeLibrary (const juce::File& folder)
+{
+    const auto model = SimulatedModel::halvorn();
+    for (int n = 0; n < kLibraryPresets; ++n)
+    {
+        const auto name = SimulatedSysex::presetNameFor (n);
+        juce::MemoryBlock bytes;
+        for (const auto& part : SimulatedSysex::makePreset (model, name, n % model.numCategories, 2 + n % 3,
+                                                            static_cast<uint32_t> (n)))
+            bytes.append (part.data(), part.size());
+        folder
+            .getChildFile (juce::String::formatted ("lib%05d ", n) + juce::File::createLegalFileName (name) +
+                           ".syx")
+            .replaceWithData (bytes.getData(), bytes.getSize());
+    }
+}
+
+struct Figures
+{
+    std::vector<double> paint, filled, memory, listed;
+};
+
+// Runs `runs` fresh processes; false (with the failure printed) when one fails.
+bool measure (const char* program, const char* mode, int runs, Figures& figures)
+{
+    for (int run = 0; run < runs; ++run)
+    {
+        juce::ChildProcess child;
+        if (!child.start (juce::StringArray{program, mode}))
+            return false;
+        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", {});
+        if (child.getExitCode() != 0 || output.size() != 4)
+        {
+            std::printf ("run %d failed: %s\n", run, output.joinIntoString (" ").toRawUTF8());
+            return false;
+        }
+        figures.paint.push_back (output[0].getDoubleValue());
+        figures.filled.push_back (output[1].getDoubleValue());
+        figures.memory.push_back (output[2].getDoubleValue());
+        figures.listed.push_back (output[3].getDoubleValue());
+    }
+    return true;
 }
 
 double median (std::vector<double> values)
@@ -91,29 +153,51 @@ double median (std::vector<double> values)
 int main (int argc, char** argv)
 {
     if (argc > 1 && std::string (argv[1]) == "--once")
-        return measureOnce();
+        return measureOnce (false);
+    if (argc > 1 && std::string (argv[1]) == "--once-large")
+        return measureOnce (true);
+    // The same library in a folder of one's choice, for looking at the window by hand.
+    if (argc > 2 && std::string (argv[1]) == "--write-library")
+    {
+        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+        if (!folder.createDirectory())
+            return 1;
+        writeLargeLibrary (folder);
+        return 0;
+    }
 
     constexpr int runs = 5;
-    std::vector<double> paint, filled, memory;
-    for (int run = 0; run < runs; ++run)
-    {
-        juce::ChildProcess child;
-        if (!child.start (juce::StringArray{argv[0], "--once"}))
-            return 1;
-        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().trim(), " ", {});
-        if (child.getExitCode() != 0 || output.size() != 3)
-        {
-            std::printf ("run %d failed: %s\n", run, output.joinIntoString (" ").toRawUTF8());
-            return 1;
-        }
-        paint.push_back (output[0].getDoubleValue());
-        filled.push_back (output[1].getDoubleValue());
-        memory.push_back (output[2].getDoubleValue());
-    }
+    Figures demo;
+    if (!measure (argv[0], "--once", runs, demo))
+        return 1;
 
     std::printf ("start-up in demo mode, median of %d runs: first paint %.0f ms (limit 1000 ms, ratio %.2f), "
                  "device pane filled %.0f ms, resident memory %.0f MB (limit 150 MB, ratio %.2f)\n",
-                 runs, median (paint), median (paint) / 1000.0, median (filled), median (memory),
-                 median (memory) / 150.0);
+                 runs, median (demo.paint), median (demo.paint) / 1000.0, median (demo.filled),
+                 median (demo.memory), median (demo.memory) / 150.0);
+
+    // The settings and the library of a home of its own; the children inherit the environment.
+    // The same home with an empty library folder first: what the large library adds is the
+    // difference.
+    AppDriver::TemporaryHome home;
+    unsetenv ("XDG_CONFIG_HOME");
+    Figures empty;
+    if (!measure (argv[0], "--once", runs, empty))
+        return 1;
+    writeLargeLibrary (home.libraryFolder());
+    Figures large;
+    if (!measure (argv[0], "--once-large", runs, large))
+        return 1;
+
+    constexpr double delayLimitMs = 300.0;
+    const auto paint = median (large.paint);
+    const auto delay = paint - median (empty.paint);
+    std::printf (
+        "start-up with %d presets in the library folder, median of %d runs: first paint %.0f ms, "
+        "%.0f ms after the same start-up with an empty library folder (%.0f ms; limit %.0f ms, ratio "
+        "%.2f) %s; library rows shown %.0f ms, device pane filled %.0f ms, resident memory %.0f MB\n",
+        kLibraryPresets, runs, paint, delay, median (empty.paint), delayLimitMs, delay / delayLimitMs,
+        delay <= delayLimitMs ? "within limit" : "OVER LIMIT", median (large.listed), median (large.filled),
+        median (large.memory));
     return 0;
 }

@@ -170,7 +170,7 @@ void BM_UploadAgainstDevice (benchmark::State& state)
     if (!checkReady (state, r))
         return;
 
-    std::vector<double> appTimes, rawTimes, overheads, busy;
+    std::vector<double> appTimes, rawTimes, overheads, busy, idle;
     bool appFirst = false;
     BusyWatch watch;
 
@@ -180,9 +180,15 @@ void BM_UploadAgainstDevice (benchmark::State& state)
         const auto rawBefore = appFirst ? 0.0 : r.rawUpload();
 
         r.emptyInstrument();
+        App::pump (100); // the emptied Device pane drawn before the click
         watch.start();
         const auto app = r.appUpload();
         busy.push_back (watch.stop());
+
+        // The same watch over the same time with the program idle: what the machine alone costs.
+        watch.start();
+        App::pump (static_cast<int> (std::min (std::max (app, 100.0), 3000.0)));
+        idle.push_back (watch.stop());
 
         const auto raw = appFirst ? r.rawUpload() : rawBefore;
         if (app < 0.0 || raw < 0.0)
@@ -203,6 +209,9 @@ void BM_UploadAgainstDevice (benchmark::State& state)
     state.counters["overhead_ms"] = median (overheads);
     state.counters["overhead_ratio"] = median (overheads) / kOverheadLimitMs;
     state.counters["busy_ms"] = busy.empty() ? 0.0 : *std::max_element (busy.begin(), busy.end());
+    state.counters["busy_median_ms"] = median (busy);
+    state.counters["idle_busy_ms"] = idle.empty() ? 0.0 : *std::max_element (idle.begin(), idle.end());
+    state.counters["idle_median_ms"] = median (idle);
 }
 
 // The upload job over 100 filled slots on a thread, as the runner starts it, with the snapshot
@@ -386,10 +395,14 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
     if (auto& f = figures["BM_UploadAgainstDevice"]; !f.empty())
         std::printf (
             "upload of %.0f presets through the program %.1f ms, device loop %.1f ms: overhead %.3f ms "
-            "per preset (limit %.1f ms, ratio %.2f) %s; longest busy stretch of the message thread "
-            "%.1f ms\n",
+            "per preset (limit %.1f ms, ratio %.2f) %s; longest busy stretch of the message thread, "
+            "median of iterations %.1f ms (limit 16 ms, ratio %.2f) %s, longest of all %.1f ms; idle, same "
+            "run: median %.1f ms, longest %.1f ms\n",
             f["presets"], f["app_ms"], f["device_ms"], f["overhead_ms"], kOverheadLimitMs,
-            f["overhead_ratio"], f["overhead_ratio"] <= 1.0 ? "within limit" : "OVER LIMIT", f["busy_ms"]);
+            f["overhead_ratio"], f["overhead_ratio"] <= 1.0 ? "within limit" : "OVER LIMIT",
+            f["busy_median_ms"], f["busy_median_ms"] / 16.0,
+            f["busy_median_ms"] <= 16.0 ? "within limit" : "OVER LIMIT", f["busy_ms"], f["idle_median_ms"],
+            f["idle_busy_ms"]);
 
     if (auto& f = figures["BM_SnapshotsAgainstNone"]; !f.empty())
         for (const auto& [latency, limit] :

@@ -22,6 +22,7 @@ LibraryController::LibraryController (TessaryAudioProcessor& processorToUse, Pre
     , shell (shellToUse)
     , dialogs (dialogsToUse)
     , currentDevice (std::move (deviceSource))
+    , reading (pane, shellToUse, currentDevice)
 {
 }
 
@@ -36,7 +37,7 @@ juce::String LibraryController::restoreFolders()
     processor.defaultLibraryFolder = folder;
 
     if (folder.isNotEmpty())
-        libraryPane.setLibrary (MidiSysex::scanLibrary (currentDevice(), juce::File (folder)));
+        reading.fill (juce::File (folder));
     libraryPane.setFolderList (folders.getFolders(), folder, folders.numDefaults());
     return folder;
 }
@@ -53,12 +54,18 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
     // What a crash in the middle of a safe write left behind.
     if (path.isNotEmpty())
         FolderFiles::removeStaleTemporaryFiles (juce::File (path));
-    libraryPane.setLibrary (path.isEmpty() ? juce::Array<LibraryPreset>()
-                                           : MidiSysex::scanLibrary (currentDevice(), juce::File (path)));
+    const auto status =
+        path.isEmpty() ? juce::String ("Choose a library folder") : "Library location set to " + path;
+    if (path.isEmpty())
+        reading.clear();
+    else
+        reading.fill (juce::File (path), status);
     libraryPane.setFolderList (folders.getFolders(), path, folders.numDefaults());
     libraryPane.clearSelection();
     shell.updateActionStates();
-    shell.setStatus (path.isEmpty() ? "Choose a library folder" : "Library location set to " + path);
+    // A large folder reports its progress first and this once it is in.
+    if (!reading.isReading())
+        shell.setStatus (status);
 }
 
 void LibraryController::rescanForModel()
@@ -66,7 +73,7 @@ void LibraryController::rescanForModel()
     const auto folder = libraryPane.getSelectedFolder();
     if (folder.isEmpty())
         return;
-    libraryPane.setLibrary (MidiSysex::scanLibrary (currentDevice(), juce::File (folder)));
+    reading.fill (juce::File (folder));
     libraryPane.clearSelection();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "LibraryFolderReading.h"
 #include "Shell.h"
 #include "core/LibraryFolders.h"
 #include "ui/PresetPane.h"
@@ -41,6 +42,9 @@ public:
     void folderChosen (const juce::File& folder);
 
     const LibraryFolders& getFolders() const { return folders; }
+    // A large folder is being read into the pane (see LibraryFolderReading).
+    bool isReading() const { return reading.isReading(); }
+    LibraryFolderReading& getReading() { return reading; }
     bool canUndoRemoval() const { return removalUndo.has_value(); }
 
 private:
@@ -53,6 +57,7 @@ private:
     DeviceSource currentDevice;
     LibraryFolders folders;
     std::optional<FolderRemovalUndo> removalUndo;
+    LibraryFolderReading reading;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryController)
 };

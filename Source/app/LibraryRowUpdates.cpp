@@ -23,7 +23,7 @@ void LibraryRowUpdates::handleAsyncUpdate()
 {
     // A bounded share at a time, so that the window keeps drawing while a fast transfer saves.
     addRows (maxRowsPerUpdate);
-    if (!waiting.isEmpty())
+    if (!waiting.isEmpty() && !libraryPane.isReading())
         triggerAsyncUpdate();
 }
 
@@ -35,8 +35,9 @@ void LibraryRowUpdates::flush()
 
 void LibraryRowUpdates::addRows (int count)
 {
+    // Rows wait while the pane's folder is being read: the finished list would replace them.
     count = juce::jmin (count, waiting.size());
-    if (count <= 0)
+    if (count <= 0 || libraryPane.isReading())
         return;
 
     const auto device = currentDevice();

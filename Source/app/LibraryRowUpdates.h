@@ -17,7 +17,8 @@ public:
     ~LibraryRowUpdates() override;
 
     void presetSaved (const juce::File& file);
-    // Adds what is waiting now, e.g. before a transfer's completion is shown.
+    // Adds what is waiting now, e.g. before a transfer's completion is shown, or once the pane's
+    // folder has been read.
     void flush();
 
 private:

@@ -1,13 +1,17 @@
 #include "LibrarySelection.h"
 
+#include <unordered_set>
+
 namespace LibrarySelection
 {
 juce::Array<LibraryPreset> presetsWithIds (const PresetPane& pane, const juce::Array<int>& ids)
 {
+    // Thousands of rows against thousands of ids: looked up, not searched.
+    const std::unordered_set<int> wanted (ids.begin(), ids.end());
     juce::Array<LibraryPreset> presets;
 
     for (const auto& preset : pane.getLibrary())
-        if (ids.contains (preset.id))
+        if (wanted.count (preset.id) > 0)
             presets.add (preset);
 
     return presets;
@@ -24,10 +28,13 @@ const LibraryPreset* findPreset (const PresetPane& pane, int id)
 
 juce::Array<int> idsShowing (const PresetPane& pane, const juce::Array<juce::File>& files)
 {
+    std::unordered_set<juce::String> paths;
+    for (const auto& file : files)
+        paths.insert (file.getFullPathName());
     juce::Array<int> ids;
 
     for (const auto& preset : pane.getLibrary())
-        if (files.contains (preset.file))
+        if (paths.count (preset.file.getFullPathName()) > 0)
             ids.add (preset.id);
 
     return ids;

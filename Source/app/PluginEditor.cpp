@@ -146,6 +146,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             standaloneWindow.onQuitRequested();
     };
 
+    library.getReading().onRead = [this] { libraryRows.flush(); };
     transfers.setBeforeCompletion (
         [this]
         {

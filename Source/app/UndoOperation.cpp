@@ -25,13 +25,44 @@ bool UndoOperation::canUndoDeviceChange() const
            storeForCurrentDevice().latestUndoableChange (connection.getCurrentDevice()).has_value();
 }
 
+UndoOperation::~UndoOperation()
+{
+    *alive = false;
+}
+
 void UndoOperation::undoLastDeviceChange()
 {
+    if (lookingUp || !transfers.canStartTransfer())
+        return;
+
+    const auto device = connection.getCurrentDevice();
+    const auto target = snapshotTargetFor (device.stableId);
+    lookingUp = true;
+    lookups.addJob (
+        [this, token = std::weak_ptr<bool> (alive), device, target]
+        {
+            auto latest = SnapshotStore (target.root, target.stableId).latestUndoableChange (device);
+            juce::MessageManager::callAsync (
+                [this, token, device, latest = std::move (latest)]
+                {
+                    if (const auto still = token.lock(); still != nullptr && *still)
+                        changeFound (device, latest);
+                });
+        });
+}
+
+void UndoOperation::changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest)
+{
+    lookingUp = false;
+    if (device.stableId != connection.getCurrentDevice().stableId)
+    {
+        shell.setStatus ("Device changed - undo cancelled");
+        return;
+    }
+    // A transfer may have started while the store was read.
     if (!transfers.canStartTransfer())
         return;
 
-    const auto& device = connection.getCurrentDevice();
-    const auto latest = storeForCurrentDevice().latestUndoableChange (device);
     if (!latest.has_value())
     {
         shell.setStatus ("Nothing to undo on " + device.name);

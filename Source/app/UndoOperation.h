@@ -8,6 +8,9 @@
 #include "core/UndoJob.h"
 #include "ui/PresetPane.h"
 
+#include <memory>
+#include <optional>
+
 // Taking back the last change Tessary made to the connected instrument, one change at a time,
 // from what the jobs kept in the snapshot store before they wrote.
 class UndoOperation
@@ -15,9 +18,12 @@ class UndoOperation
 public:
     UndoOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
                    TransferPanes panes);
+    ~UndoOperation();
 
     // Connected, and the store holds a change of this instrument.
     bool canUndoDeviceChange() const;
+    // Reads the store off the message thread (it may hold many changes of hundreds of slots) and
+    // asks about the change it finds.
     void undoLastDeviceChange();
     void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
 
@@ -25,6 +31,7 @@ public:
     void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
+    void changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest);
     void completed (const UndoOutcome& outcome);
     SnapshotStore storeForCurrentDevice() const;
 
@@ -34,6 +41,10 @@ private:
     Dialogs& dialogs;
     TransferPanes panes;
     DeviceWriteHooks writeHooks;
+    bool lookingUp = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // Last, so that it is destroyed first: it waits for a read of the store in progress.
+    juce::ThreadPool lookups{1};
 
     JUCE_DECLARE_NON_COPYABLE (UndoOperation)
 };

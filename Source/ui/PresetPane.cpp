@@ -1,12 +1,13 @@
 #include "PresetPane.h"
 
 #include "CategoryFilterLookAndFeel.h"
+#include "SelectionRows.h"
 #include "core/TessaryData.h"
 
 #include <algorithm>
-#include <set>
-#include <unordered_set>
 #include <vector>
+
+using namespace SelectionRows;
 
 namespace
 {
@@ -51,69 +52,6 @@ public:
 private:
     juce::TextEditor::LengthAndCharacterRestriction restriction;
     std::function<void (const juce::String&)> onDropped;
-};
-
-// Walks the selected rows in ascending order, range by range.
-template <typename Visit>
-void forEachSelectedRow (const juce::ListBox& list, Visit&& visit)
-{
-    const auto selection = list.getSelectedRows();
-
-    for (int i = 0; i < selection.getNumRanges(); ++i)
-    {
-        const auto range = selection.getRange (i);
-
-        for (auto row = range.getStart(); row < range.getEnd(); ++row)
-            visit (row);
-    }
-}
-
-// Collects rows in ascending order and makes the list's selection set of them. Adding row
-// ranges one by one makes the set re-sort itself each time, so thousands of scattered rows cost
-// the square of their number; cutting the gaps out of one covering range, in ascending order,
-// costs constant time per gap.
-class AscendingRows
-{
-public:
-    void add (int row)
-    {
-        if (!runs.empty() && runs.back().getEnd() == row)
-            runs.back().setEnd (row + 1);
-        else
-            runs.push_back ({row, row + 1});
-    }
-
-    juce::SparseSet<int> build() const
-    {
-        juce::SparseSet<int> set;
-
-        if (runs.empty())
-            return set;
-
-        set.addRange ({runs.front().getStart(), runs.back().getEnd()});
-
-        for (size_t i = 1; i < runs.size(); ++i)
-            set.removeRange ({runs[i - 1].getEnd(), runs[i].getStart()});
-
-        return set;
-    }
-
-    bool isEmpty() const noexcept { return runs.empty(); }
-
-private:
-    std::vector<juce::Range<int>> runs;
-};
-
-// The slot numbers or ids of the rows selected before a change, for finding them again after it.
-class RememberedKeys
-{
-public:
-    void add (int key) { keys.push_back (key); }
-    void seal() { std::sort (keys.begin(), keys.end()); }
-    bool contains (int key) const { return std::binary_search (keys.begin(), keys.end(), key); }
-
-private:
-    std::vector<int> keys;
 };
 
 int decimalDigits (int value)
@@ -203,6 +141,8 @@ void PresetPane::setCurrentDevice (const DeviceInfo& info)
     const auto keptCategory = currentDevice.modelId == info.modelId ? selectedCategory() : -1;
 
     currentDevice = info;
+    // The order depends on the number of slots, which slot prefixes count.
+    librarySorted.reset();
     applyAccentColour (info.accent);
     slotDigits = juce::jmax (1, decimalDigits (info.numSlots));
 
@@ -223,79 +163,6 @@ void PresetPane::setCurrentDevice (const DeviceInfo& info)
                                                                  onRenameCharactersDropped (dropped);
                                                          }),
                                  true);
-
-    refilter();
-    repaint();
-}
-
-void PresetPane::setLibrary (juce::Array<LibraryPreset> presets)
-{
-    library = std::move (presets);
-
-    // Never reset, so that an id names one preset for the pane's whole life.
-    for (auto& preset : library)
-        preset.id = nextLibraryId++;
-
-    refilter();
-    repaint();
-}
-
-void PresetPane::addOrUpdateLibraryPreset (LibraryPreset preset)
-{
-    addOrUpdateLibraryPresets ({std::move (preset)});
-}
-
-void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets)
-{
-    if (kind != Kind::library || presets.isEmpty())
-        return;
-
-    const auto numSlots = currentDevice.numSlots;
-    const auto inOrder = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
-
-    // The batch replaces rows of the same files; the last entry for a file wins.
-    std::vector<LibraryPreset> added;
-    std::set<juce::String> files;
-    for (int i = presets.size(); --i >= 0;)
-    {
-        if (!files.insert (presets.getReference (i).file.getFullPathName()).second)
-            continue;
-        auto preset = presets.getReference (i);
-        preset.id = nextLibraryId++;
-        added.push_back (std::move (preset));
-    }
-    std::stable_sort (added.begin(), added.end(), inOrder);
-
-    // One pass over the rows, whatever the size of the folder: drop the replaced rows and merge
-    // the sorted batch in.
-    juce::Array<LibraryPreset> merged;
-    merged.ensureStorageAllocated (library.size() + static_cast<int> (added.size()));
-    auto next = added.begin();
-    for (const auto& row : library)
-    {
-        if (files.count (row.file.getFullPathName()) > 0)
-            continue;
-        while (next != added.end() && !inOrder (row, *next))
-            merged.add (*next++);
-        merged.add (row);
-    }
-    while (next != added.end())
-        merged.add (*next++);
-    library.swapWith (merged);
-
-    // One filter pass for the whole batch: a download into a large folder adds many rows.
-    refilter();
-    repaint();
-}
-
-void PresetPane::removeLibraryPresets (const juce::Array<int>& ids)
-{
-    if (kind != Kind::library || ids.isEmpty())
-        return;
-
-    const std::unordered_set<int> doomed (ids.begin(), ids.end());
-    library.removeIf ([&] (const LibraryPreset& preset) { return doomed.count (preset.id) > 0; });
 
     refilter();
     repaint();
@@ -501,8 +368,7 @@ void PresetPane::refilter()
 
         for (const auto& preset : library)
         {
-            if (!((text.isEmpty() || preset.name.containsIgnoreCase (text)) &&
-                  (category < 0 || preset.category == category)))
+            if (!passesLibraryFilter (preset, text, category))
                 continue;
 
             if (remembered.contains (preset.id))

@@ -11,6 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <vector>
 
 class CategoryFilterLookAndFeel;
 struct FolderDropdownAction;
@@ -58,6 +62,10 @@ public:
 
     void setCurrentDevice (const DeviceInfo& info);
     void setLibrary (juce::Array<LibraryPreset> presets);
+    // While a large folder is read off the message thread the pane lists nothing and its count
+    // line says how many presets were read so far; setLibrary ends this.
+    void showReading (int presetsRead);
+    bool isReading() const noexcept { return presetsReadSoFar >= 0; }
     void addOrUpdateLibraryPreset (LibraryPreset preset);
     void addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets);
     void removeLibraryPresets (const juce::Array<int>& ids);
@@ -197,6 +205,11 @@ private:
     void addNotInLibraryFilter();
     void paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset, juce::Rectangle<int> main,
                           juce::Rectangle<int> categoryColumn);
+    static bool passesLibraryFilter (const LibraryPreset& preset, const juce::String& text, int category);
+    bool isLibrarySorted();
+    void mergeLibraryRows (const std::vector<LibraryPreset>& added, const std::set<juce::String>& files);
+    void insertLibraryRows (const std::vector<LibraryPreset>& added);
+    void eraseLibraryFile (const juce::String& path);
 
     // The members below follow the documented order; helpers may be added as needed.
     int dropRow = -1;
@@ -230,6 +243,11 @@ private:
     int slotDigits = 3;
     juce::Array<LibraryPreset> library;
     juce::Array<LibraryPreset> filteredLibrary;
+    int presetsReadSoFar = -1;
+    // Whether the rows are in library order for the current model (unknown until needed).
+    std::optional<bool> librarySorted;
+    // The files the rows show, to tell at once whether a new preset replaces a row.
+    std::unordered_multiset<juce::String> libraryFiles;
     int nextLibraryId = 0;
     juce::Array<DeviceSlot> device;
     juce::Array<DeviceSlot> filteredDevice;

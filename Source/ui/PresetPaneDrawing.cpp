@@ -53,6 +53,15 @@ void drawItalicised (juce::Graphics& g, const juce::String& text, const juce::Fo
     const auto baseline = glyphs.getGlyph (0).getBaselineY();
     glyphs.draw (g, juce::AffineTransform::shear (-slant, 0.0f).translated (slant * baseline, 0.0f));
 }
+
+// "12,400": counts of thousands are read at a glance (not negative).
+juce::String groupedDigits (int value)
+{
+    auto digits = juce::String (value);
+    for (auto split = digits.length() - 3; split > 0; split -= 3)
+        digits = digits.substring (0, split) + "," + digits.substring (split);
+    return digits;
+}
 } // namespace
 
 PresetPane::PaneLayout PresetPane::getPaneLayout() const
@@ -297,6 +306,10 @@ void PresetPane::paintDisconnected (juce::Graphics& g)
 
 juce::String PresetPane::getCountLine() const
 {
+    if (kind == Kind::library && isReading())
+        return "Reading library... " + groupedDigits (presetsReadSoFar) +
+               (presetsReadSoFar == 1 ? " preset" : " presets");
+
     if (kind == Kind::library)
     {
         const auto shown = juce::String (filteredLibrary.size());

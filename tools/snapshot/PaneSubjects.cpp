@@ -256,6 +256,16 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                   pane->setFolderList ({"/home/user/Music/Empty"}, "/home/user/Music/Empty", 0);
                   return paneScene (std::move (pane));
               })
+        .add ("reading", "a large folder being read: no rows yet, the count of presets read so far",
+              []
+              {
+                  auto pane = std::make_unique<PresetPane> (PresetPane::Kind::library);
+                  pane->setCurrentDevice (model ("Halvorn"));
+                  pane->setFolderList ({libraryFolder().getFullPathName()}, libraryFolder().getFullPathName(),
+                                       1);
+                  pane->showReading (2400);
+                  return paneScene (std::move (pane));
+              })
         .add ("no-folder", "no folder chosen yet",
               []
               {

@@ -1,0 +1,362 @@
+// The longest stretch the message thread is kept busy while a transfer runs through the window,
+// and at the click that starts it, for download, upload, undo and backup, with a Library pane
+// showing 10,000 presets: the limit is one 16 ms frame. The machine alone shows gaps of its own,
+// so the same watch over the same time with the program idle is reported beside each figure, and
+// so is the program's own share of the stretch (less the time the thread waited for a processor).
+// Each iteration runs every operation once; the figures are medians over iterations of each
+// iteration's longest stretch, with the longest of all beside them.
+#include "AppDriver.h"
+#include "ui/WindowManagerAtoms.h"
+
+#include "core/MidiSysex.h"
+#include "core/TransferJob.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace
+{
+using namespace AppDriver;
+
+constexpr int kSlots = 360;
+constexpr int kUploaded = 359;
+constexpr int kLibraryPresets = 10000;
+constexpr int kTimeoutMs = 120000;
+constexpr int kAlertTimeoutMs = 5000;
+constexpr double kFrameMs = 16.0;
+
+const char* const kOperations[] = {"download", "upload", "undo", "backup"};
+
+// A Halvorn with every slot filled, a library folder of 10,000 presets shown in the Library pane,
+// and the program connected to the instrument. Downloads are saved with the slot prefix, so their
+// file names never meet the library's.
+struct Rig
+{
+    Rig()
+    {
+        instrument = ports.addInstrument (SimulatedModel::halvorn());
+        instrument->fillWithPresets (kSlots);
+        for (int slot = 1; slot <= kSlots; ++slot)
+            original.push_back (instrument->getPreset (slot));
+        writeLibrary();
+
+        app = std::make_unique<App> (
+            [this] (TessaryAudioProcessor& processor)
+            {
+                processor.addSlotNumPrefix = true;
+                processor.defaultLibraryFolder = folder.getFullPathName();
+            });
+        ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs) &&
+                pane().getLibrary().size() == kLibraryPresets;
+    }
+
+    void writeLibrary()
+    {
+        const auto model = SimulatedModel::halvorn();
+        for (int n = 0; n < kLibraryPresets; ++n)
+        {
+            const auto name = SimulatedSysex::presetNameFor (n);
+            juce::MemoryBlock bytes;
+            for (const auto& part : SimulatedSysex::makePreset (model, name, n % model.numCategories,
+                                                                2 + n % 3, static_cast<uint32_t> (n)))
+                bytes.append (part.data(), part.size());
+
+            const auto file = folder.getChildFile (juce::String::formatted ("lib%05d ", n) +
+                                                   juce::File::createLegalFileName (name) + ".syx");
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            libraryNames.insert (file.getFileName().toStdString());
+        }
+    }
+
+    TessaryAudioProcessorEditor& editor() { return app->getEditor(); }
+    PresetPane& pane() { return editor().getLibraryPane(); }
+
+    // The library alone again, listed in the pane, with nothing selected and the window drawn.
+    bool backToLibrary()
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            if (libraryNames.count (file.getFileName().toStdString()) == 0)
+                file.deleteFile();
+        for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false))
+        {
+            editor().removeLibraryFolder (sub.getFullPathName());
+            sub.deleteRecursively();
+        }
+        editor().rebuildLibraryFromFolder (folder.getFullPathName());
+        const auto read = app->waitUntilLibraryRead (kTimeoutMs);
+        editor().getDevicePane().clearSelection();
+        App::pump (200);
+        return read && pane().getLibrary().size() == kLibraryPresets;
+    }
+
+    // Runs the operation from its click until the status line starts with `expectedStart` and the
+    // transfer has ended, watching the message thread. Negative milliseconds when it did not end so.
+    struct Stretches
+    {
+        double ms = -1.0;
+        BusyWatch::Gap longest;
+        BusyWatch::Gap click;
+    };
+
+    Stretches watchOperation (const std::function<bool (BusyWatch&)>& click,
+                              const juce::String& expectedStart)
+    {
+        BusyWatch watch;
+        watch.start();
+        const auto start = Clock::now();
+        const auto clicked = click (watch);
+        const auto ended = clicked && App::pumpUntil (
+                                          [&] {
+                                              return !editor().getTransfers().transferRunning() &&
+                                                     app->status().startsWith (expectedStart);
+                                          },
+                                          kTimeoutMs);
+        const auto ms = millisecondsSince (start);
+        watch.stop();
+        return {ended ? ms : -1.0, watch.longestGap(), watch.longestClick()};
+    }
+
+    Stretches download()
+    {
+        editor().getDevicePane().selectAllFilled();
+        const auto result = watchOperation (
+            [this] (BusyWatch& watch)
+            {
+                watch.noteClick();
+                editor().doDownload();
+                return true;
+            },
+            "Downloaded " + countOfPresets (kSlots) + " to library");
+        const auto saved = folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx") - kLibraryPresets;
+        return saved == kSlots && pane().getLibrary().size() == kLibraryPresets + kSlots ? result
+                                                                                         : Stretches{};
+    }
+
+    // The first 359 presets of the pane onto slots 1 to 359, over what they hold.
+    Stretches upload()
+    {
+        juce::SparseSet<int> rows;
+        rows.addRange ({0, kUploaded});
+        pane().getList().setSelectedRows (rows);
+        editor().getDevicePane().selectDeviceSlotRun (1, kUploaded);
+        const auto result = watchOperation (
+            [this] (BusyWatch& watch)
+            {
+                watch.noteClick();
+                editor().doUpload();
+                return App::pressAlertButton ("Overwrite", kAlertTimeoutMs, [&] { watch.noteClick(); });
+            },
+            "Uploaded " + juce::String (kUploaded));
+        return instrumentHoldsLibrary() ? result : Stretches{};
+    }
+
+    // Takes the upload back: every slot holds what it held before.
+    Stretches undo()
+    {
+        const auto result = watchOperation (
+            [this] (BusyWatch& watch)
+            {
+                watch.noteClick();
+                editor().undoLastDeviceChange();
+                return App::pressAlertButton ("Undo", kAlertTimeoutMs, [&] { watch.noteClick(); });
+            },
+            "Restored ");
+        for (int slot = 1; slot <= kSlots; ++slot)
+            if (instrument->getPreset (slot) != original[static_cast<size_t> (slot - 1)])
+                return {};
+        return result;
+    }
+
+    // Into a new folder beside the library's presets, which the pane then shows.
+    Stretches backup()
+    {
+        const auto result = watchOperation (
+            [this] (BusyWatch& watch)
+            {
+                watch.noteClick();
+                editor().doBackUpDevice();
+                return true;
+            },
+            "Backed up " + countOfPresets (kSlots));
+        if (pane().getLibrary().size() != kSlots)
+            std::fprintf (stderr, "backup: %.0f ms, status \"%s\", %d rows\n", result.ms,
+                          app->status().toRawUTF8(), pane().getLibrary().size());
+        return pane().getLibrary().size() == kSlots ? result : Stretches{};
+    }
+
+    bool instrumentHoldsLibrary() const
+    {
+        for (int row = 0; row < kUploaded; ++row)
+        {
+            juce::MemoryBlock bytes;
+            app->getEditor().getLibraryPane().getFilteredLibrary()[row].file.loadFileAsData (bytes);
+            if (instrument->getPreset (row + 1) != MidiSysex::parseMessages (bytes))
+                return false;
+        }
+        return true;
+    }
+
+    TemporaryHome home;
+    juce::File folder = home.libraryFolder();
+    VirtualMidiPorts ports;
+    ScopedMidiPortSystem installed{ports};
+    std::shared_ptr<InstrumentSimulator> instrument;
+    std::vector<std::optional<SysexParts>> original;
+    std::unordered_set<std::string> libraryNames;
+    std::unique_ptr<App> app;
+    bool ready = false;
+};
+
+// The same watch over the same time with the program idle: what the machine alone costs.
+BusyWatch::Gap idleStretch (double ms)
+{
+    BusyWatch watch;
+    watch.start();
+    App::pump (static_cast<int> (std::min (std::max (ms, 200.0), 3000.0)));
+    watch.stop();
+    return watch.longestGap();
+}
+
+void BM_WindowStretches (benchmark::State& state)
+{
+    Rig r;
+    if (!r.ready)
+    {
+        state.SkipWithError ("the program did not connect to the instrument or list the library");
+        return;
+    }
+
+    std::map<std::string, std::vector<double>> busy, clicks, idle, busyOwn, clicksOwn, idleOwn;
+
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (const auto* operation : kOperations)
+        {
+            const std::string name (operation);
+            if (!r.backToLibrary())
+            {
+                state.SkipWithError ("the library could not be listed again");
+                return;
+            }
+
+            const auto result = name == "download" ? r.download()
+                                : name == "upload" ? r.upload()
+                                : name == "undo"   ? r.undo()
+                                                   : r.backup();
+            if (result.ms < 0.0)
+            {
+                state.SkipWithError ((name + " did not complete as expected").c_str());
+                return;
+            }
+            const auto still = idleStretch (result.ms);
+            busy[name].push_back (result.longest.wall);
+            clicks[name].push_back (result.click.wall);
+            idle[name].push_back (still.wall);
+            busyOwn[name].push_back (result.longest.own);
+            clicksOwn[name].push_back (result.click.own);
+            idleOwn[name].push_back (still.own);
+            total += result.ms;
+        }
+        state.SetIterationTime (total / 1000.0);
+    }
+
+    for (const auto* operation : kOperations)
+    {
+        const std::string name (operation);
+        const auto& b = busy[name];
+        const auto& c = clicks[name];
+        const auto& i = idle[name];
+        state.counters[name + "_busy_ms"] = median (b);
+        state.counters[name + "_busy_max_ms"] = *std::max_element (b.begin(), b.end());
+        state.counters[name + "_click_ms"] = median (c);
+        state.counters[name + "_click_max_ms"] = *std::max_element (c.begin(), c.end());
+        state.counters[name + "_idle_ms"] = median (i);
+        state.counters[name + "_idle_max_ms"] = *std::max_element (i.begin(), i.end());
+        state.counters[name + "_busy_own_ms"] = median (busyOwn[name]);
+        state.counters[name + "_busy_own_max_ms"] =
+            *std::max_element (busyOwn[name].begin(), busyOwn[name].end());
+        state.counters[name + "_click_own_ms"] = median (clicksOwn[name]);
+        state.counters[name + "_idle_own_ms"] = median (idleOwn[name]);
+    }
+}
+
+BENCHMARK (BM_WindowStretches)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+
+// Console output as usual, and the counters of each benchmark for the figures at the end.
+class FigureReporter final : public benchmark::ConsoleReporter
+{
+public:
+    FigureReporter()
+        : ConsoleReporter (::isatty (STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (!run.error_occurred)
+                for (const auto& [name, counter] : run.counters)
+                    figures[run.run_name.function_name][name] = counter.value;
+
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, std::map<std::string, double>> figures;
+};
+
+const char* verdict (double ms)
+{
+    return ms <= kFrameMs ? "within limit" : "OVER LIMIT";
+}
+
+// Each stretch against the frame, next to the machine idle in the same run; then the program's
+// own share of the same stretches, which the machine's load does not lengthen.
+void printFigures (std::map<std::string, std::map<std::string, double>>& figures)
+{
+    auto& f = figures["BM_WindowStretches"];
+    if (f.empty())
+        return;
+
+    for (const auto* operation : kOperations)
+    {
+        const std::string name (operation);
+        const auto busy = f[name + "_busy_ms"];
+        const auto click = f[name + "_click_ms"];
+        const auto idle = f[name + "_idle_ms"];
+        const auto own = f[name + "_busy_own_ms"];
+        const auto clickOwn = f[name + "_click_own_ms"];
+        std::printf (
+            "%s with a %d-preset Library pane, longest stretch of the message thread (median of "
+            "iterations) %.1f ms (longest %.1f ms; limit %.0f ms, ratio %.2f) %s, at the click %.1f ms "
+            "(longest %.1f ms, ratio %.2f) %s; idle, same run: %.1f ms (longest %.1f ms), %s\n",
+            operation, kLibraryPresets, busy, f[name + "_busy_max_ms"], kFrameMs, busy / kFrameMs,
+            verdict (busy), click, f[name + "_click_max_ms"], click / kFrameMs, verdict (click), idle,
+            f[name + "_idle_max_ms"], busy <= idle ? "no longer than idle" : "LONGER THAN IDLE");
+        std::printf ("%s, the program's own share: %.1f ms (longest %.1f ms, ratio %.2f) %s, at the click "
+                     "%.1f ms (ratio %.2f) %s; idle %.1f ms\n",
+                     operation, own, f[name + "_busy_own_max_ms"], own / kFrameMs, verdict (own), clickOwn,
+                     clickOwn / kFrameMs, verdict (clickOwn), f[name + "_idle_own_ms"]);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    createWindowManagerAtoms();
+    ignoreXErrors();
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    printFigures (reporter.figures);
+
+    benchmark::Shutdown();
+    return 0;
+}
