@@ -94,8 +94,10 @@ struct Rig
         return read && pane().getLibrary().size() == kLibraryPresets;
     }
 
-    // Runs the operation from its click until the status line starts with `expectedStart` and the
-    // transfer has ended, watching the message thread. Negative milliseconds when it did not end so.
+    // Runs the operation from its click until the status line starts with `expectedStart`, the
+    // transfer has ended and a folder it shows is read in (a backup's new folder is large enough
+    // to be read off the message thread), watching the message thread. Negative milliseconds when it did not
+    // end so.
     struct Stretches
     {
         double ms = -1.0;
@@ -111,8 +113,10 @@ struct Rig
         const auto start = Clock::now();
         const auto clicked = click (watch);
         const auto ended = clicked && App::pumpUntil (
-                                          [&] {
+                                          [&]
+                                          {
                                               return !editor().getTransfers().transferRunning() &&
+                                                     !editor().getLibrary().isReading() &&
                                                      app->status().startsWith (expectedStart);
                                           },
                                           kTimeoutMs);
