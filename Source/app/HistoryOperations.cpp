@@ -315,7 +315,7 @@ void HistoryOperations::restoreToSlot (const DeviceHistory::KeptPreset& kept)
 
     const auto& device = connection.getCurrentDevice();
     const auto& change = dialog->content.getListing().changes[kept.change];
-    const auto file = change.folder.getChildFile (kept.slot.previousFile);
+    const auto file = SnapshotStore::holding (change).keptPresetFile (change, kept.slot);
     if (kept.slot.slot > device.numSlots || !file.existsAsFile())
     {
         shell.setStatus ("The kept preset of slot " + juce::String (kept.slot.slot) + " cannot be restored");

@@ -143,6 +143,18 @@ bool PendingFile::putInPlaceAs (const juce::File& name, const std::function<bool
     return true;
 }
 
+bool PendingFile::putInPlaceUnsynced()
+{
+    if (placed || fd < 0)
+        return false;
+    auto ok = written && hasSize (fd, size);
+    ok = (::close (std::exchange (fd, -1)) == 0) && ok;
+    if (!ok || ::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+    placed = true;
+    return true;
+}
+
 void PendingFile::discard()
 {
     if (fd >= 0)

@@ -51,6 +51,11 @@ public:
     bool putInPlace (const std::function<bool()>& beforeReplacing = {});
     bool putInPlaceAs (const juce::File& name, const std::function<bool()>& beforeReplacing = {});
 
+    // Puts the file in place without flushing it first, for a copy whose data is also kept
+    // durably elsewhere: a crash may leave it short or empty, never a half-written file under an
+    // older name. False when it was not written whole.
+    bool putInPlaceUnsynced();
+
     // Removes the temporary file; nothing is put in place.
     void discard();
 

@@ -1,12 +1,15 @@
 #include "SnapshotStore.h"
 
 #include "FolderFiles.h"
+#include "MidiSysex.h"
 #include "PresetContent.h"
 #include "SafeFileWrite.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -56,14 +59,65 @@ juce::String untakenName (const juce::String& fileName, const juce::StringArray&
             return candidate;
 }
 
-// The files a change's record names.
+// The files a change's record names: kept presets and the packs that hold them.
 juce::StringArray keptFileNames (const SnapshotStore::Change& change)
 {
     juce::StringArray names;
     for (const auto& kept : change.slots)
+    {
         if (kept.previousFile.isNotEmpty())
             names.add (kept.previousFile);
+        if (kept.packFile.isNotEmpty())
+            names.addIfNotAlreadyThere (kept.packFile);
+    }
     return names;
+}
+
+// The files of a slot's entry, to go once the record no longer names them.
+void addFilesOf (const SnapshotStore::Slot& kept, juce::StringArray& files)
+{
+    if (kept.previousFile.isNotEmpty())
+        files.add (kept.previousFile);
+    if (kept.packFile.isNotEmpty())
+        files.addIfNotAlreadyThere (kept.packFile);
+}
+
+// A name for a new pack that neither the record nor the folder holds.
+juce::String untakenPackName (const juce::File& folder, const juce::StringArray& taken)
+{
+    for (int number = 1;; ++number)
+        if (const auto name = "kept-" + juce::String (number) + ".pack";
+            !taken.contains (name) && !folder.getChildFile (name).exists())
+            return name;
+}
+
+// A file name from a record must stay inside the change folder.
+bool isPlainFileName (const juce::String& name)
+{
+    return name.isNotEmpty() && name == juce::File::createLegalFileName (name) && !name.containsOnly (".");
+}
+
+// Whether these bytes are the very preset the record kept for the slot.
+bool holdsKeptPreset (const std::vector<unsigned char>& bytes, const SnapshotStore::Slot& kept)
+{
+    if (kept.previousFingerprint.isEmpty())
+        return !bytes.empty();
+    const juce::MemoryBlock block (bytes.data(), bytes.size());
+    return PresetContent::fingerprint (MidiSysex::parseMessages (block)) == kept.previousFingerprint;
+}
+
+// The kept preset as its pack holds it; empty when the pack cannot be read there.
+std::vector<unsigned char> readFromPack (const SnapshotStore::Change& change, const SnapshotStore::Slot& kept)
+{
+    if (kept.packFile.isEmpty() || kept.packLength <= 0)
+        return {};
+    juce::FileInputStream in (FolderFiles::childFile (change.folder, kept.packFile));
+    if (!in.openedOk() || !in.setPosition (kept.packOffset))
+        return {};
+    std::vector<unsigned char> bytes (static_cast<size_t> (kept.packLength));
+    if (in.read (bytes.data(), kept.packLength) != kept.packLength)
+        return {};
+    return bytes;
 }
 
 // Removes files the record no longer names (once it is saved so).
@@ -98,13 +152,26 @@ juce::String recordText (const SnapshotStore::Change& change)
             element->setAttribute ("writtenContent", kept.writtenFingerprint);
         if (kept.setAside)
             element->setAttribute ("setAside", 1);
+        if (kept.packFile.isNotEmpty())
+        {
+            element->setAttribute ("pack", kept.packFile);
+            element->setAttribute ("packOffset", juce::String (kept.packOffset));
+            element->setAttribute ("packLength", kept.packLength);
+        }
     }
     return root.toString();
 }
 
+// Where a batch's pack holds each kept preset, by the slot's index.
+struct PackPlace
+{
+    juce::String pack;
+    std::vector<std::pair<int64_t, int>> ranges; // offset and length
+};
+
 // A change with slots added to it: every empty slot, and the filled ones whose kept file is in
-// `files` (by the slot's index; empty names are left out). A slot kept before gives way, and its
-// file is listed to go.
+// `files` (by the slot's index; empty names are left out), held in `packed` when it names a pack.
+// A slot kept before gives way, and its files are listed to go.
 struct WithKept
 {
     SnapshotStore::Change change;
@@ -114,7 +181,7 @@ struct WithKept
 };
 
 WithKept withKept (const SnapshotStore::Change& base, const std::vector<SnapshotStore::SlotToKeep>& slots,
-                   const juce::StringArray& files)
+                   const juce::StringArray& files, const PackPlace& packed = {})
 {
     WithKept result{base, {}, {}, false};
     auto& change = result.change;
@@ -130,8 +197,7 @@ WithKept withKept (const SnapshotStore::Change& base, const std::vector<Snapshot
                                            [&] (const auto& slot) { return slot.slot == toKeep.slot; });
         if (earlier != change.slots.end())
         {
-            if (earlier->previousFile.isNotEmpty())
-                result.replacedFiles.add (earlier->previousFile);
+            addFilesOf (*earlier, result.replacedFiles);
             change.slots.erase (earlier);
         }
 
@@ -145,6 +211,11 @@ WithKept withKept (const SnapshotStore::Change& base, const std::vector<Snapshot
             entry.previousName = toKeep.name;
             entry.previousFile = file;
             entry.previousFingerprint = PresetContent::fingerprint (toKeep.messages);
+            if (packed.pack.isNotEmpty())
+            {
+                entry.packFile = packed.pack;
+                std::tie (entry.packOffset, entry.packLength) = packed.ranges[i];
+            }
             result.presetKept = true;
         }
         else
@@ -156,6 +227,160 @@ WithKept withKept (const SnapshotStore::Change& base, const std::vector<Snapshot
         result.kept.add (toKeep.slot);
     }
     return result;
+}
+
+// The record of `withSlots` as a file to put in place, not yet synced.
+std::unique_ptr<PendingFile> pendingRecord (const SnapshotStore::Change& withSlots)
+{
+    const auto text = recordText (withSlots);
+    return std::make_unique<PendingFile> (withSlots.folder.getChildFile (recordName), text.toRawUTF8(),
+                                          text.getNumBytesAsUTF8());
+}
+
+// The batch's presets made durable together in a new pack, which the record then points to, and a
+// copy of each in a file of its own that is not synced. Nothing when the pack could not be put in
+// place (nothing changed then); the slots kept otherwise.
+std::optional<juce::Array<int>> keepInPack (SnapshotStore::Change& change,
+                                            const std::vector<SnapshotStore::SlotToKeep>& slots)
+{
+    // Every preset under a file name the record does not hold yet, so that no kept file is ever
+    // written over, and all of them one after another in the pack.
+    auto namesInUse = keptFileNames (change);
+    juce::StringArray fileNames;
+    PackPlace packed;
+    juce::MemoryBlock packBytes;
+    for (const auto& toKeep : slots)
+    {
+        fileNames.add ({});
+        packed.ranges.emplace_back (0, 0);
+        if (toKeep.messages.empty())
+            continue;
+
+        const auto offset = static_cast<int64_t> (packBytes.getSize());
+        for (const auto& message : toKeep.messages)
+            packBytes.append (message.data(), message.size());
+        packed.ranges.back() = {offset,
+                                static_cast<int> (static_cast<int64_t> (packBytes.getSize()) - offset)};
+        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        namesInUse.add (fileName);
+        fileNames.set (fileNames.size() - 1, fileName);
+    }
+    if (packBytes.getSize() == 0)
+        return std::nullopt;
+
+    packed.pack = untakenPackName (change.folder, namesInUse);
+    PendingFile pack (change.folder.getChildFile (packed.pack), packBytes.getData(), packBytes.getSize());
+    if (!pack.isWritten())
+        return std::nullopt;
+
+    // The record is written as it will be with the pack in place, and synced with it: a batch
+    // costs one round of syncs and one sync of the folder.
+    const auto next = withKept (change, slots, fileNames, packed);
+    auto record = pendingRecord (next.change);
+    syncTogether ({&pack, record.get()});
+    if (!(pack.isSynced() && pack.putInPlace()))
+        return std::nullopt;
+    if (!record->putInPlace())
+    {
+        // Without the record the pack is of no use: nothing of this batch counts as kept. Its name
+        // was new, so no file the record names goes with it.
+        FolderFiles::childFile (change.folder, packed.pack).deleteFile();
+        return juce::Array<int>();
+    }
+
+    syncFolder (change.folder);
+    change = next.change;
+    change.recordUnsaved = false;
+    change.unsavedEmptySlots = 0;
+    removeUnnamedFiles (change, next.replacedFiles);
+
+    // The copies, one file per kept preset for the history and for people. Their data is safe in
+    // the pack, so they are not synced; one that a crash cut short is read from the pack.
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (const auto& name = fileNames[static_cast<int> (i)]; name.isNotEmpty())
+        {
+            const auto [offset, length] = packed.ranges[i];
+            PendingFile (change.folder.getChildFile (name),
+                         static_cast<const char*> (packBytes.getData()) + offset,
+                         static_cast<size_t> (length))
+                .putInPlaceUnsynced();
+        }
+    return next.kept;
+}
+
+// Each preset in a file of its own, all synced together, then the record once: a preset whose file
+// cannot be written is left out, and so is its slot.
+juce::Array<int> keepEachFile (SnapshotStore::Change& change,
+                               const std::vector<SnapshotStore::SlotToKeep>& slots)
+{
+    // Each preset's file under a name the record does not hold yet, so that no kept file is ever
+    // written over.
+    std::vector<std::optional<PendingFile>> files (slots.size());
+    juce::StringArray fileNames;
+    auto namesInUse = keptFileNames (change);
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& toKeep = slots[i];
+        fileNames.add ({});
+        if (toKeep.messages.empty())
+            continue;
+
+        juce::MemoryBlock bytes;
+        for (const auto& message : toKeep.messages)
+            bytes.append (message.data(), message.size());
+        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        namesInUse.add (fileName);
+        files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
+        if (files[i]->isWritten())
+            fileNames.set (static_cast<int> (i), fileName);
+    }
+
+    auto next = withKept (change, slots, fileNames);
+    if (!next.presetKept && next.replacedFiles.isEmpty() &&
+        next.change.unsavedEmptySlots < SnapshotStore::emptySlotsPerRecordWrite)
+    {
+        // Nothing of the user's is at stake in an empty slot: its note goes into the record with
+        // the next kept preset, at the end of the job, or every few slots, not at the cost of a disk
+        // sync each.
+        change = next.change;
+        return next.kept;
+    }
+
+    auto record = pendingRecord (next.change);
+    std::vector<PendingFile*> toSync{record.get()};
+    for (auto& file : files)
+        if (file.has_value() && file->isWritten())
+            toSync.push_back (&*file);
+    syncTogether (toSync);
+
+    // Files that did not make it leave the record, which is then written once more.
+    auto placedNames = fileNames;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].has_value() && !(files[i]->isSynced() && files[i]->putInPlace()))
+            placedNames.set (static_cast<int> (i), {});
+    if (placedNames != fileNames)
+    {
+        next = withKept (change, slots, placedNames);
+        record = pendingRecord (next.change);
+        record->sync();
+    }
+
+    if (!record->putInPlace())
+    {
+        // Without the record the kept files are of no use: nothing of this batch counts as kept.
+        // Their names were new, so no file the record names goes with them.
+        for (const auto& name : placedNames)
+            if (name.isNotEmpty())
+                FolderFiles::childFile (change.folder, name).deleteFile();
+        return {};
+    }
+
+    syncFolder (change.folder);
+    change = next.change;
+    change.recordUnsaved = false;
+    change.unsavedEmptySlots = 0;
+    removeUnnamedFiles (change, next.replacedFiles);
+    return next.kept;
 }
 } // namespace
 
@@ -235,83 +460,11 @@ juce::Array<int> SnapshotStore::keepSlots (Change& change, const std::vector<Slo
 {
     if (change.folder == juce::File())
         return {};
-
-    // Each preset's file under a name the record does not hold yet, so that no kept file is ever
-    // written over.
-    std::vector<std::optional<PendingFile>> files (slots.size());
-    juce::StringArray fileNames;
-    auto namesInUse = keptFileNames (change);
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        const auto& toKeep = slots[i];
-        fileNames.add ({});
-        if (toKeep.messages.empty())
-            continue;
-
-        juce::MemoryBlock bytes;
-        for (const auto& message : toKeep.messages)
-            bytes.append (message.data(), message.size());
-        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
-        namesInUse.add (fileName);
-        files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
-        if (files[i]->isWritten())
-            fileNames.set (static_cast<int> (i), fileName);
-    }
-
-    auto next = withKept (change, slots, fileNames);
-    if (!next.presetKept && next.replacedFiles.isEmpty() &&
-        next.change.unsavedEmptySlots < emptySlotsPerRecordWrite)
-    {
-        // Nothing of the user's is at stake in an empty slot: its note goes into the record with
-        // the next kept preset, at the end of the job, or every few slots, not at the cost of a disk
-        // sync each.
-        change = next.change;
-        return next.kept;
-    }
-
-    // The record is written as it will be with every file in place, and synced with them: a batch
-    // costs one round of syncs and one sync of the folder.
-    const auto pendingRecord = [&change] (const Change& withSlots)
-    {
-        const auto text = recordText (withSlots);
-        return std::make_unique<PendingFile> (change.folder.getChildFile (recordName), text.toRawUTF8(),
-                                              text.getNumBytesAsUTF8());
-    };
-    auto record = pendingRecord (next.change);
-    std::vector<PendingFile*> toSync{record.get()};
-    for (auto& file : files)
-        if (file.has_value() && file->isWritten())
-            toSync.push_back (&*file);
-    syncTogether (toSync);
-
-    // Files that did not make it leave the record, which is then written once more.
-    auto placedNames = fileNames;
-    for (size_t i = 0; i < files.size(); ++i)
-        if (files[i].has_value() && !(files[i]->isSynced() && files[i]->putInPlace()))
-            placedNames.set (static_cast<int> (i), {});
-    if (placedNames != fileNames)
-    {
-        next = withKept (change, slots, placedNames);
-        record = pendingRecord (next.change);
-        record->sync();
-    }
-
-    if (!record->putInPlace())
-    {
-        // Without the record the kept files are of no use: nothing of this batch counts as kept.
-        // Their names were new, so no file the record names goes with them.
-        for (const auto& name : placedNames)
-            if (name.isNotEmpty())
-                FolderFiles::childFile (change.folder, name).deleteFile();
-        return {};
-    }
-
-    syncFolder (change.folder);
-    change = next.change;
-    change.recordUnsaved = false;
-    change.unsavedEmptySlots = 0;
-    removeUnnamedFiles (change, next.replacedFiles);
-    return next.kept;
+    if (auto kept = keepInPack (change, slots); kept.has_value())
+        return *kept;
+    // No pack could be written (a batch of nothing but empty slots, or a disk too full for all of
+    // it at once): each preset is kept in a file of its own, as many as fit.
+    return keepEachFile (change, slots);
 }
 
 bool SnapshotStore::keepPreset (Change& change, int slot, const juce::String& name,
@@ -356,8 +509,7 @@ bool SnapshotStore::forgetSlots (Change& change, const juce::Array<int>& slotsTo
             continue;
         }
         found = true;
-        if (it->previousFile.isNotEmpty())
-            keptFiles.add (it->previousFile);
+        addFilesOf (*it, keptFiles);
         it = change.slots.erase (it);
     }
     if (!found)
@@ -439,12 +591,15 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
         kept.writtenKnown = element->hasAttribute ("writtenContent");
         kept.writtenFingerprint = element->getStringAttribute ("writtenContent");
         kept.setAside = element->getIntAttribute ("setAside") != 0;
+        kept.packFile = element->getStringAttribute ("pack");
+        kept.packOffset = element->getStringAttribute ("packOffset").getLargeIntValue();
+        kept.packLength = element->getIntAttribute ("packLength");
 
-        // A file name from the record must stay inside the change folder.
-        if (kept.slot <= 0 ||
-            (!kept.wasEmpty && (kept.previousFile.isEmpty() ||
-                                kept.previousFile != juce::File::createLegalFileName (kept.previousFile) ||
-                                kept.previousFile.containsOnly ("."))))
+        if (kept.slot <= 0 || (!kept.wasEmpty && !isPlainFileName (kept.previousFile)))
+            return std::nullopt;
+        if (kept.packFile.isNotEmpty() &&
+            (!isPlainFileName (kept.packFile) || kept.packOffset < 0 || kept.packLength <= 0 ||
+             static_cast<size_t> (kept.packLength) > FolderFiles::maxPresetFileSize))
             return std::nullopt;
         change.slots.push_back (kept);
     }
@@ -494,11 +649,39 @@ std::vector<unsigned char> SnapshotStore::readPreset (const Change& change, cons
     if (slot.wasEmpty || slot.previousFile.isEmpty())
         return {};
 
-    std::vector<unsigned char> bytes;
-    if (FolderFiles::readFileUpTo (FolderFiles::childFile (change.folder, slot.previousFile),
-                                   FolderFiles::maxPresetFileSize, bytes) != FolderFiles::ReadResult::ok)
+    std::vector<unsigned char> copy;
+    const auto copyRead =
+        FolderFiles::readFileUpTo (FolderFiles::childFile (change.folder, slot.previousFile),
+                                   FolderFiles::maxPresetFileSize, copy) == FolderFiles::ReadResult::ok;
+    if (slot.packFile.isEmpty())
+        return copyRead ? copy : std::vector<unsigned char>();
+
+    // The pack is what was synced; the copy serves only while it holds the very same preset.
+    const auto packed = readFromPack (change, slot);
+    if (!packed.empty() && ((copyRead && copy == packed) || holdsKeptPreset (packed, slot)))
+        return packed;
+    if (copyRead && holdsKeptPreset (copy, slot))
+        return copy;
+    return {};
+}
+
+juce::File SnapshotStore::keptPresetFile (const Change& change, const Slot& slot) const
+{
+    if (slot.wasEmpty || slot.previousFile.isEmpty())
         return {};
-    return bytes;
+    const auto file = FolderFiles::childFile (change.folder, slot.previousFile);
+    if (slot.packFile.isEmpty())
+        return file;
+
+    const auto bytes = readPreset (change, slot);
+    if (bytes.empty())
+        return {};
+    std::vector<unsigned char> onDisk;
+    if (FolderFiles::readFileUpTo (file, FolderFiles::maxPresetFileSize, onDisk) ==
+            FolderFiles::ReadResult::ok &&
+        onDisk == bytes)
+        return file;
+    return writeFileSafely (file, bytes.data(), bytes.size()) ? file : juce::File();
 }
 
 bool SnapshotStore::removeChange (const Change& change) const

@@ -12,6 +12,11 @@
 // of the preset, or that it left the slot empty), so that an Undo can tell whether the instrument
 // still holds exactly that.
 //
+// The presets a batch of slots held are made durable together in one pack file (kept-N.pack),
+// which the record points to, before any of those slots is written; each NNN_Name.syx is then a
+// copy written without its own sync, read only while it still holds the very preset the record
+// names. One sync for a batch instead of one per preset keeps the disk from holding up a transfer.
+//
 // Changes are ordered by a sequence number, never by the clock: a daylight-saving change or a
 // clock set back must not make a newer change look older.
 //
@@ -49,6 +54,12 @@ public:
         juce::String writtenFingerprint;  // empty when the change emptied the slot
         bool writtenKnown = true;         // false in records that did not note what was written
         bool setAside = false;            // an Undo found the slot changed since: not offered again
+        // Where the kept preset is held durably when previousFile is only a copy: a pack file of
+        // the change folder with the presets of one batch, at this offset and length. Empty in
+        // records that sync every kept file of its own.
+        juce::String packFile;
+        int64_t packOffset = 0;
+        int packLength = 0;
     };
 
     struct Change
@@ -127,8 +138,12 @@ public:
     // The newest change of this model with slots an Undo may still work on.
     std::optional<Change> latestUndoableChange (const DeviceInfo& model) const;
 
-    // The saved preset of a kept slot (empty when it cannot be read).
+    // The saved preset of a kept slot (empty when it cannot be read). A copy that a crash cut
+    // short is passed over for the pack that holds the preset.
     std::vector<unsigned char> readPreset (const Change& change, const Slot& slot) const;
+    // The file of a kept slot, written again from its pack first when a crash cut it short;
+    // a file that does not exist when the preset cannot be read at all.
+    juce::File keptPresetFile (const Change& change, const Slot& slot) const;
 
     bool removeChange (const Change& change) const;
     // Removes the oldest changes beyond the newest `keep` (0: none); removes change folders left

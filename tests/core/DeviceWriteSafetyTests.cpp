@@ -314,6 +314,8 @@ TEST_F (DeviceWriteSafetyTest, AJobCutShortMidBatchKeepsExactlyTheSlotsItWroteTo
             EXPECT_TRUE (kept.slot == 20 || kept.slot == 21) << kept.slot;
             EXPECT_EQ (keptIn (*latest, kept.slot), bytesOf (original[kept.slot]));
             expectedFiles.add (kept.previousFile);
+            if (kept.packFile.isNotEmpty())
+                expectedFiles.addIfNotAlreadyThere (kept.packFile);
         }
         juce::StringArray entries;
         for (const auto& entry : latest->folder.findChildFiles (juce::File::findFiles, false, "*"))

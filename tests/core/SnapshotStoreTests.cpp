@@ -4,6 +4,7 @@
 #include "core/DeviceCatalog.h"
 #include "core/HalvornDevice.h"
 #include "core/SnapshotStore.h"
+#include "sim/SimulatedModel.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,7 @@ TEST (SnapshotStore, SlotsKeptTogetherLeaveOutWhatCouldNotBeWritten)
     };
     const Case cases[] = {
         {"room for all", 100000, {1, 2, 3, 4}},
+        // No room for the batch's presets together: each is kept in a file of its own if it fits.
         {"no room for the large preset", 2000, {1, 3, 4}},
         {"no room for the record", 100, {}},
     };
@@ -301,6 +303,8 @@ TEST (SnapshotStore, SlotsKeptTogetherLeaveOutWhatCouldNotBeWritten)
                 if (kept.wasEmpty)
                     continue;
                 expectedFiles.add (kept.previousFile);
+                if (kept.packFile.isNotEmpty())
+                    expectedFiles.addIfNotAlreadyThere (kept.packFile);
                 const auto messages = kept.slot == 2 ? large : small (static_cast<unsigned char> (kept.slot));
                 std::vector<unsigned char> bytes;
                 for (const auto& message : messages)
@@ -336,4 +340,94 @@ TEST (SnapshotStore, ASlotKeptAgainNeverOverwritesTheFileTheRecordNames)
     const std::vector<unsigned char> second{0xf0, 0x01, 2, 0xf7, 0xf0, 0x02, 2, 0xf7};
     EXPECT_EQ (store.readPreset (*reread, reread->slots[0]), second);
     EXPECT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 1);
+    EXPECT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.pack"), 1)
+        << "the pack of the first content went with it";
+}
+
+namespace
+{
+std::vector<std::vector<unsigned char>> realPreset (const juce::String& name, uint32_t seed)
+{
+    return SimulatedSysex::makePreset (SimulatedModel::halvorn(), name, 2, 3, seed);
+}
+
+std::vector<unsigned char> bytesOf (const std::vector<std::vector<unsigned char>>& messages)
+{
+    std::vector<unsigned char> bytes;
+    for (const auto& message : messages)
+        bytes.insert (bytes.end(), message.begin(), message.end());
+    return bytes;
+}
+} // namespace
+
+// The one-file copies of a batch are not synced: a crash may cut them short or lose them. What
+// the record kept is then read from the batch's pack, and the copy is written again whole before
+// anyone is handed the file; a copy that holds other content is never taken for the kept preset.
+TEST (SnapshotStore, ACopyACrashCutShortIsReadFromItsPack)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto change = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (change.has_value());
+    const auto one = realPreset ("Glass Lead", 1), two = realPreset ("Low Drone", 2),
+               three = realPreset ("Bells", 3);
+    ASSERT_EQ (store.keepSlots (*change, {{1, "Glass Lead", one, wrote ("A")},
+                                          {2, "Low Drone", two, wrote ("B")},
+                                          {3, "Bells", three, wrote ("C")}}),
+               juce::Array<int> ({1, 2, 3}));
+    ASSERT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.pack"), 1);
+
+    const auto copyOf = [&] (int slot)
+    { return change->folder.getChildFile (change->slots[(size_t) slot - 1].previousFile); };
+    ASSERT_TRUE (copyOf (2).replaceWithData ("\xf0", 1)) << "cut short";
+    ASSERT_TRUE (copyOf (3).deleteFile()) << "never reached the disk";
+    const auto otherContent = bytesOf (realPreset ("Glass Lead", 9));
+    ASSERT_TRUE (copyOf (1).replaceWithData (otherContent.data(), otherContent.size()));
+
+    const auto reread = SnapshotStore::readChange (change->folder);
+    ASSERT_TRUE (reread.has_value());
+    const std::vector<std::vector<unsigned char>> expected{bytesOf (one), bytesOf (two), bytesOf (three)};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i + 1);
+        EXPECT_EQ (store.readPreset (*reread, reread->slots[i]), expected[i]);
+        const auto file = store.keptPresetFile (*reread, reread->slots[i]);
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (file.loadFileAsData (onDisk));
+        EXPECT_EQ (std::vector<unsigned char> ((const unsigned char*) onDisk.getData(),
+                                               (const unsigned char*) onDisk.getData() + onDisk.getSize()),
+                   expected[i])
+            << "the copy is whole again";
+    }
+
+    // With the pack damaged too, nothing is handed out for a damaged copy.
+    const auto pack = change->folder.findChildFiles (juce::File::findFiles, false, "*.pack")[0];
+    ASSERT_TRUE (pack.replaceWithText ("damaged"));
+    ASSERT_TRUE (copyOf (2).replaceWithData ("\xf0", 1));
+    EXPECT_TRUE (store.readPreset (*reread, reread->slots[1]).empty());
+    EXPECT_FALSE (store.keptPresetFile (*reread, reread->slots[1]).existsAsFile());
+    EXPECT_EQ (store.readPreset (*reread, reread->slots[0]), expected[0]) << "a whole copy still serves";
+}
+
+// A pack stays while any slot the record names is in it, and goes with the last of them.
+TEST (SnapshotStore, APackGoesWithTheLastSlotItHolds)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto change = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (change.has_value());
+    ASSERT_EQ (store.keepSlots (*change, {{1, "One", realPreset ("One", 1), wrote ("A")},
+                                          {2, "Two", realPreset ("Two", 2), wrote ("B")},
+                                          {3, "Three", realPreset ("Three", 3), wrote ("C")}}),
+               juce::Array<int> ({1, 2, 3}));
+    const auto packs = [&] { return change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.pack"); };
+
+    ASSERT_TRUE (store.forgetSlot (*change, 1));
+    EXPECT_EQ (packs(), 1);
+    ASSERT_TRUE (store.dropRestoredSlot (*change, 2));
+    EXPECT_EQ (packs(), 1);
+    EXPECT_EQ (store.readPreset (*change, change->slots[0]), bytesOf (realPreset ("Three", 3)));
+    ASSERT_TRUE (store.dropRestoredSlot (*change, 3));
+    EXPECT_EQ (packs(), 0);
+    EXPECT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 0);
 }
