@@ -47,58 +47,75 @@ juce::KeyPress AppCommands::undoKey()
 }
 
 //==============================================================================
-MenuModel AppCommands::describeAppMenu() const
+MenuModel AppCommands::describeAppMenu()
 {
     const auto& connection = parts.connection;
     const auto state = connection.getDeviceState();
+    const auto connected = state == DeviceState::connected;
     const auto disconnected = state == DeviceState::disconnected;
     const auto waiting = connection.isWaitingForAssignedDevice();
 
     const auto connectionText = waiting        ? "Choose Device..."
                                 : disconnected ? "Reconnect Device"
                                                : "Disconnect Device";
-    const auto canUndo =
-        hooks.undoLastDeviceChange && hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
+    const auto canUndo = hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
+    const auto plugged = [] (const std::function<void()>& hook) { return hook != nullptr; };
+    // A hook is looked up when the row is chosen: whatever is plugged in then runs.
+    const auto runHook = [this] (std::function<void()> AppActions::*hook)
+    { return [this, hook] { run (hooks.*hook); }; };
 
     std::vector<MenuEntry> pauseChoices;
     for (const auto id : {noMessagePause, messagePause10, messagePause20, messagePause50})
     {
         const auto ms = pauseOfItem (id);
-        pauseChoices.push_back (MenuEntry::tick (id,
-                                                 ms == 0 ? juce::String ("None") : juce::String (ms) + " ms",
-                                                 parts.processor.pauseBetweenMessagesMs == ms));
+        pauseChoices.push_back (MenuEntry::tick (
+            id, ms == 0 ? juce::String ("None") : juce::String (ms) + " ms",
+            parts.processor.pauseBetweenMessagesMs == ms, true, [this, ms] { setMessagePause (ms); }));
     }
 
     return {
         MenuEntry::item (connectionItem, connectionText,
-                         !connection.isProbing() && (disconnected || !connection.isNamesPending())),
-        MenuEntry::item (refreshDevice, "Refresh Device", !disconnected),
+                         !connection.isProbing() && (disconnected || !connection.isNamesPending()),
+                         [this] { parts.connection.toggleConnection(); }),
+        MenuEntry::item (refreshDevice, "Refresh Device", !disconnected, [this] { refreshDeviceList(); }),
         // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
-        MenuEntry::item (undoDeviceChange, "Undo Last Device Change", canUndo),
+        MenuEntry::item (undoDeviceChange, "Undo Last Device Change",
+                         plugged (hooks.undoLastDeviceChange) && canUndo,
+                         [this] { undoDeviceChangeIfAny(); }),
         // Read-only without an instrument: the kept presets can still be saved to the library.
-        MenuEntry::item (deviceHistory, "Device History...", hooks.openDeviceHistory != nullptr),
-        MenuEntry::item (selectAllOnDevice, "Select All on Device", state == DeviceState::connected),
-        MenuEntry::item (backUpDevice, "Back Up Device",
-                         state == DeviceState::connected && hooks.backUpDevice != nullptr),
+        MenuEntry::item (deviceHistory, "Device History...", plugged (hooks.openDeviceHistory),
+                         runHook (&AppActions::openDeviceHistory)),
+        MenuEntry::item (selectAllOnDevice, "Select All on Device", connected,
+                         [this] { selectAllOnTheDevice(); }),
+        MenuEntry::item (backUpDevice, "Back Up Device", connected && plugged (hooks.backUpDevice),
+                         runHook (&AppActions::backUpDevice)),
         MenuEntry::item (compareWithLibrary, "Compare Device with Library",
-                         hooks.compareWithLibrary != nullptr && hooks.canCompareWithLibrary != nullptr &&
-                             hooks.canCompareWithLibrary()),
-        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites),
+                         plugged (hooks.compareWithLibrary) && hooks.canCompareWithLibrary != nullptr &&
+                             hooks.canCompareWithLibrary(),
+                         runHook (&AppActions::compareWithLibrary)),
+        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites, true,
+                         [this] { switchDeviceWriteChecks(); }),
         MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
-        MenuEntry::item (midiLog, "MIDI Log"),
+        MenuEntry::item (midiLog, "MIDI Log", true, [this] { openMidiLog(); }),
         MenuEntry::line(),
-        MenuEntry::item (refreshLibrary, "Refresh Library"),
-        MenuEntry::item (importPresets, "Import Presets into Library...", hooks.doImportPresets != nullptr),
+        MenuEntry::item (refreshLibrary, "Refresh Library", true, [this] { refreshLibraryFolder(); }),
+        MenuEntry::item (importPresets, "Import Presets into Library...", plugged (hooks.doImportPresets),
+                         runHook (&AppActions::doImportPresets)),
         // An export makes one bank of several presets.
         MenuEntry::item (exportPresets, "Export Selected from Library...",
-                         parts.libraryPane.numSelected() > 1 && hooks.doExportPresets != nullptr),
+                         parts.libraryPane.numSelected() > 1 && plugged (hooks.doExportPresets),
+                         runHook (&AppActions::doExportPresets)),
         MenuEntry::line(),
-        MenuEntry::item (clearSelection, "Clear Selection"),
+        MenuEntry::item (clearSelection, "Clear Selection", true, [this] { clearSelections(); }),
         MenuEntry::line(),
-        MenuEntry::item (website, "Brannoc Website"),
-        MenuEntry::item (manual, "Open Manual"),
+        MenuEntry::item (website, "Brannoc Website", true,
+                         [this] { openWebAddress (parts.processor.makerWebsiteAddress); }),
+        MenuEntry::item (manual, "Open Manual", true,
+                         [this] { openWebAddress (parts.processor.manualAddress); }),
         MenuEntry::line(),
-        MenuEntry::item (about, "About Tessary"),
+        MenuEntry::item (about, "About Tessary", true,
+                         [this]
+                         { parts.dialogs.showInfoWindow (parts.owner, "About Tessary", aboutText()); }),
     };
 }
 
@@ -120,91 +137,41 @@ void AppCommands::showAppDropdown()
 
 void AppCommands::appMenuItemChosen (int itemId)
 {
-    switch (itemId)
-    {
-        case connectionItem:
-            parts.connection.toggleConnection();
-            break;
+    runMenuEntry (describeAppMenu(), itemId);
+}
 
-        case refreshDevice:
-            parts.connection.reloadDevice();
-            parts.shell.setStatus ("Device preset list refreshed");
-            break;
+void AppCommands::refreshDeviceList()
+{
+    parts.connection.reloadDevice();
+    parts.shell.setStatus ("Device preset list refreshed");
+}
 
-        case refreshLibrary:
-            refreshLibraryFolder();
-            break;
+void AppCommands::undoDeviceChangeIfAny()
+{
+    if (hooks.canUndoDeviceChange && hooks.canUndoDeviceChange())
+        run (hooks.undoLastDeviceChange);
+}
 
-        case selectAllOnDevice:
-            parts.devicePane.selectAllFilled();
-            parts.selectionChanged();
-            break;
+void AppCommands::selectAllOnTheDevice()
+{
+    parts.devicePane.selectAllFilled();
+    parts.selectionChanged();
+}
 
-        case clearSelection:
-            parts.libraryPane.clearSelection();
-            parts.devicePane.clearSelection();
-            parts.shell.updateActionStates();
-            parts.shell.setStatus ("Selection cleared");
-            break;
+void AppCommands::clearSelections()
+{
+    parts.libraryPane.clearSelection();
+    parts.devicePane.clearSelection();
+    parts.shell.updateActionStates();
+    parts.shell.setStatus ("Selection cleared");
+}
 
-        case about:
-            parts.dialogs.showInfoWindow (parts.owner, "About Tessary", aboutText());
-            break;
-
-        case importPresets:
-            run (hooks.doImportPresets);
-            break;
-
-        case exportPresets:
-            run (hooks.doExportPresets);
-            break;
-
-        case website:
-            openWebAddress (parts.processor.makerWebsiteAddress);
-            break;
-
-        case manual:
-            openWebAddress (parts.processor.manualAddress);
-            break;
-
-        case undoDeviceChange:
-            if (hooks.canUndoDeviceChange && hooks.canUndoDeviceChange())
-                run (hooks.undoLastDeviceChange);
-            break;
-
-        case backUpDevice:
-            run (hooks.backUpDevice);
-            break;
-
-        case compareWithLibrary:
-            run (hooks.compareWithLibrary);
-            break;
-
-        case midiLog:
-            openMidiLog();
-            break;
-
-        case noMessagePause:
-        case messagePause10:
-        case messagePause20:
-        case messagePause50:
-            setMessagePause (pauseOfItem (itemId));
-            break;
-
-        case deviceHistory:
-            run (hooks.openDeviceHistory);
-            break;
-
-        case verifyDeviceWrites:
-            parts.processor.verifyDeviceWrites = !parts.processor.verifyDeviceWrites;
-            parts.shell.setStatus (parts.processor.verifyDeviceWrites
-                                       ? "Device writes are read back and checked"
-                                       : "Device writes are no longer read back - an acknowledgement counts");
-            break;
-
-        default:
-            break;
-    }
+void AppCommands::switchDeviceWriteChecks()
+{
+    parts.processor.verifyDeviceWrites = !parts.processor.verifyDeviceWrites;
+    parts.shell.setStatus (parts.processor.verifyDeviceWrites
+                               ? "Device writes are read back and checked"
+                               : "Device writes are no longer read back - an acknowledgement counts");
 }
 
 int AppCommands::pauseOfItem (int itemId)

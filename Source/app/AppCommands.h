@@ -25,7 +25,7 @@ struct AppActions
     std::function<void()> backUpDevice;         // "Back Up Device"
     std::function<void()> compareWithLibrary;   // "Compare Device with Library"
     std::function<bool()> canCompareWithLibrary;
-    std::function<void()> openDeviceHistory;    // "Device History..."
+    std::function<void()> openDeviceHistory; // "Device History..."
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -85,7 +85,9 @@ public:
 
     AppActions& actions() { return hooks; }
 
-    MenuModel describeAppMenu() const;
+    // The application menu as a table: each row's id, text, whether it can be chosen and what
+    // choosing it does.
+    MenuModel describeAppMenu();
     void showAppDropdown();
     void appMenuItemChosen (int itemId);
 
@@ -107,6 +109,11 @@ public:
 
 private:
     void clearBothSelections();
+    void refreshDeviceList();
+    void undoDeviceChangeIfAny();
+    void selectAllOnTheDevice();
+    void clearSelections();
+    void switchDeviceWriteChecks();
     void refreshLibraryFolder();
     void openWebAddress (const juce::String& address);
     static void run (const std::function<void()>& hook);

@@ -39,3 +39,12 @@ const MenuEntry* findMenuEntry (const MenuModel& model, int id)
     }
     return nullptr;
 }
+
+bool runMenuEntry (const MenuModel& model, int id)
+{
+    const auto* entry = findMenuEntry (model, id);
+    if (entry == nullptr || !entry->run)
+        return false;
+    entry->run();
+    return true;
+}

@@ -121,11 +121,11 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     devicePane.onDeleteRequested = [this] { appCommands.deleteOnDevice(); };
 
     connectionPill.onClick = [this] { showDeviceDropdown(); };
-    menuButton.onClick = [this] { showAppDropdown(); };
+    menuButton.onClick = [this] { appCommands.showAppDropdown(); };
 
     libraryPane.onRenameCommitted = [this] (int id, const juce::String& newName)
-    { doLibraryRename (id, newName); };
-    libraryPane.onSaveAsRequested = [this] (int id) { doLibrarySaveAs (id); };
+    { libraryFiles.doLibraryRename (id, newName); };
+    libraryPane.onSaveAsRequested = [this] (int id) { libraryFiles.doLibrarySaveAs (id); };
     for (auto* pane : {&libraryPane, &devicePane})
         pane->onRenameCharactersDropped = [this] (const juce::String& dropped)
         { setStatus ("Preset names hold only plain letters, digits and symbols - left out: " + dropped); };
@@ -137,7 +137,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
         if (auto* peer = getPeer())
             peer->setMinimised (true);
     };
-    maximiseButton.onClick = [this] { toggleMaximised(); };
+    maximiseButton.onClick = [this] { standaloneWindow.toggleMaximised(); };
     standaloneWindow.onMaximisedChanged = [this] (bool maximised)
     { maximiseButton.setShowsRestore (maximised); };
     closeButton.onClick = [this]
@@ -207,7 +207,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
     actions.backUpDevice = [this] { doBackUpDevice(); };
-    actions.compareWithLibrary = [this] { doCompareWithLibrary(); };
+    actions.compareWithLibrary = [this] { compare.doCompare(); };
     actions.canCompareWithLibrary = [this] { return compare.canCompare(); };
 
     devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
@@ -319,7 +319,7 @@ void TessaryAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
 
 void TessaryAudioProcessorEditor::parentHierarchyChanged()
 {
-    configureStandaloneWindow();
+    standaloneWindow.configureStandaloneWindow();
     listenToWindowKeys();
 }
 

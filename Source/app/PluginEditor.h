@@ -82,6 +82,7 @@ public:
     void doDelete() { deviceEdits.doDelete(); }
     void undoLastDeviceChange() { undo.undoLastDeviceChange(); }
     bool canUndoDeviceChange() const { return undo.canUndoDeviceChange(); }
+    void doBackUpDevice() { backup.doBackUpDevice(); }
     // Connection: the device menu, its dialogs and the manual commands.
     void showDeviceDropdown() { deviceMenu.showDeviceDropdown(); }
     void showMidiDevicePicker() { deviceMenu.showMidiDevicePicker(); }
@@ -89,18 +90,12 @@ public:
     void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
     void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
     void startDeviceProbe (const MidiPortPair& pair) { connection.startDeviceProbe (pair); }
-    bool connectToDevice (const DeviceModel& chosen) { return connection.connectToDevice (chosen); }
     void disconnectDevice() { connection.disconnectDevice(); }
     void reconnectDevice() { connection.reconnectDevice(); }
     void toggleConnection() { connection.toggleConnection(); }
 
-    // The application menu and the standalone window.
-    void showAppDropdown() { appCommands.showAppDropdown(); }
-    void configureStandaloneWindow() { standaloneWindow.configureStandaloneWindow(); }
-    void toggleMaximised() { standaloneWindow.toggleMaximised(); }
+    // The standalone window.
     void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
-    void doBackUpDevice() { backup.doBackUpDevice(); }
-    void doCompareWithLibrary() { compare.doCompare(); }
 
     // Library folders.
     void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
@@ -111,21 +106,10 @@ public:
 
     // Library files.
     void doLibraryDelete() { libraryFiles.doLibraryDelete(); }
-    void doLibraryRename (int id, const juce::String& newName) { libraryFiles.doLibraryRename (id, newName); }
-    void finishLibraryRename (int id, const juce::File& oldFile, const juce::File& newFile,
-                              const juce::String& newName)
-    {
-        libraryFiles.finishLibraryRename (id, oldFile, newFile, newName);
-    }
-    void doLibrarySaveAs (int id) { libraryFiles.doLibrarySaveAs (id); }
 
     // Import and bank export (also the application menu's commands).
     void doImportPresets() { importExport.doImportPresets(); }
     void doExportPresets() { importExport.doExportPresets(); }
-    void exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
-    {
-        importExport.exportPresets (presets, preserveSlots);
-    }
 
     TessaryAudioProcessor& getProcessor() { return processor; }
     ConnectionManager& getConnection() { return connection; }

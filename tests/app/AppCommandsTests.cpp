@@ -69,20 +69,65 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     app.editor().getLibraryPane().getList().selectRangeOfRows (0, 1);
 
     const auto menu = commands.describeAppMenu();
-    EXPECT_EQ (AppTest::describe (menu),
-               juce::StringArray ({"Disconnect Device", "Refresh Device", "Undo Last Device Change",
-                                   "Device History...", "Select All on Device", "Back Up Device",
-                                   "Compare Device with Library", "Verify Device Writes", "Pause Between Messages",
-                                   "MIDI Log", "---", "Refresh Library",
-                                   "Import Presets into Library...", "Export Selected from Library...", "---",
-                                   "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
-                                   "About Tessary"}));
+    EXPECT_EQ (AppTest::describe (menu), juce::StringArray ({"Disconnect Device",
+                                                             "Refresh Device",
+                                                             "Undo Last Device Change",
+                                                             "Device History...",
+                                                             "Select All on Device",
+                                                             "Back Up Device",
+                                                             "Compare Device with Library",
+                                                             "Verify Device Writes",
+                                                             "Pause Between Messages",
+                                                             "MIDI Log",
+                                                             "---",
+                                                             "Refresh Library",
+                                                             "Import Presets into Library...",
+                                                             "Export Selected from Library...",
+                                                             "---",
+                                                             "Clear Selection",
+                                                             "---",
+                                                             "Brannoc Website",
+                                                             "Open Manual",
+                                                             "---",
+                                                             "About Tessary"}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
     EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 15, 4, 12, 14, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
+}
+
+// The menu is its own table of commands: every row that can be chosen says what it does, and a
+// sub-menu's row only opens its rows.
+TEST_F (AppCommandsTest, EveryRowThatCanBeChosenCarriesItsCommand)
+{
+    addHalvorn();
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& commands = app.editor().getAppCommands();
+    plugAllHooks (commands);
+
+    std::function<void (const MenuModel&)> check = [&] (const MenuModel& menu)
+    {
+        for (const auto& entry : menu)
+        {
+            if (entry.separator)
+                continue;
+            SCOPED_TRACE (entry.text);
+            EXPECT_EQ (entry.run == nullptr, !entry.subMenu.empty());
+            check (entry.subMenu);
+        }
+    };
+    check (commands.describeAppMenu());
+
+    commands.appMenuItemChosen (Id::messagePause20);
+    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 20);
+    EXPECT_EQ (app.status(), "Messages go to the device 20 ms apart");
+    commands.appMenuItemChosen (Id::messagePause);
+    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 20) << "the sub-menu's row does nothing";
+    commands.appMenuItemChosen (Id::noMessagePause);
+    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 0);
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
