@@ -207,7 +207,7 @@ void ConnectionManager::updateConnection (bool force)
         return;
 
     const auto wasConnected = deviceState != DeviceState::disconnected;
-    const auto claimed = processor.getClaimedDeviceId();
+    const auto claimed = processor.getDeviceClaim().deviceId();
     const DeviceModel* chosen = nullptr;
     bool found = false;
 
@@ -226,7 +226,7 @@ void ConnectionManager::updateConnection (bool force)
         for (const auto& candidate : presentDevices)
         {
             if (isAutoConnectCandidate (candidate, claimed) &&
-                processor.claimDevice (candidate.info.stableId))
+                processor.getDeviceClaim().claim (candidate.info.stableId))
             {
                 chosen = &candidate;
                 break;
@@ -311,7 +311,7 @@ void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
 void ConnectionManager::closeConnection()
 {
     device->closePorts();
-    processor.releaseDevice();
+    processor.getDeviceClaim().release();
 }
 
 void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
@@ -364,7 +364,7 @@ void ConnectionManager::openDeviceConnection()
     device->closePorts();
     namesPending = false;
     awaitingFirmware = false;
-    processor.releaseDevice();
+    processor.getDeviceClaim().release();
     applyDeviceState (DeviceState::disconnected);
 
     if (failedDeviceId == currentDevice.stableId && failedOutputId == currentDevice.outputId)
@@ -428,7 +428,7 @@ void ConnectionManager::applyDeviceState (DeviceState state)
 
 bool ConnectionManager::isWaitingForAssignedDevice() const
 {
-    return deviceState == DeviceState::disconnected && processor.getClaimedDeviceId().isNotEmpty();
+    return deviceState == DeviceState::disconnected && processor.getDeviceClaim().deviceId().isNotEmpty();
 }
 
 void ConnectionManager::deviceMenuOpened (const juce::StringArray& listedIds)

@@ -55,9 +55,10 @@ MenuModel DeviceMenu::describeDeviceMenu() const
     for (size_t i = 0; i < present.size(); ++i)
     {
         const auto& info = present[i].info;
-        auto entry = MenuEntry::item (static_cast<int> (i) + 1,
-                                      info.name + portIdentifierIfShared (present, info) +
-                                          (processor.isDeviceClaimed (info.stableId) ? " (in use)" : ""));
+        auto entry = MenuEntry::item (
+            static_cast<int> (i) + 1,
+            info.name + portIdentifierIfShared (present, info) +
+                (processor.getDeviceClaim().isClaimedElsewhere (info.stableId) ? " (in use)" : ""));
         if (connected && info.stableId == current.stableId)
             entry.colour = Theme::getAccent (owner).brighter (0.2f);
         menu.push_back (entry);
@@ -163,7 +164,7 @@ void DeviceMenu::showMidiDevicePicker()
     juce::StringArray entries;
     for (const auto& pair : pairs)
         entries.add (pair.output.name + portIdentifierIfShared (pairs, pair) +
-                     (processor.isDeviceClaimed (pair.stableId) ? " (in use)" : ""));
+                     (processor.getDeviceClaim().isClaimedElsewhere (pair.stableId) ? " (in use)" : ""));
 
     auto* alert =
         dialogs.makeAlert ("Choose another MIDI Device", "Select a device you want Tessary to connect to");

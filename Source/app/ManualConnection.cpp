@@ -11,7 +11,7 @@ void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
 {
     unrecognizedName.clear();
 
-    if (!processor.claimDevice (pair.stableId))
+    if (!processor.getDeviceClaim().claim (pair.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (pair.output.name);
@@ -125,7 +125,7 @@ void ConnectionManager::finishDeviceProbe()
 void ConnectionManager::failDeviceProbe (const juce::String& message)
 {
     device->closePorts();
-    processor.releaseDevice();
+    processor.getDeviceClaim().release();
 
     for (const auto& model : DeviceCatalog::getModels())
     {
@@ -157,7 +157,7 @@ bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
     // A copy: the caller may hand in an entry of presentDevices, which the switch can rebuild.
     const auto target = chosen;
 
-    if (!processor.claimDevice (target.info.stableId))
+    if (!processor.getDeviceClaim().claim (target.info.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (target.info.name);

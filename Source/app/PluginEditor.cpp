@@ -95,7 +95,7 @@ TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
     dialogs.closeAll();
     connection.getDevice().closePorts();
     if (connection.isProbing())
-        processor.releaseDevice();
+        processor.getDeviceClaim().release();
     removeKeyListener (this);
     if (auto* window = keyWindow.getComponent())
         window->removeKeyListener (this);

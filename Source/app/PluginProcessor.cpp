@@ -8,10 +8,8 @@ TessaryAudioProcessor::TessaryAudioProcessor()
 {
 }
 
-TessaryAudioProcessor::~TessaryAudioProcessor()
-{
-    releaseDevice();
-}
+// The device claim lets go of its instrument as the processor goes.
+TessaryAudioProcessor::~TessaryAudioProcessor() = default;
 
 const TessaryAudioProcessor::SavedDevice*
 TessaryAudioProcessor::findSavedDevice (const juce::String& id, const juce::String& portName) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeviceClaims.h"
 #include "core/DeviceRecords.h"
 #include "core/SavedDevices.h"
 #include "core/SnapshotStore.h"
@@ -17,20 +18,12 @@ public:
     // One physical device the user labelled or that a probe identified.
     using SavedDevice = ::SavedDevice;
 
-    struct DeviceClaim
-    {
-        juce::String deviceId;
-        TessaryAudioProcessor* owner = nullptr;
-    };
-
     TessaryAudioProcessor();
     ~TessaryAudioProcessor() override;
 
-    // Device claims, shared by every processor of the process.
-    bool claimDevice (const juce::String& stableId);
-    void releaseDevice();
-    bool isDeviceClaimed (const juce::String& stableId) const;
-    juce::String getClaimedDeviceId() const;
+    // The instrument this window drives, held against the other windows of the process.
+    DeviceClaim& getDeviceClaim() { return deviceClaim; }
+    const DeviceClaim& getDeviceClaim() const { return deviceClaim; }
 
     // Saved devices and their labels (message thread only). A record applies to a port while its
     // identifier and name both match; an empty port name matches any record of the identifier.
@@ -85,9 +78,8 @@ public:
     juce::String manualAddress{"https://www.brannoc.com/downloads/tessary-manual.pdf"};
     TessaryLookAndFeel lookAndFeel;
 
-    static juce::Array<DeviceClaim> deviceClaims;
-    static juce::CriticalSection deviceClaimsLock;
-
 private:
+    DeviceClaim deviceClaim;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessor)
 };

@@ -249,7 +249,7 @@ TEST_F (DeviceMenuTest, ThePickerOffersOnlyPairsThatAreNotListedAndMarksClaimedO
     auto claimedElsewhere = addInstrument (SimulatedModel::delva(), "USB MIDI 1");
     addInstrument (SimulatedModel::delva(), "USB MIDI 2");
     TessaryAudioProcessor other;
-    ASSERT_TRUE (other.claimDevice (claimedElsewhere->getOutputPortInfo().identifier));
+    ASSERT_TRUE (other.getDeviceClaim().claim (claimedElsewhere->getOutputPortInfo().identifier));
 
     EditorHarness app (ports);
     app.tick();

@@ -48,7 +48,7 @@ TEST_F (ManualConnectionTest, APairAnsweringAsTheSecondModelBecomesThatModelsDev
     const auto pair = pairNamed (app, "USB MIDI");
     app.editor().startDeviceProbe (pair);
     EXPECT_EQ (app.status(), "Checking USB MIDI...");
-    EXPECT_EQ (app.processor().getClaimedDeviceId(), pair.stableId);
+    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), pair.stableId);
     EXPECT_TRUE (app.editor().getDevicePane().isConnecting());
 
     // The Halvorn, tried first, gets 21 ticks before the Delva is asked.
@@ -107,7 +107,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.connection().getCurrentDevice().stableId, before.stableId);
     EXPECT_EQ (app.connection().getCurrentDevice().modelId, before.modelId);
     EXPECT_EQ (app.editor().getLookAndFeel().findColour (Theme::accentColourId), Theme::halvornAccent);
-    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
+    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
     EXPECT_FALSE (app.editor().getDevicePane().isConnecting());
     EXPECT_EQ (app.processor().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
 
@@ -153,7 +153,7 @@ TEST_F (ManualConnectionTest, APairWhosePortsWillNotOpenEndsTheProbeAtOnce)
     EXPECT_EQ (app.status(), "Couldn't connect to USB MIDI - its MIDI connection may be in use");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_TRUE (app.connection().isManuallyDisconnected());
-    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
+    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
 }
 
 TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
@@ -165,7 +165,7 @@ TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
     app.editor().disconnectDevice();
     EXPECT_EQ (app.status(), "Halvorn disconnected");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
-    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
+    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
     EXPECT_FALSE (app.processor().lastDevice.has_value());
 
     app.tick (5);
@@ -216,7 +216,7 @@ TEST_F (ManualConnectionTest, ASecondEditorChoosingTheFirstOnesDeviceIsTold)
     EXPECT_EQ (alert->getName(), "Device in use");
     EXPECT_EQ (AppTest::alertMessage(), "Halvorn is already connected to another Tessary");
     EXPECT_EQ (second.connection().getDeviceState(), DeviceState::disconnected);
-    EXPECT_EQ (first.processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier);
+    EXPECT_EQ (first.processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier);
     EXPECT_FALSE (second.connection().isDeviceMenuOpen());
     EXPECT_TRUE (EditorHarness::pressAlertButton ("OK"));
 }
