@@ -30,10 +30,6 @@ struct CallerThread final : juce::Thread
 
 struct SilentSink final : TransferSink
 {
-    void postProgress (int, int) override {}
-    void postStatus (const juce::String&) override {}
-    void presetSaved (const juce::File&, const juce::String&) override {}
-    void slotWritten (int, const juce::String&, int) override {}
     void askOverwrite (int, const juce::String&, int) override {}
 };
 

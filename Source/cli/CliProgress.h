@@ -18,8 +18,6 @@ public:
 
     void postProgress (int done, int total) override;
     void postStatus (const juce::String& text) override;
-    void presetSaved (const juce::File&, const juce::String&) override {}
-    void slotWritten (int, const juce::String&, int) override {}
     // Nothing run from the command line asks; should a job do it, the answer is Cancel.
     void askOverwrite (int ticket, const juce::String&, int) override;
 

@@ -8,23 +8,26 @@
 // call to the message thread, in call order, and a job returns only once its writer has ended, so
 // per-item updates always arrive before the job's completion. Nothing here can reach a
 // component: the core library does not link the GUI modules.
+//
+// Every report but the question does nothing unless a sink wants it, so that a new kind of report
+// touches only the jobs that make it and the sinks that show it.
 class TransferSink
 {
 public:
     virtual ~TransferSink() = default;
 
     // "done out of total done"; a total of 0 or less clears the progress text.
-    virtual void postProgress (int done, int total) = 0;
-    virtual void postStatus (const juce::String& text) = 0;
+    virtual void postProgress (int /*done*/, int /*total*/) {}
+    virtual void postStatus (const juce::String& /*text*/) {}
 
     // A downloaded preset was written to file.
-    virtual void presetSaved (const juce::File& file, const juce::String& name) = 0;
+    virtual void presetSaved (const juce::File& /*file*/, const juce::String& /*name*/) {}
 
     // The slot (1-based) now holds a preset of this name and category: a store was acknowledged,
     // or a download found that the preset was renamed on the instrument since the names loaded.
-    virtual void slotWritten (int slot, const juce::String& name, int category) = 0;
+    virtual void slotWritten (int /*slot*/, const juce::String& /*name*/, int /*category*/) {}
 
     // A job asks the user whether to overwrite an existing file. The answer travels back through
-    // the PromptChannel under the given ticket.
+    // the PromptChannel under the given ticket; every sink decides what answers it.
     virtual void askOverwrite (int ticket, const juce::String& fileName, int remainingIncludingThis) = 0;
 };

@@ -23,8 +23,6 @@ public:
     {
     }
 
-    void postProgress (int, int) override {}
-    void postStatus (const juce::String&) override {}
     void presetSaved (const juce::File& file, const juce::String&) override;
     void slotWritten (int slot, const juce::String& name, int category) override;
     void askOverwrite (int ticket, const juce::String&, int) override;
