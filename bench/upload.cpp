@@ -101,7 +101,7 @@ struct Rig
         for (int slot = 1; slot <= kPresets; ++slot)
             slots.add (slot);
         const auto expected =
-            buildUploadStatusString (slots, kPresets, editor().getConnection().getCurrentDevice().name);
+            uploadedAllStatusText (slots, kPresets, editor().getConnection().getCurrentDevice().name);
 
         const auto start = Clock::now();
         editor().doUpload();

@@ -80,7 +80,7 @@ void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const 
     showSlotList();
     panes.device.clearSelection();
     panes.library.clearSelection();
-    shell.setStatus (deleteCompletionStatus (outcome, connection.getCurrentDevice().name));
+    shell.setStatus (deleteStatusText (outcome, connection.getCurrentDevice().name));
     shell.updateActionStates();
 }
 
@@ -170,6 +170,6 @@ void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome)
         connection.getDevice().getData().setNames ({outcome.slot}, juce::StringArray (outcome.oldName));
         showSlotList();
     }
-    shell.setStatus (renameCompletionStatus (outcome, connection.getCurrentDevice().name));
+    shell.setStatus (deviceRenameStatusText (outcome, connection.getCurrentDevice().name));
     shell.updateActionStates();
 }

@@ -162,6 +162,6 @@ void UploadOperation::completed (const UploadOutcome& outcome)
     if (!outcome.stopped && outcome.resumable)
         transfers.prepareResume ("Upload", outcome.remainingPresets.size(), resume);
 
-    shell.setStatus (uploadCompletionStatus (outcome, current.name));
+    shell.setStatus (uploadStatusText (outcome, current.name));
     shell.updateActionStates();
 }

@@ -137,7 +137,7 @@ DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request)
     return Delete (context, request).run();
 }
 
-juce::String deleteCompletionStatus (const DeleteOutcome& outcome, const juce::String& deviceName)
+juce::String deleteStatusText (const DeleteOutcome& outcome, const juce::String& deviceName)
 {
     const auto deleted = outcome.deletedSlots.size();
     const auto ofTotal = juce::String (deleted) + " of " + juce::String (outcome.total);

@@ -27,4 +27,4 @@ DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request);
 DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete);
 
 // The status line of a delete's completion on the device of this name.
-juce::String deleteCompletionStatus (const DeleteOutcome& outcome, const juce::String& deviceName);
+juce::String deleteStatusText (const DeleteOutcome& outcome, const juce::String& deviceName);

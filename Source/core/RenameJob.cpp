@@ -56,7 +56,7 @@ RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
     return outcome;
 }
 
-juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::String& deviceName)
+juce::String deviceRenameStatusText (const RenameOutcome& outcome, const juce::String& deviceName)
 {
     if (outcome.nameWritten)
         return "Renamed slot " + juce::String (outcome.slot) + " to " + outcome.newName.trim();

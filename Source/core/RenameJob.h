@@ -39,4 +39,4 @@ SlotWrite renamePresetOnDevice (JobContext& context, int slot, const juce::Strin
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request);
 
 // The status line of a rename's completion: the kept name, or why it was rolled back.
-juce::String renameCompletionStatus (const RenameOutcome& outcome, const juce::String& deviceName);
+juce::String deviceRenameStatusText (const RenameOutcome& outcome, const juce::String& deviceName);

@@ -311,8 +311,8 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
     return Upload (context, request).run();
 }
 
-juce::String buildUploadStatusString (const juce::Array<int>& uploadedSlots, int total,
-                                      const juce::String& deviceName)
+juce::String uploadedAllStatusText (const juce::Array<int>& uploadedSlots, int total,
+                                    const juce::String& deviceName)
 {
     const auto n = uploadedSlots.size();
     const juce::String plural = n == 1 ? "" : "s";
@@ -322,7 +322,7 @@ juce::String buildUploadStatusString (const juce::Array<int>& uploadedSlots, int
            plural + " " + slotListText (uploadedSlots);
 }
 
-juce::String uploadCompletionStatus (const UploadOutcome& outcome, const juce::String& deviceName)
+juce::String uploadStatusText (const UploadOutcome& outcome, const juce::String& deviceName)
 {
     const auto n = juce::String (outcome.uploadedSlots.size());
     const auto ofTotal = n + " of " + juce::String (outcome.total);
@@ -336,7 +336,7 @@ juce::String uploadCompletionStatus (const UploadOutcome& outcome, const juce::S
         return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notes;
 
     if (outcome.uploadedSlots.size() == outcome.count)
-        return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);
+        return uploadedAllStatusText (outcome.uploadedSlots, outcome.total, deviceName);
 
     return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName +
            notKeptNote (outcome.notKept) + notes;

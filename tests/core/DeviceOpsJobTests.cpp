@@ -42,7 +42,7 @@ TEST (DeleteStatus, CompletionTextFollowsHowTheJobEnded)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expected);
-        EXPECT_EQ (deleteCompletionStatus (c.outcome, "Halvorn"), juce::String (c.expected));
+        EXPECT_EQ (deleteStatusText (c.outcome, "Halvorn"), juce::String (c.expected));
     }
 }
 
@@ -76,7 +76,7 @@ TEST (RenameStatus, KeptOrRolledBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expected);
-        EXPECT_EQ (renameCompletionStatus (c.outcome, "Halvorn"), juce::String (c.expected));
+        EXPECT_EQ (deviceRenameStatusText (c.outcome, "Halvorn"), juce::String (c.expected));
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F (DeleteJobTest, EmptiesExactlyTheGivenSlots)
     expectUnchangedBut (before, {3, 7});
     EXPECT_EQ (sink.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_TRUE (sink.written.empty() && sink.statuses.isEmpty());
-    EXPECT_EQ (deleteCompletionStatus (outcome, "Halvorn"), "Deleted 2 presets from Halvorn");
+    EXPECT_EQ (deleteStatusText (outcome, "Halvorn"), "Deleted 2 presets from Halvorn");
 }
 
 TEST_F (DeleteJobTest, ASlotTheDeviceDoesNotDeleteKeepsItsPreset)
@@ -182,7 +182,7 @@ TEST_F (DeleteJobTest, ASlotTheDeviceDoesNotDeleteKeepsItsPreset)
         EXPECT_EQ (instrument->getPreset (c.kept), before[static_cast<size_t> (c.kept - 1)]);
         expectUnchangedBut (before, {4, 6});
         EXPECT_EQ (sink.progress.back(), std::make_pair (3, 3)) << "a refused slot still counts as processed";
-        EXPECT_EQ (deleteCompletionStatus (outcome, "Halvorn"), "Deleted 2 of 3");
+        EXPECT_EQ (deleteStatusText (outcome, "Halvorn"), "Deleted 2 of 3");
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F (DeleteJobTest, AStopOrUnplugMidDeleteEndsTheJob)
         EXPECT_EQ (outcome.disconnected, c.unplug);
         expectUnchangedBut (before, {1, 2});
         EXPECT_EQ (instrument->countReceived (0x14), 3) << "nothing after the interrupted delete";
-        EXPECT_EQ (deleteCompletionStatus (outcome, "Halvorn"), juce::String (c.status));
+        EXPECT_EQ (deleteStatusText (outcome, "Halvorn"), juce::String (c.status));
     }
 }
 
@@ -288,7 +288,7 @@ TEST_F (RenameJobTest, OnlyTheNameChanges)
         EXPECT_EQ (*instrument->getPreset (12), withName (before, name));
         EXPECT_EQ (instrument->getSlotName (12), juce::String (name));
         EXPECT_EQ (instrument->getSlotCategory (12), category);
-        EXPECT_EQ (renameCompletionStatus (outcome, "Halvorn"), "Renamed slot 12 to " + juce::String (name));
+        EXPECT_EQ (deviceRenameStatusText (outcome, "Halvorn"), "Renamed slot 12 to " + juce::String (name));
     }
     EXPECT_EQ (*instrument->getPreset (11), neighbour);
     EXPECT_EQ (instrument->countRejected(), 0);
@@ -350,7 +350,7 @@ TEST_F (RenameJobTest, AFailedRenameLeavesThePresetAsItWas)
         EXPECT_EQ (outcome.oldName, "Old Name Of Twelve");
         EXPECT_EQ (outcome.startStableId, "id");
         EXPECT_EQ (*instrument->getPreset (12), before);
-        EXPECT_EQ (renameCompletionStatus (outcome, "Halvorn"), juce::String (c.status));
+        EXPECT_EQ (deviceRenameStatusText (outcome, "Halvorn"), juce::String (c.status));
     }
 }
 } // namespace

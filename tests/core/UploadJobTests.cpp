@@ -49,7 +49,7 @@ TEST (UploadStatus, ListsTheSlotsWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expected);
-        EXPECT_EQ (buildUploadStatusString (c.slots, c.total, "X"), juce::String (c.expected));
+        EXPECT_EQ (uploadedAllStatusText (c.slots, c.total, "X"), juce::String (c.expected));
     }
 }
 
@@ -84,7 +84,7 @@ TEST (UploadStatus, CompletionTextFollowsHowTheJobEnded)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expected);
-        EXPECT_EQ (uploadCompletionStatus (c.outcome, "Halvorn"), juce::String (c.expected));
+        EXPECT_EQ (uploadStatusText (c.outcome, "Halvorn"), juce::String (c.expected));
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F (UploadJobTest, EveryPresetWithASlotArrivesByteForByte)
     EXPECT_FALSE (outcome.stopped || outcome.disconnected || outcome.resumable);
     EXPECT_TRUE (outcome.remainingPresets.isEmpty() && outcome.remainingSlots.isEmpty());
     EXPECT_EQ (outcome.startStableId, device->getInfo().stableId);
-    EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"),
+    EXPECT_EQ (uploadStatusText (outcome, "Halvorn"),
                "Uploaded 4 presets to Halvorn (1 skipped): slots 7, 3, 200, 360");
 }
 
@@ -185,7 +185,7 @@ TEST_F (UploadJobTest, APresetTheDeviceRefusesLeavesItsSlotAsItWas)
     EXPECT_EQ (sink.progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ (outcome.uploadedSlots, slotList ({10, 12}));
     EXPECT_FALSE (outcome.stopped || outcome.resumable);
-    EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"), "Uploaded 2 of 3 presets to Halvorn");
+    EXPECT_EQ (uploadStatusText (outcome, "Halvorn"), "Uploaded 2 of 3 presets to Halvorn");
 }
 
 TEST_F (UploadJobTest, FilesThatMayNotBeSentAreSkippedAndNamed)
@@ -246,7 +246,7 @@ TEST_F (UploadJobTest, FilesThatMayNotBeSentAreSkippedAndNamed)
         EXPECT_EQ (*instrument->getPreset (22), last);
         EXPECT_EQ (outcome.uploadedSlots, slotList ({20, 22}));
         EXPECT_EQ (sink.written.size(), 2u);
-        EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"), "Uploaded 2 of 3 presets to Halvorn");
+        EXPECT_EQ (uploadStatusText (outcome, "Halvorn"), "Uploaded 2 of 3 presets to Halvorn");
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F (UploadJobTest, APresetWithAPartTooLongToSendIsSkippedWithItsReason)
                juce::StringArray ("Cannot use file: " + longFile.file.getFullPathName() + " - " + reason));
     EXPECT_EQ (outcome.uploadedSlots, slotList ({30, 32}));
     EXPECT_EQ (outcome.tooLong, 1);
-    EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"),
+    EXPECT_EQ (uploadStatusText (outcome, "Halvorn"),
                "Uploaded 2 of 3 presets to Halvorn - 1 preset not sent: " + reason);
 
     // The device itself never sends such a preset either, whoever hands it over.
@@ -395,7 +395,7 @@ TEST_F (UploadJobTest, AStopOrUnplugDuringTheThirdOfSixLeavesTheLastFour)
             EXPECT_EQ (outcome.remainingPresets[i].file, presets[i + 2].file);
         EXPECT_EQ (*instrument->getPreset (31), dumps[1]);
         EXPECT_FALSE (instrument->getPreset (40).has_value());
-        EXPECT_EQ (uploadCompletionStatus (outcome, "Halvorn"),
+        EXPECT_EQ (uploadStatusText (outcome, "Halvorn"),
                    c.unplug ? "Upload stopped - Halvorn disconnected (uploaded 2 of 6)"
                             : "Upload stopped - uploaded 2 of 6");
     }

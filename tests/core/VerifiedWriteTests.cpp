@@ -90,7 +90,7 @@ TEST_F (VerifiedWriteTest, AWriteCountsOnlyWhenTheInstrumentShowsIt)
 
         const auto stored = upload (preset, 12, c.verify);
         EXPECT_EQ (stored.uploadedSlots.contains (12), c.counted);
-        EXPECT_EQ (uploadCompletionStatus (stored, "Halvorn"), juce::String (c.uploadStatus));
+        EXPECT_EQ (uploadStatusText (stored, "Halvorn"), juce::String (c.uploadStatus));
         EXPECT_EQ (instrument->countReceived (0x12) > 0, c.verify) << "read back only when verifying";
         EXPECT_EQ (sink.written.empty(), !c.counted) << "shown only when counted";
         sink.written.clear();
@@ -98,7 +98,7 @@ TEST_F (VerifiedWriteTest, AWriteCountsOnlyWhenTheInstrumentShowsIt)
         instrument->setPresetParts (12, original);
         const auto deleted = remove (12, c.verify);
         EXPECT_EQ (deleted.deletedSlots.contains (12), c.counted);
-        EXPECT_EQ (deleteCompletionStatus (deleted, "Halvorn"), juce::String (c.deleteStatus));
+        EXPECT_EQ (deleteStatusText (deleted, "Halvorn"), juce::String (c.deleteStatus));
     }
 }
 
