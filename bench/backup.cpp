@@ -5,7 +5,7 @@
 // The files go to the system's temporary folder, or to $TESSARY_BENCH_DIR (e.g. /dev/shm to leave
 // the disk's sync cost out).
 #include "core/BackupJob.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/SafeFileWrite.h"
 #include "sim/VirtualMidiPorts.h"
 

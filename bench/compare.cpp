@@ -4,7 +4,7 @@
 // against the 10,000 keys, each slot keyed first, must take under 5 ms.
 #include "../tests/core/DumpFixtures.h"
 
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/PresetFiles.h"
 #include "core/SoundIdentity.h"
 

@@ -9,7 +9,7 @@
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/DownloadJob.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/PresetFiles.h"
 

@@ -3,8 +3,8 @@
 // than the reads it cannot avoid. Limit: 1.5 times the raw read, warm cache.
 #include "../tests/core/DumpFixtures.h"
 
-#include "core/DelvaDevice.h"
-#include "core/HalvornDevice.h"
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
 #include "core/PresetFiles.h"
 
 #include "sim/SimulatedModel.h"

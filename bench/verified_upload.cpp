@@ -6,7 +6,7 @@
 #include "AppDriver.h"
 #include "QuietSink.h"
 
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/UploadJob.h"
 #include "sim/VirtualMidiPorts.h"

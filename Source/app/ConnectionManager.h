@@ -2,7 +2,7 @@
 
 #include "ConnectionView.h"
 #include "Shell.h"
-#include "core/HalvornDevice.h"
+#include "core/MidiDevice.h"
 
 #include <functional>
 #include <memory>

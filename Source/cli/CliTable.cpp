@@ -1,6 +1,7 @@
 #include "CliTable.h"
 
 #include "ExitCodes.h"
+#include "core/DeviceCatalog.h"
 
 #include <algorithm>
 
@@ -36,8 +37,18 @@ const std::vector<CommandEntry>& commands()
     return table;
 }
 
+juce::String modelNames (const juce::String& separator)
+{
+    juce::StringArray names;
+    for (const auto& model : DeviceCatalog::getModels())
+        names.add (model.info.name);
+    return names.joinIntoString (separator);
+}
+
 const std::vector<OptionEntry>& options()
 {
+    static const juce::String modelChoices = modelNames ("|");
+
     static const std::vector<OptionEntry> table{
         {"--device",
          "NAME|ID",
@@ -46,7 +57,7 @@ const std::vector<OptionEntry>& options()
          "present",
          true},
         {"--model",
-         "Halvorn|Delva",
+         modelChoices.toRawUTF8(),
          {Command::history},
          "history: only the changes made to instruments of this model",
          true},

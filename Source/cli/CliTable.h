@@ -41,6 +41,8 @@ extern const char* const streamsNote;
 // The commands a user types, in the order they are shown ("help" is not among them).
 const std::vector<CommandEntry>& commands();
 const std::vector<OptionEntry>& options();
+// The supported models' names in catalogue order, "Halvorn|Delva" for "|".
+juce::String modelNames (const juce::String& separator);
 const std::vector<ExitEntry>& exitStatuses();
 
 const OptionEntry* findOption (const juce::String& name);

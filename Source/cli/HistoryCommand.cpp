@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 #include "CliDevices.h"
 #include "CliOutput.h"
+#include "CliTable.h"
 #include "core/DeviceCatalog.h"
 #include "core/DeviceHistory.h"
 #include "core/HistorySave.h"
@@ -124,7 +125,8 @@ int runHistory (const CliOptions& options, const CliStreams& streams)
         model = modelNamed (options.model);
         if (!model.has_value())
         {
-            printError (streams.err, "unknown model '" + options.model + "' - Halvorn or Delva");
+            printError (streams.err,
+                        "unknown model '" + options.model + "' - " + CliTable::modelNames (" or "));
             return exitBadArguments;
         }
     }

@@ -1,7 +1,7 @@
 #include "DeviceCatalog.h"
 
-#include "DelvaDevice.h"
-#include "HalvornDevice.h"
+#include "DelvaModel.h"
+#include "HalvornModel.h"
 
 std::vector<DeviceModel> DeviceCatalog::getModels()
 {

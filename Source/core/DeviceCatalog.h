@@ -6,6 +6,7 @@
 
 struct DeviceCatalog
 {
-    // The supported models, Halvorn first: the order of listing, auto-connecting and probing.
+    // The one list of the supported models, Halvorn first: the order of listing, auto-connecting
+    // and probing.
     static std::vector<DeviceModel> getModels();
 };

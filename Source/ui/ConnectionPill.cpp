@@ -18,19 +18,14 @@ juce::Font detailFont()
     return Theme::uiFont (9.5f, Theme::Weight::regular);
 }
 
-juce::Image pictureFor (int pictureNumber)
+// An unknown name gives no picture rather than a wrong one.
+juce::Image pictureNamed (const juce::String& resourceName)
 {
-    switch (pictureNumber)
-    {
-        case 1:
-            return juce::ImageCache::getFromMemory (BinaryData::halvorndevice_png,
-                                                    BinaryData::halvorndevice_pngSize);
-        case 2:
-            return juce::ImageCache::getFromMemory (BinaryData::delvadevice_png,
-                                                    BinaryData::delvadevice_pngSize);
-        default:
-            return {};
-    }
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+    if (data == nullptr)
+        return {};
+    return juce::ImageCache::getFromMemory (data, size);
 }
 } // namespace
 
@@ -69,10 +64,10 @@ void ConnectionPill::setDevice (const DeviceInfo& description)
         changed = true;
     }
 
-    if (description.picture != pictureNumber)
+    if (description.picture != pictureName)
     {
-        pictureNumber = description.picture;
-        pictureImage = pictureFor (pictureNumber);
+        pictureName = description.picture;
+        pictureImage = pictureNamed (pictureName);
         changed = true;
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Palette.h"
+#include "Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Fonts, the accent colour and small styling helpers shared by every widget. The colours
-// themselves are in core/Palette.h.
+// themselves are in Palette.h.
 namespace Theme
 {
 // The program's own colour identifier: the current accent, stored in the look-and-feel and

@@ -4,9 +4,9 @@
 
 #include "app/AppCommands.h"
 #include "app/PluginProcessor.h"
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/DeviceChangeRecorder.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // manager) and exporting library presets as one bank file, as a user does it.
 #include "LibraryTestSupport.h"
 
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/PresetImport.h"
 
 namespace

@@ -3,7 +3,7 @@
 // An editor showing a library folder of preset files, and what the library file tests check.
 #include "AppTestSupport.h"
 #include "core/DumpFixtures.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "support/AppPrivateTrash.h"
 #include "support/EditorHarness.h"
 

@@ -1,7 +1,7 @@
 // A job run from the command line notices an instrument that went away, as the window does.
 #include "cli/CliJob.h"
 #include "core/BackupJob.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/TempFolder.h"
 #include "sim/VirtualMidiPorts.h"
 

@@ -3,8 +3,8 @@
 #include "TempFolder.h"
 
 #include "core/BankExport.h"
-#include "core/DelvaDevice.h"
-#include "core/HalvornDevice.h"
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 
 #include <gtest/gtest.h>

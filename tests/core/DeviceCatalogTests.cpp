@@ -1,6 +1,6 @@
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/DeviceCatalog.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/TessaryData.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ TEST (DeviceCatalog, ListsHalvornThenDelvaWithTheirWireIdentifiers)
 
     EXPECT_EQ (models[0].info.name, "Halvorn");
     EXPECT_EQ (models[0].info.modelId, 0x2f);
-    EXPECT_EQ (models[0].info.picture, 1);
+    EXPECT_EQ (models[0].info.picture, "halvorndevice_png");
     EXPECT_EQ (models[1].info.name, "Delva");
     EXPECT_EQ (models[1].info.modelId, 0x30);
-    EXPECT_EQ (models[1].info.picture, 2);
+    EXPECT_EQ (models[1].info.picture, "delvadevice_png");
 
     for (const auto& model : models)
     {
@@ -25,12 +25,13 @@ TEST (DeviceCatalog, ListsHalvornThenDelvaWithTheirWireIdentifiers)
         EXPECT_EQ (model.info.numSlots, 360);
         EXPECT_EQ (model.info.nameLength, 24);
         EXPECT_EQ (model.info.nameOffset, 10);
-        EXPECT_EQ (model.info.categoryNames, HalvornDevice::categoryNames);
+        EXPECT_EQ (model.info.categoryNames, HalvornData::getCategoryNames());
         EXPECT_TRUE (model.info.outputId.isEmpty() && model.info.inputId.isEmpty() &&
                      model.info.stableId.isEmpty());
         EXPECT_NE (model.create, nullptr);
     }
-    EXPECT_NE (models[0].info.accent, models[1].info.accent);
+    EXPECT_EQ (models[0].info.accent, juce::Colour (0xff0089b6));
+    EXPECT_EQ (models[1].info.accent, juce::Colour (0xff998a78));
 }
 
 TEST (DeviceCatalog, ReturnsFreshCopiesEveryTime)
@@ -56,7 +57,7 @@ TEST (DeviceCatalog, CategoryNamesAreInWireOrder)
                                      "Atmo",          "Vocal", "Noise",   "FX",         "Arp",  "Sequence",
                                      "Chord"};
 
-    EXPECT_EQ (HalvornDevice::categoryNames, expected);
+    EXPECT_EQ (HalvornData::getCategoryNames(), expected);
     for (const auto& model : DeviceCatalog::getModels())
         EXPECT_EQ (model.info.categoryNames, expected) << model.info.name;
 }

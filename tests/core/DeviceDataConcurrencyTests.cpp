@@ -1,5 +1,5 @@
 #include "core/DeviceData.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/TessaryData.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/DeviceHistory.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/HistorySave.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "DumpFixtures.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/TransferJob.h"
 #include "sim/VirtualMidiPorts.h"
 

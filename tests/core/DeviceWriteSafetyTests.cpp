@@ -6,7 +6,7 @@
 #include "DownloadTestSupport.h"
 #include "FileSizeLimit.h"
 #include "core/DeleteJob.h"
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/MidiSysex.h"
 #include "core/PresetContent.h"
 #include "core/RenameJob.h"

@@ -7,7 +7,7 @@
 #include "WaitFor.h"
 
 #include "core/DownloadJob.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The device connection against a simulated instrument, with real threads and real timeouts.
 #include "WaitFor.h"
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/DeviceCatalog.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/PortDiscovery.h"
 #include "sim/DemoInstruments.h"

@@ -1,6 +1,6 @@
 // The MIDI log: what it keeps, how it reads, and what the device layer records into it.
 #include "WaitFor.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiLog.h"
 #include "core/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"

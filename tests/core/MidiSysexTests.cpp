@@ -1,7 +1,7 @@
 #include "DumpFixtures.h"
 
-#include "core/DelvaDevice.h"
-#include "core/HalvornDevice.h"
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DumpFixtures.h"
 
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/PresetContent.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "DumpFixtures.h"
 #include "TempFolder.h"
 
-#include "core/DelvaDevice.h"
-#include "core/HalvornDevice.h"
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/PresetFiles.h"
 

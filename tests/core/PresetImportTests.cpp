@@ -2,9 +2,9 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/FolderFiles.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/PresetImport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "TempFolder.h"
 
 #include "core/FolderFiles.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/PresetFiles.h"
 #include "core/PresetRename.h"

@@ -2,7 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/PresetSaveAs.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // an answer are still arriving.
 #include "DeviceOpsTestSupport.h"
 #include "WaitFor.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 

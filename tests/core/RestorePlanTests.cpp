@@ -2,7 +2,7 @@
 #include "TempFolder.h"
 
 #include "core/DeviceCatalog.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/RestorePlan.h"
 #include "core/SafeFileWrite.h"
 #include "sim/SimulatedModel.h"

@@ -2,7 +2,7 @@
 #include "TempFolder.h"
 
 #include "DumpFixtures.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 #include "core/PresetFiles.h"
 #include "core/SafeFileWrite.h"

@@ -2,7 +2,7 @@
 #include "TempFolder.h"
 
 #include "core/DeviceCatalog.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/SnapshotStore.h"
 #include "sim/SimulatedModel.h"
 

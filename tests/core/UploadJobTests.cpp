@@ -1,7 +1,7 @@
 // The upload job against a simulated instrument: what reaches the slots, byte for byte, and
 // what the window is told.
 #include "DeviceOpsTestSupport.h"
-#include "core/DelvaDevice.h"
+#include "core/DelvaModel.h"
 #include "core/MidiSysex.h"
 #include "core/UploadJob.h"
 

@@ -94,6 +94,39 @@ TEST (ConnectionPill, ShowsTheCurrentModelsPictureEvenWhileDisconnected)
     EXPECT_TRUE (samePixels (WidgetTest::render (pill), halvornAway, pill.getLocalBounds()));
 }
 
+TEST (ConnectionPill, EveryModelsPictureIsAmongTheResources)
+{
+    const juce::Rectangle<int> pictureArea (9, 5, 58, 34);
+    ConnectionPill none;
+    const auto empty = WidgetTest::render (none);
+
+    for (const auto& m : DeviceCatalog::getModels())
+    {
+        ConnectionPill pill;
+        pill.setDevice (m.info);
+        pill.setState (DeviceState::connected);
+        EXPECT_FALSE (samePixels (WidgetTest::render (pill), empty, pictureArea)) << m.info.name;
+    }
+}
+
+TEST (ConnectionPill, DrawsNoPictureForANameNoResourceHas)
+{
+    const juce::Rectangle<int> pictureArea (9, 5, 58, 34);
+    auto unknown = model ("Halvorn");
+    unknown.picture = "nosuchdevice_png";
+    ConnectionPill none;
+    const auto empty = WidgetTest::render (none);
+
+    // A known picture is dropped, not kept, when the description names an unknown one.
+    ConnectionPill pill;
+    pill.setDevice (model ("Halvorn"));
+    pill.setState (DeviceState::connected);
+    const auto known = WidgetTest::render (pill);
+    ASSERT_FALSE (samePixels (known, empty, pictureArea));
+    pill.setDevice (unknown);
+    EXPECT_TRUE (samePixels (WidgetTest::render (pill), empty, pictureArea));
+}
+
 TEST (CapacityMeter, TotalIsNeverBelowOne)
 {
     struct Case

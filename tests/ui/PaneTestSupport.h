@@ -2,8 +2,8 @@
 
 #include "WidgetTestSupport.h"
 
-#include "core/DelvaDevice.h"
-#include "core/HalvornDevice.h"
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
 #include "ui/PresetPane.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include "SnapshotRegistry.h"
 
 #include "app/HistoryWindow.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "sim/SimulatedModel.h"
 
 namespace

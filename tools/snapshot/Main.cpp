@@ -10,6 +10,7 @@
 // (xvfb-run -a snapshot ...).
 
 #include "SnapshotRegistry.h"
+#include "core/DeviceCatalog.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "ui/TessaryLookAndFeel.h"
@@ -27,6 +28,15 @@ struct Options
     bool list = false;
     juce::String allFolder;
 };
+
+// The accent of the model named in lower case ("halvorn").
+std::optional<juce::Colour> modelAccent (const juce::String& name)
+{
+    for (const auto& model : DeviceCatalog::getModels())
+        if (model.info.name.toLowerCase() == name)
+            return model.info.accent;
+    return std::nullopt;
+}
 
 std::optional<Options> parse (const juce::StringArray& args)
 {
@@ -53,13 +63,10 @@ std::optional<Options> parse (const juce::StringArray& args)
         }
         else if (arg == "--accent" && hasValue)
         {
-            const auto name = args[++i];
-            if (name == "halvorn")
-                options.accent = Theme::halvornAccent;
-            else if (name == "delva")
-                options.accent = Theme::delvaAccent;
-            else
+            const auto accent = modelAccent (args[++i]);
+            if (!accent.has_value())
                 return std::nullopt;
+            options.accent = *accent;
         }
         else if (arg.startsWith ("--"))
         {
@@ -189,10 +196,15 @@ void printList (const SnapshotRegistry& registry)
 
 void printUsage()
 {
+    juce::StringArray models;
+    for (const auto& model : DeviceCatalog::getModels())
+        models.add (model.info.name.toLowerCase());
+    const auto accents = models.joinIntoString ("|");
+
     std::cerr << "usage: snapshot <subject> <state> <width>x<height>|auto <out.png> [--scale N] [--accent "
-                 "halvorn|delva]\n"
-                 "       snapshot --all <folder> [--scale N] [--accent halvorn|delva]\n"
-                 "       snapshot --list\n";
+              << accents << "]\n"
+              << "       snapshot --all <folder> [--scale N] [--accent " << accents << "]\n"
+              << "       snapshot --list\n";
 }
 
 int run (const juce::StringArray& args)

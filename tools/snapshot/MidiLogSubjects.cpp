@@ -3,7 +3,7 @@
 #include "SnapshotRegistry.h"
 
 #include "app/MidiLogWindow.h"
-#include "core/HalvornDevice.h"
+#include "core/HalvornModel.h"
 #include "core/MidiSysex.h"
 
 #include <tuple>

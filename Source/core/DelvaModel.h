@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceRecords.h"
+#include "MidiDevice.h"
 
-// The Delva's model description.
+// The Delva: what tells it apart from the other models, and what drives it.
 struct DelvaData
 {
     static const DeviceInfo& getDeviceInfo();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/DelvaModel.h"
+#include "core/HalvornModel.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-// The program's colours. They live in the GUI-free core because the device descriptions carry
-// their model's accent; the fonts and styling functions of the theme are in ui/Theme.h.
+// The program's colours; the fonts and styling functions of the theme are in Theme.h. Each
+// model's accent is part of its description.
 namespace Theme
 {
 inline const juce::Colour bg{0xff0b0c0e};
@@ -13,8 +16,8 @@ inline const juce::Colour topbar{0xff272b32};
 inline const juce::Colour text{0xffe8e9ec};
 inline const juce::Colour dim{0xffc6cad1};
 inline const juce::Colour faint{0xff9aa0aa};
-inline const juce::Colour halvornAccent{0xff0089b6};
-inline const juce::Colour delvaAccent{0xff998a78};
+inline const juce::Colour halvornAccent = HalvornData::getDeviceInfo().accent;
+inline const juce::Colour delvaAccent = DelvaData::getDeviceInfo().accent;
 inline const juce::Colour warn{0xffe8a437};
 inline const juce::Colour line = juce::Colours::white.withAlpha (0.07f);
 inline const juce::Colour line2 = juce::Colours::white.withAlpha (0.13f);

@@ -1,4 +1,4 @@
-#include "HalvornDevice.h"
+#include "SysexDevice.h"
 
 #include "TessaryData.h"
 
@@ -15,17 +15,17 @@ juce::String textUntilZero (const unsigned char* bytes, int maxLength)
 }
 } // namespace
 
-HalvornDevice::HalvornDevice (const DeviceInfo& infoToUse)
+SysexDevice::SysexDevice (const DeviceInfo& infoToUse)
     : MidiDevice (infoToUse)
 {
 }
 
-HalvornDevice::~HalvornDevice()
+SysexDevice::~SysexDevice()
 {
     shutDown();
 }
 
-void HalvornDevice::handleMessage (unsigned char command, const unsigned char* bytes, int size)
+void SysexDevice::handleMessage (unsigned char command, const unsigned char* bytes, int size)
 {
     switch (command)
     {
@@ -44,7 +44,7 @@ void HalvornDevice::handleMessage (unsigned char command, const unsigned char* b
     }
 }
 
-void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
+void SysexDevice::parseNamesDump (const unsigned char* bytes, int size)
 {
     constexpr int recordSize = 32;
     if (size < 12)
@@ -88,7 +88,7 @@ void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
     }
 }
 
-void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
+void SysexDevice::parseFirmwareDump (const unsigned char* bytes, int size)
 {
     if (size < 18)
         return;
