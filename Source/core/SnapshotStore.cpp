@@ -717,6 +717,38 @@ bool SnapshotStore::hasDamagedRecord (const juce::File& folder)
     return folder.getChildFile (recordName).existsAsFile() && !readChange (folder).has_value();
 }
 
+namespace
+{
+// What pruning needs of a change: its order and whether it holds anything, read from the record's
+// outer element and text without building the whole record (a change of 360 slots is large, and a
+// job prunes at every end). Nothing when the record is missing or does not end whole.
+std::optional<SnapshotStore::Change> readChangeOutline (const juce::File& folder)
+{
+    const auto record = folder.getChildFile (recordName);
+    if (!record.existsAsFile() || record.getSize() > 1024 * 1024)
+        return std::nullopt;
+    const auto text = record.loadFileAsString();
+    const auto end = text.trimEnd();
+    const auto hasSlots = text.contains ("<Slot ");
+    if (!(end.endsWith ("</TessaryChange>") || (!hasSlots && end.endsWith ("/>"))))
+        return std::nullopt;
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement (true);
+    if (root == nullptr || !root->hasTagName ("TessaryChange"))
+        return std::nullopt;
+
+    SnapshotStore::Change change;
+    change.folder = folder;
+    change.when = juce::Time::fromISO8601 (root->getStringAttribute ("when"));
+    change.sequence = root->getStringAttribute ("sequence").getLargeIntValue();
+    change.undoneSlots = std::max (0, root->getIntAttribute ("undone"));
+    if (hasSlots)
+        change.slots.emplace_back(); // stands for "holds slots": pruning never looks inside
+    return change;
+}
+} // namespace
+
 void SnapshotStore::prune (int keep) const
 {
     std::vector<Change> changes;
@@ -724,7 +756,9 @@ void SnapshotStore::prune (int keep) const
     for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
     {
         FolderFiles::removeStaleTemporaryFiles (folder);
-        auto change = readChange (folder);
+        auto change = readChangeOutline (folder);
+        if (!change.has_value())
+            change = readChange (folder);
         if (change.has_value() && (!change->slots.empty() || change->undoneSlots > 0))
             changes.push_back (std::move (*change));
         else if (change.has_value() || folder.getNumberOfChildFiles (juce::File::findFiles) == 0)
@@ -734,6 +768,8 @@ void SnapshotStore::prune (int keep) const
     if (keep <= 0)
         return;
     std::sort (changes.begin(), changes.end(), isNewer);
+    // Only a record that reads whole goes: a damaged one is left alone, as above.
     for (size_t i = static_cast<size_t> (keep); i < changes.size(); ++i)
-        changes[i].folder.deleteRecursively();
+        if (readChange (changes[i].folder).has_value())
+            changes[i].folder.deleteRecursively();
 }

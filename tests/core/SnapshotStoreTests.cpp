@@ -89,19 +89,29 @@ TEST (SnapshotStore, ChangesAreListedNewestFirstAndPrunedOldestFirst)
         made.push_back (change->folder);
     }
     auto empty = store.beginChange ("Upload", halvorn()); // begun, nothing kept
+    auto emptied = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (store.keepPreset (*emptied, 7, "Gone", presetMessages (2), wrote ("A")));
+    ASSERT_TRUE (store.forgetSlot (*emptied, 7)); // its record stays, without slots
 
     auto changes = store.listChanges();
     ASSERT_EQ (changes.size(), 53u);
     EXPECT_EQ (changes.front().folder, made.back());
+
+    // The oldest record cut short: it cannot be read, so it is left alone and not counted.
+    const auto damaged = made[0].getChildFile ("change.xml");
+    const auto text = damaged.loadFileAsString();
+    ASSERT_TRUE (damaged.replaceWithText (text.substring (0, text.length() / 2)));
 
     store.prune();
     changes = store.listChanges();
     ASSERT_EQ (changes.size(), static_cast<size_t> (SnapshotStore::maxChanges));
     EXPECT_EQ (changes.front().folder, made.back());
     EXPECT_EQ (changes.back().folder, made[3]);
-    for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE (made[0].exists()) << "a damaged record is left alone";
+    for (int i = 1; i < 3; ++i)
         EXPECT_FALSE (made[static_cast<size_t> (i)].exists()) << "oldest removed";
     EXPECT_FALSE (empty->folder.exists()) << "a change that kept nothing goes";
+    EXPECT_FALSE (emptied->folder.exists()) << "so does one whose slots were all given up";
 
     EXPECT_TRUE (store.removeChange (changes.front()));
     EXPECT_EQ (store.latestChange()->folder, made[made.size() - 2]);
