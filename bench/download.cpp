@@ -6,6 +6,7 @@
 // (limit one 16 ms frame), whether the per-preset row update reads the folder again, and the whole
 // time at 5 ms per answer against the instrument's own (limit 5 % more).
 #include "AppDriver.h"
+#include "FigureReporter.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/DownloadJob.h"
@@ -427,28 +428,6 @@ void BM_DownloadAtLatency (benchmark::State& state)
 BENCHMARK (BM_DownloadAgainstDevice)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (BM_RowUpdateAgainstScan)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);
 BENCHMARK (BM_DownloadAtLatency)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
-
-// Console output as usual, and the counters of each benchmark for the figures at the end.
-class FigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    FigureReporter()
-        : ConsoleReporter (::isatty (STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred)
-                for (const auto& [name, counter] : run.counters)
-                    figures[run.run_name.function_name][name] = counter.value;
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, std::map<std::string, double>> figures;
-};
 
 const char* verdict (double ratio)
 {

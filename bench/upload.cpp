@@ -6,6 +6,7 @@
 // without keeping what it replaces, at no latency (limit 3 times) and at 5 ms per answer (limit 1.3
 // times): keeping costs one download per overwritten slot and the disk.
 #include "AppDriver.h"
+#include "FigureReporter.h"
 #include "QuietSink.h"
 #include "ui/WindowManagerAtoms.h"
 
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "QuietSink.h"
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -367,28 +367,6 @@ void BM_SnapshotsAgainstNone (benchmark::State& state)
 BENCHMARK (BM_UploadAgainstDevice)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
 BENCHMARK (BM_SnapshotsAgainstNone)->Arg (0)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (6);
 BENCHMARK (BM_SnapshotsAgainstNone)->Arg (5)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
-
-// Console output as usual, and the counters of each benchmark for the figures at the end.
-class FigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    FigureReporter()
-        : ConsoleReporter (::isatty (STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred)
-                for (const auto& [name, counter] : run.counters)
-                    figures[run.run_name.function_name][name] = counter.value;
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, std::map<std::string, double>> figures;
-};
 
 void printFigures (std::map<std::string, std::map<std::string, double>>& figures)
 {

@@ -6,6 +6,7 @@
 // Each iteration runs every operation once; the figures are medians over iterations of each
 // iteration's longest stretch, with the longest of all beside them.
 #include "AppDriver.h"
+#include "FigureReporter.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/MidiSysex.h"
@@ -291,28 +292,6 @@ void BM_WindowStretches (benchmark::State& state)
 }
 
 BENCHMARK (BM_WindowStretches)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
-
-// Console output as usual, and the counters of each benchmark for the figures at the end.
-class FigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    FigureReporter()
-        : ConsoleReporter (::isatty (STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
-    {
-    }
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred)
-                for (const auto& [name, counter] : run.counters)
-                    figures[run.run_name.function_name][name] = counter.value;
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, std::map<std::string, double>> figures;
-};
 
 const char* verdict (double ms)
 {
