@@ -649,18 +649,21 @@ std::vector<unsigned char> SnapshotStore::readPreset (const Change& change, cons
     if (slot.wasEmpty || slot.previousFile.isEmpty())
         return {};
 
+    const auto copyFile = FolderFiles::childFile (change.folder, slot.previousFile);
     std::vector<unsigned char> copy;
-    const auto copyRead =
-        FolderFiles::readFileUpTo (FolderFiles::childFile (change.folder, slot.previousFile),
-                                   FolderFiles::maxPresetFileSize, copy) == FolderFiles::ReadResult::ok;
+    const auto readCopy = [&]
+    {
+        return FolderFiles::readFileUpTo (copyFile, FolderFiles::maxPresetFileSize, copy) ==
+               FolderFiles::ReadResult::ok;
+    };
     if (slot.packFile.isEmpty())
-        return copyRead ? copy : std::vector<unsigned char>();
+        return readCopy() ? copy : std::vector<unsigned char>();
 
     // The pack is what was synced; the copy serves only while it holds the very same preset.
     const auto packed = readFromPack (change, slot);
-    if (!packed.empty() && ((copyRead && copy == packed) || holdsKeptPreset (packed, slot)))
+    if (!packed.empty() && holdsKeptPreset (packed, slot))
         return packed;
-    if (copyRead && holdsKeptPreset (copy, slot))
+    if (readCopy() && ((!packed.empty() && copy == packed) || holdsKeptPreset (copy, slot)))
         return copy;
     return {};
 }
