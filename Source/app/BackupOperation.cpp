@@ -58,9 +58,12 @@ void BackupOperation::doBackUpDevice()
 
 void BackupOperation::run (const BackupRequest& request)
 {
-    running = transfers.startTransfer<BackupRequest, BackupOutcome> (
-        &runBackupJob, request, [this] (const BackupOutcome& outcome) { completed (outcome); });
-    if (!running)
+    TransferEvents events;
+    events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
+    const auto started = transfers.startTransfer<BackupRequest, BackupOutcome> (
+        &runBackupJob, request, std::move (events),
+        [this] (const BackupOutcome& outcome, const TransferEnd& end) { completed (outcome, end); });
+    if (!started)
         removeIfEmpty (request.folder);
     shell.updateActionStates();
 }
@@ -71,23 +74,11 @@ void BackupOperation::presetSaved (const juce::String& name)
     shell.setStatus ("Backed up " + name);
 }
 
-void BackupOperation::completed (const BackupOutcome& outcome)
+void BackupOperation::completed (const BackupOutcome& outcome, const TransferEnd& end)
 {
-    running = false;
-    const auto& current = connection.getCurrentDevice();
     const auto& rest = outcome.rest;
-    auto resume = [this, rest] { run (rest); };
-
-    if (outcome.stopped && rest.startStableId != current.stableId)
-    {
-        // Stopped because the user switched instruments: kept for when that one returns.
-        transfers.prepareResume ("Backup", outcome.remaining(), resume);
-        transfers.setResumeDeviceId (rest.startStableId);
+    if (!transfers.settle ("Backup", end, [this, rest] { run (rest); }))
         return;
-    }
-
-    if (outcome.resumable())
-        transfers.prepareResume ("Backup", outcome.remaining(), resume);
 
     if (outcome.saved > 0 || outcome.resumable())
         showFolder (rest.folder);

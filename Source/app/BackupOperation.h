@@ -26,15 +26,12 @@ public:
     void doBackUpDevice();
     void run (const BackupRequest& request);
 
-    // True from the start of a run until its completion: the saved presets it posts are its own.
-    bool isRunning() const { return running; }
-    void presetSaved (const juce::String& name);
-
     // "Halvorn 2026-12-12 14-03": the folder name of a backup started at `when`.
     static juce::String folderNameFor (const juce::String& deviceName, juce::Time when);
 
 private:
-    void completed (const BackupOutcome& outcome);
+    void presetSaved (const juce::String& name);
+    void completed (const BackupOutcome& outcome, const TransferEnd& end);
     void showFolder (const juce::File& folder);
     static void removeIfEmpty (const juce::File& folder);
 
@@ -44,7 +41,6 @@ private:
     LibraryController& library;
     PresetPane& libraryPane;
     Clock now;
-    bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE (BackupOperation)
 };

@@ -95,33 +95,25 @@ void CompareOperation::askAndRun()
 void CompareOperation::run (const CompareRequest& request)
 {
     if (transfers.startTransfer<CompareRequest, CompareOutcome> (
-            &runCompareJob, request, [this] (const CompareOutcome& outcome) { completed (outcome); }))
+            &runCompareJob, request, {},
+            [this] (const CompareOutcome& outcome, const TransferEnd& end) { completed (outcome, end); }))
         shell.setStatus ("Comparing " + request.deviceName + " with the library...");
     shell.updateActionStates();
 }
 
-void CompareOperation::completed (const CompareOutcome& outcome)
+void CompareOperation::completed (const CompareOutcome& outcome, const TransferEnd& end)
 {
-    const auto& current = connection.getCurrentDevice();
     const auto rest = outcome.rest;
-    auto resume = [this, rest] { run (rest); };
-
-    if (outcome.stopped && rest.startStableId != current.stableId)
-    {
-        // Stopped because the user switched instruments: kept for when that one returns.
-        transfers.prepareResume ("Compare", outcome.remaining(), resume);
-        transfers.setResumeDeviceId (rest.startStableId);
+    if (!transfers.settle ("Compare", end, [this, rest] { run (rest); }))
         return;
-    }
 
-    if (outcome.resumable())
-        transfers.prepareResume ("Compare", outcome.remaining(), resume);
     // After Stop, the command goes on from here instead of reading everything again.
     stoppedRest.reset();
     if (outcome.stopped && outcome.remaining() > 0)
         stoppedRest = rest;
 
-    if (rest.startStableId == current.stableId)
+    const auto& current = connection.getCurrentDevice();
+    if (end.deviceId == current.stableId)
     {
         marks.setCompared (current, outcome);
         showMarks();

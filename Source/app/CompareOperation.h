@@ -45,7 +45,7 @@ public:
 
 private:
     void askAndRun();
-    void completed (const CompareOutcome& outcome);
+    void completed (const CompareOutcome& outcome, const TransferEnd& end);
     void showMarks();
     bool marksAreOf (const juce::String& stableId);
     juce::String notSavedNote (const juce::Array<int>& slots) const;

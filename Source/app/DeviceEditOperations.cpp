@@ -61,26 +61,27 @@ void DeviceEditOperations::startDeleteTransfer (const juce::Array<int>& slots)
     // When the instrument cannot be reached, its status line stays: nothing is being deleted.
     DeleteRequest request{slots, snapshotTargetFor (startId)};
     DeleteOutcome (*job) (JobContext&, const DeleteRequest&) = &runDeleteJob;
-    if (transfers.startTransfer<DeleteRequest, DeleteOutcome> (job, std::move (request),
-                                                               [this, startId] (const DeleteOutcome& outcome)
-                                                               { deleteCompleted (outcome, startId); }))
+    if (transfers.startTransfer<DeleteRequest, DeleteOutcome> (
+            job, std::move (request), {},
+            [this] (const DeleteOutcome& outcome, const TransferEnd& end)
+            { deleteCompleted (outcome, end); }))
         shell.setStatus ("Deleting " + countOfPresets (slots.size()) + "...");
     shell.updateActionStates();
 }
 
-void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const juce::String& startStableId)
+void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const TransferEnd& end)
 {
     // The slots belong to the instrument the delete ran on; another one's list stays as it is.
-    if (startStableId != connection.getCurrentDevice().stableId)
+    if (end.deviceId != connection.getCurrentDevice().stableId)
         return;
 
     connection.getDevice().getData().clearSlots (outcome.deletedSlots);
     if (writeHooks.emptied)
-        writeHooks.emptied (startStableId, outcome.deletedSlots);
+        writeHooks.emptied (end.deviceId, outcome.deletedSlots);
     showSlotList();
     panes.device.clearSelection();
     panes.library.clearSelection();
-    shell.setStatus (deleteStatusText (outcome, connection.getCurrentDevice().name));
+    shell.setStatus (deleteStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }
 
@@ -140,9 +141,10 @@ void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& ne
     request.startStableId = connection.getCurrentDevice().stableId;
     request.snapshots = snapshotTargetFor (request.startStableId);
 
-    if (transfers.startTransfer<RenameRequest, RenameOutcome> (&runRenameJob, std::move (request),
-                                                               [this] (const RenameOutcome& outcome)
-                                                               { renameCompleted (outcome); }))
+    if (transfers.startTransfer<RenameRequest, RenameOutcome> (
+            &runRenameJob, std::move (request), {},
+            [this] (const RenameOutcome& outcome, const TransferEnd& end)
+            { renameCompleted (outcome, end); }))
     {
         shell.setStatus ("Renaming preset...");
     }
@@ -155,21 +157,21 @@ void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& ne
     shell.updateActionStates();
 }
 
-void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome)
+void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome, const TransferEnd& end)
 {
-    if (outcome.startStableId != connection.getCurrentDevice().stableId)
+    if (end.deviceId != connection.getCurrentDevice().stableId)
         return;
 
     panes.device.clearSelection();
     panes.library.clearSelection();
 
     if (outcome.nameWritten && writeHooks.renamed)
-        writeHooks.renamed (outcome.startStableId, outcome.slot, outcome.newName);
+        writeHooks.renamed (end.deviceId, outcome.slot, outcome.newName);
     if (!outcome.nameWritten)
     {
         connection.getDevice().getData().setNames ({outcome.slot}, juce::StringArray (outcome.oldName));
         showSlotList();
     }
-    shell.setStatus (deviceRenameStatusText (outcome, connection.getCurrentDevice().name));
+    shell.setStatus (deviceRenameStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

@@ -27,8 +27,8 @@ public:
     void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
-    void deleteCompleted (const DeleteOutcome& outcome, const juce::String& startStableId);
-    void renameCompleted (const RenameOutcome& outcome);
+    void deleteCompleted (const DeleteOutcome& outcome, const TransferEnd& end);
+    void renameCompleted (const RenameOutcome& outcome, const TransferEnd& end);
     void showSlotList();
 
     ConnectionManager& connection;

@@ -60,9 +60,13 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
     runningFolder = folder;
     request.startStableId = connection.getCurrentDevice().stableId;
 
-    transfers.startTransfer<DownloadRequest, DownloadOutcome> (&runDownloadJob, std::move (request),
-                                                               [this] (const DownloadOutcome& outcome)
-                                                               { completed (outcome); });
+    TransferEvents events;
+    events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
+    events.askOverwrite = [this] (int ticket, const juce::String& fileName, int remaining)
+    { showOverwriteWarning (ticket, fileName, remaining); };
+    transfers.startTransfer<DownloadRequest, DownloadOutcome> (
+        &runDownloadJob, std::move (request), std::move (events),
+        [this] (const DownloadOutcome& outcome, const TransferEnd& end) { completed (outcome, end); });
     shell.updateActionStates();
 }
 
@@ -99,27 +103,16 @@ void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fi
                   { prompts.answer (ticket, result, dontAsk != nullptr && dontAsk->getToggleState()); });
 }
 
-void DownloadOperation::completed (const DownloadOutcome& outcome)
+void DownloadOperation::completed (const DownloadOutcome& outcome, const TransferEnd& end)
 {
-    const auto& current = connection.getCurrentDevice();
     auto resume = [this, names = outcome.remainingNames, slots = outcome.remainingSlots,
                    folder = outcome.folder, addPrefix = outcome.addPrefix]
     { runDownload (names, slots, folder, addPrefix); };
-
-    if (outcome.stopped && outcome.startStableId != current.stableId)
-    {
-        // Stopped because the user switched instruments: keep it for when that one returns.
-        transfers.prepareResume ("Download", outcome.remainingNames.size(), resume);
-        transfers.setResumeDeviceId (outcome.startStableId);
+    if (!transfers.settle ("Download", end, std::move (resume)))
         return;
-    }
 
     panes.library.clearSelection();
     panes.device.clearSelection();
-
-    if (!outcome.stopped && outcome.resumable)
-        transfers.prepareResume ("Download", outcome.remainingNames.size(), resume);
-
-    shell.setStatus (downloadStatusText (outcome, current.name));
+    shell.setStatus (downloadStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

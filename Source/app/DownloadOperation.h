@@ -22,12 +22,12 @@ public:
     void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
                       const juce::File& folder, bool addPrefix);
 
-    // Per-item updates posted by the job.
-    void presetSaved (const juce::String& name);
+    // The question the job asks when a file of the preset's name exists.
     void showOverwriteWarning (int ticket, const juce::String& fileName, int remainingIncludingThis);
 
 private:
-    void completed (const DownloadOutcome& outcome);
+    void presetSaved (const juce::String& name);
+    void completed (const DownloadOutcome& outcome, const TransferEnd& end);
 
     TessaryAudioProcessor& processor;
     ConnectionManager& connection;

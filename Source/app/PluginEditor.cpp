@@ -154,19 +154,13 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             history.transferEnded();
         });
     transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
-    transfers.setItemHandlers ({[this] (const juce::File& file, const juce::String& name)
-                                {
-                                    libraryRows.presetSaved (file);
-                                    compare.presetSaved (file);
-                                    if (backup.isRunning())
-                                        backup.presetSaved (name);
-                                    else
-                                        download.presetSaved (name);
-                                },
-                                [this] (int slot, const juce::String& name, int category)
-                                { upload.slotWritten (slot, name, category); },
-                                [this] (int ticket, const juce::String& fileName, int remaining)
-                                { download.showOverwriteWarning (ticket, fileName, remaining); }});
+    transfers.setFollowers ({[this] (const juce::File& file)
+                             {
+                                 libraryRows.presetSaved (file);
+                                 compare.presetSaved (file);
+                             },
+                             [this] (int slot, const juce::String& name, int category)
+                             { showSlotWritten (slot, name, category); }});
 
     transferRail.onDownload = [this] { doDownload(); };
     libraryPane.onPresetsDropped = [this] (const juce::String& description, int)
@@ -355,6 +349,16 @@ void TessaryAudioProcessorEditor::updateActionStates()
     // Selected slots, empty ones included (they are upload targets): the same count as the
     // selection line of the status bar.
     statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelected(), free);
+}
+
+void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String& name, int category)
+{
+    if (!connection.hasDevice())
+        return;
+    connection.getDevice().getData().setPreset (slot, name, category);
+    devicePane.repaintDeviceSlot (slot, name, category);
+    updateActionStates();
+    devicePane.followDeviceSlot (slot);
 }
 
 void TessaryAudioProcessorEditor::selectionChanged()

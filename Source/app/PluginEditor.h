@@ -149,6 +149,8 @@ private:
     void showWaiting (const juce::String& title, const juce::String& detail) override;
 
     void wireCallbacks();
+    // The instrument acknowledged a store or showed a renamed preset: its row follows at once.
+    void showSlotWritten (int slot, const juce::String& name, int category);
     void listenToWindowKeys();
     void layOutHeaderIfPillChanged();
 

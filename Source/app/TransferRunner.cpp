@@ -1,11 +1,12 @@
 #include "TransferRunner.h"
 
-// Posts everything a job reports to the message thread, in order.
+// Posts everything one job reports to the message thread, in order, to that job's events.
 class TransferRunner::PostingSink final : public TransferSink
 {
 public:
-    explicit PostingSink (TransferRunner& runnerToUse)
+    PostingSink (TransferRunner& runnerToUse, TransferEvents eventsToUse)
         : runner (runnerToUse)
+        , events (std::make_shared<const TransferEvents> (std::move (eventsToUse)))
     {
     }
 
@@ -29,10 +30,12 @@ public:
     void presetSaved (const juce::File& file, const juce::String& name) override
     {
         runner.post (
-            [r = &runner, file, name]
+            [r = &runner, e = events, file, name]
             {
-                if (r->itemHandlers.presetSaved)
-                    r->itemHandlers.presetSaved (file, name);
+                if (r->followers.fileSaved)
+                    r->followers.fileSaved (file);
+                if (e->presetSaved)
+                    e->presetSaved (file, name);
             });
     }
 
@@ -41,18 +44,18 @@ public:
         runner.post (
             [r = &runner, slot, name, category]
             {
-                if (r->itemHandlers.slotWritten)
-                    r->itemHandlers.slotWritten (slot, name, category);
+                if (r->followers.slotWritten)
+                    r->followers.slotWritten (slot, name, category);
             });
     }
 
     void askOverwrite (int ticket, const juce::String& fileName, int remainingIncludingThis) override
     {
         runner.post (
-            [r = &runner, ticket, fileName, remainingIncludingThis]
+            [r = &runner, e = events, ticket, fileName, remainingIncludingThis]
             {
-                if (r->itemHandlers.askOverwrite)
-                    r->itemHandlers.askOverwrite (ticket, fileName, remainingIncludingThis);
+                if (e->askOverwrite)
+                    e->askOverwrite (ticket, fileName, remainingIncludingThis);
                 else
                     r->prompts.cancel();
             });
@@ -60,6 +63,7 @@ public:
 
 private:
     TransferRunner& runner;
+    std::shared_ptr<const TransferEvents> events;
 };
 
 TransferRunner::TransferRunner (ConnectionManager& connectionToUse, Shell& shellToUse, Dialogs& dialogsToUse,
@@ -68,7 +72,6 @@ TransferRunner::TransferRunner (ConnectionManager& connectionToUse, Shell& shell
     , shell (shellToUse)
     , dialogs (dialogsToUse)
     , showProgress (std::move (progressDisplay))
-    , sink (std::make_unique<PostingSink> (*this))
 {
 }
 
@@ -117,7 +120,7 @@ bool TransferRunner::canStartTransfer()
     return true;
 }
 
-bool TransferRunner::launch (Launchable job)
+bool TransferRunner::launch (TransferEvents events, Launchable job)
 {
     stopTransfer();
 
@@ -128,12 +131,16 @@ bool TransferRunner::launch (Launchable job)
         return false;
     }
 
+    TransferEnd ranOn;
+    ranOn.deviceId = connection.getCurrentDevice().stableId;
+    ranOn.deviceName = connection.getCurrentDevice().name;
     const auto verify = verifyWrites == nullptr || verifyWrites();
+    auto sink = std::make_shared<PostingSink> (*this, std::move (events));
     device.startTransfer (
-        [this, &device, verify, job = std::move (job)] (juce::Thread& thread)
+        [this, &device, verify, sink, ranOn, job = std::move (job)] (juce::Thread& thread)
         {
             JobContext context{device, *sink, prompts, thread, verify};
-            job (context,
+            job (context, ranOn,
                  [this] (std::function<void()> completion)
                  {
                      post (
@@ -154,17 +161,38 @@ void TransferRunner::stopTransfer()
         return;
 
     auto& device = connection.getDevice();
+    // With its instrument gone the job is already ending as a disconnection: stopping it now
+    // would drop the presets that arrived and are still being written.
+    if (!device.isOpen() && device.waitForEnd())
+        return;
+
     device.signalStop();
     prompts.cancel();
     device.waitForStop();
 }
 
-void TransferRunner::prepareResume (const juce::String& label, int count, std::function<void()> action)
+bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, std::function<void()> resume)
+{
+    const auto onCurrent = end.deviceId == connection.getCurrentDevice().stableId;
+    if (end.stopped && !onCurrent)
+    {
+        if (end.remaining > 0)
+            keepResume (label, end, std::move (resume));
+        return false;
+    }
+
+    if (end.resumable)
+        keepResume (label, end, std::move (resume));
+    return true;
+}
+
+void TransferRunner::keepResume (const juce::String& label, const TransferEnd& end,
+                                 std::function<void()> action)
 {
     resumeLabel = label;
-    resumeCount = count;
+    resumeCount = end.remaining;
     resumeAction = std::move (action);
-    resumeDeviceId = connection.getCurrentDevice().stableId;
+    resumeDeviceId = end.deviceId;
 }
 
 void TransferRunner::namesLoaded (const juce::String& stableId)

@@ -99,24 +99,20 @@ void UndoOperation::runUndo (const SnapshotStore::Change& change,
 
     const auto count = static_cast<int> (slots.size());
     if (transfers.startTransfer<UndoRequest, UndoOutcome> (
-            &runUndoJob, std::move (request), [this] (const UndoOutcome& outcome) { completed (outcome); }))
+            &runUndoJob, std::move (request), {},
+            [this] (const UndoOutcome& outcome, const TransferEnd& end) { completed (outcome, end); }))
         shell.setStatus ("Restoring " + juce::String (count) + (count == 1 ? " slot..." : " slots..."));
     shell.updateActionStates();
 }
 
-void UndoOperation::completed (const UndoOutcome& outcome)
+void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end)
 {
-    const auto& current = connection.getCurrentDevice();
+    // The job took each restored slot out of the change; what is left stays in the store.
     auto resume = [this, change = outcome.change, slots = outcome.remaining] { runUndo (change, slots); };
-
-    if (outcome.stopped && outcome.startStableId != current.stableId)
-    {
-        transfers.prepareResume ("Undo", static_cast<int> (outcome.remaining.size()), resume);
-        transfers.setResumeDeviceId (outcome.startStableId);
+    if (!transfers.settle ("Undo", end, std::move (resume)))
         return;
-    }
 
-    if (outcome.startStableId == current.stableId)
+    if (end.deviceId == connection.getCurrentDevice().stableId)
     {
         connection.getDevice().getData().clearSlots (outcome.clearedSlots);
         if (writeHooks.restored)
@@ -129,11 +125,6 @@ void UndoOperation::completed (const UndoOutcome& outcome)
     }
     panes.device.clearSelection();
     panes.library.clearSelection();
-
-    // The job took each restored slot out of the change; what is left stays in the store.
-    if (outcome.resumable)
-        transfers.prepareResume ("Undo", static_cast<int> (outcome.remaining.size()), resume);
-
-    shell.setStatus (undoStatusText (outcome, current.name));
+    shell.setStatus (undoStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     void changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest);
-    void completed (const UndoOutcome& outcome);
+    void completed (const UndoOutcome& outcome, const TransferEnd& end);
     SnapshotStore storeForCurrentDevice() const;
 
     ConnectionManager& connection;

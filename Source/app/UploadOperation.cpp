@@ -118,50 +118,29 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
-            &runUploadJob, std::move (request),
-            [this, presets, slots] (const UploadOutcome& outcome)
+            &runUploadJob, std::move (request), {},
+            [this, presets, slots] (const UploadOutcome& outcome, const TransferEnd& end)
             {
                 if (writeHooks.stored)
                     for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
                         if (outcome.uploadedSlots.contains (slots[i]))
                             writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
-                completed (outcome);
+                completed (outcome, end);
             }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }
 
-void UploadOperation::slotWritten (int slot, const juce::String& name, int category)
+void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end)
 {
-    if (!connection.hasDevice())
-        return;
-    connection.getDevice().getData().setPreset (slot, name, category);
-    panes.device.repaintDeviceSlot (slot, name, category);
-    shell.updateActionStates();
-    panes.device.followDeviceSlot (slot);
-}
-
-void UploadOperation::completed (const UploadOutcome& outcome)
-{
-    const auto& current = connection.getCurrentDevice();
     auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots]
     { runUpload (presets, slots); };
-
-    if (outcome.stopped && outcome.startStableId != current.stableId)
-    {
-        // Stopped because the user switched instruments: keep it for when that one returns.
-        transfers.prepareResume ("Upload", outcome.remainingPresets.size(), resume);
-        transfers.setResumeDeviceId (outcome.startStableId);
+    if (!transfers.settle ("Upload", end, std::move (resume)))
         return;
-    }
 
     panes.device.setDevice (connection.getDevice().getData().getSlotList());
     panes.device.clearSelection();
     panes.library.clearSelection();
-
-    if (!outcome.stopped && outcome.resumable)
-        transfers.prepareResume ("Upload", outcome.remainingPresets.size(), resume);
-
-    shell.setStatus (uploadStatusText (outcome, current.name));
+    shell.setStatus (uploadStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

@@ -24,14 +24,11 @@ public:
     void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
                     const juce::String& operation = "Upload");
 
-    // A store the instrument acknowledged: shown in its row at once.
-    void slotWritten (int slot, const juce::String& name, int category);
-
     // Told about each finished write; their questions name the presets the library lacks.
     void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
-    void completed (const UploadOutcome& outcome);
+    void completed (const UploadOutcome& outcome, const TransferEnd& end);
 
     ConnectionManager& connection;
     TransferRunner& transfers;

@@ -56,6 +56,7 @@ struct CompareOutcome
     bool complete() const { return remaining() == 0; }
     bool resumable() const { return !stopped && remaining() > 0; }
     CompareCounts counts() const;
+    TransferEnd end() const { return {stopped, disconnected, remaining(), resumable(), {}, {}}; }
 };
 
 // The request for reading every filled slot of a slot list.

@@ -13,6 +13,8 @@ struct DeleteOutcome
     bool disconnected = false;
     int notKept = 0;              // slots left alone because their presets could not be kept first
     juce::Array<int> notVerified; // deletes acknowledged after which the slot still reads filled
+
+    TransferEnd end() const { return {stopped, disconnected, total - deletedSlots.size(), false, {}, {}}; }
 };
 
 struct DeleteRequest

@@ -31,6 +31,9 @@ struct DownloadOutcome
     juce::File folder;
     bool addPrefix = false;
     juce::String startStableId;
+
+    // The instrument going away is the only end that leaves items without an error or a Cancel.
+    TransferEnd end() const { return {stopped, resumable, remaining, resumable, {}, {}}; }
 };
 
 // Runs the download (transfer thread). Each preset is written safely (a synced temporary file

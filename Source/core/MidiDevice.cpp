@@ -660,6 +660,17 @@ void MidiDevice::waitForStop()
     transferThread.reset();
 }
 
+bool MidiDevice::waitForEnd()
+{
+    if (transferThread == nullptr)
+        return true;
+    if (!transferThread->waitForThreadToExit (stopTimeoutMs))
+        return false;
+
+    transferThread.reset();
+    return true;
+}
+
 //==============================================================================
 void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {

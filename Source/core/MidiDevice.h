@@ -123,6 +123,8 @@ public:
     bool transferRunning() const;
     void signalStop();
     void waitForStop();
+    // Waits (bounded) for the job to end by itself; false if it is still running.
+    bool waitForEnd();
 
     // Called on idle timer ticks; sends nothing.
     void onIdle() {}

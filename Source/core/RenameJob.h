@@ -25,6 +25,8 @@ struct RenameOutcome
     juce::String startStableId;
     bool notKept = false;     // left alone because the preset could not be kept first
     bool notVerified = false; // the store was acknowledged but the slot does not read back renamed
+
+    TransferEnd end() const { return {stopped, disconnected, nameWritten ? 0 : 1, false, {}, {}}; }
 };
 
 // The name as the instrument can hold it: its first `nameLength` characters.

@@ -21,6 +21,18 @@ struct JobContext
     bool deviceOpen() const { return device.isOpen(); }
 };
 
+// How a job ended, in the same terms for every kind of job: what the window needs to settle it
+// (keep the rest for later, or show the outcome) without knowing which kind it was.
+struct TransferEnd
+{
+    bool stopped = false;      // asked to end: Stop, or another instrument was chosen
+    bool disconnected = false; // the instrument went away
+    int remaining = 0;         // items not done
+    bool resumable = false;    // cut short by the instrument with items left: it can go on later
+    juce::String deviceId;     // the instrument the job ran on, filled in by whoever started it
+    juce::String deviceName;
+};
+
 // "1 preset" / "2 presets": every count in a status line.
 inline juce::String countOfPresets (int count)
 {

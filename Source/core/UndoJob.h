@@ -38,6 +38,10 @@ struct UndoOutcome
     juce::String startStableId;
 
     int restored() const { return restoredSlots.size() + clearedSlots.size(); }
+    TransferEnd end() const
+    {
+        return {stopped, disconnected, static_cast<int> (remaining.size()), resumable, {}, {}};
+    }
 };
 
 UndoOutcome runUndoJob (JobContext& context, const UndoRequest& request);

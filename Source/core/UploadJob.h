@@ -36,6 +36,8 @@ struct UploadOutcome
     int notKept = 0;              // slots left alone because what they held could not be kept first
     juce::Array<int> notVerified; // stores acknowledged that the instrument does not show
     int tooLong = 0;              // presets not sent: a part longer than MIDI can send in one message
+
+    TransferEnd end() const { return {stopped, disconnected, remainingPresets.size(), resumable, {}, {}}; }
 };
 
 // Reads one preset file and stores it in a slot. A file that cannot be read, does not hold

@@ -210,6 +210,51 @@ TEST_F (DownloadTest, TheResumeWaitsForTheSameInstrumentAndCancelForgetsIt)
     EXPECT_EQ (EditorHarness::findAlert(), nullptr);
 }
 
+// However late a job's completion runs, what is left belongs to the instrument the job ran on,
+// not to the one connected by then.
+TEST_F (DownloadTest, WhatIsLeftIsKeptForTheInstrumentTheJobRanOn)
+{
+    auto other = ports.addInstrument (SimulatedModel::halvorn(), "Halvorn-2");
+    auto& app = open();
+    ASSERT_TRUE (isCurrent (halvorn));
+    const auto ranOn = presentDevice (halvorn).info.stableId;
+    ports.unplug (halvorn);
+    ASSERT_TRUE (app.tickUntil ([&] { return isCurrent (other); }));
+    ASSERT_TRUE (app.waitUntilReady());
+
+    TransferEnd complete;
+    TransferEnd cutShort;
+    cutShort.disconnected = cutShort.resumable = true;
+    TransferEnd stoppedBySwitch;
+    stoppedBySwitch.stopped = true;
+    cutShort.remaining = stoppedBySwitch.remaining = 3;
+
+    struct Case
+    {
+        const char* what;
+        TransferEnd end;
+        bool shown;
+        bool kept;
+    };
+    auto& transfers = editor().getTransfers();
+    for (auto c : {Case{"complete", complete, true, false}, Case{"cut short", cutShort, true, true},
+                   Case{"stopped by the switch", stoppedBySwitch, false, true}})
+    {
+        c.end.deviceId = ranOn;
+        bool resumed = false;
+        EXPECT_EQ (transfers.settle ("Download", c.end, [&] { resumed = true; }), c.shown) << c.what;
+        EXPECT_EQ (transfers.hasPendingResume(), c.kept) << c.what;
+        if (c.kept)
+        {
+            EXPECT_EQ (transfers.getResumeDeviceId(), ranOn) << c.what;
+            EXPECT_EQ (transfers.getResumeCount(), 3) << c.what;
+        }
+        transfers.namesLoaded (presentDevice (other).info.stableId);
+        EXPECT_EQ (EditorHarness::findAlert(), nullptr) << c.what;
+        EXPECT_FALSE (resumed) << c.what;
+    }
+}
+
 TEST_F (DownloadTest, APresetThatNeverArrivesChangesNoFile)
 {
     halvorn->setPreset (4, "Keep", 3);
