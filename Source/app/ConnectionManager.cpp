@@ -26,6 +26,15 @@ ConnectionManager::~ConnectionManager() = default;
 //==============================================================================
 void ConnectionManager::timerCallback()
 {
+    inTick = true;
+    step();
+    inTick = false;
+    // Moved on after the tick: what the user starts between two ticks counts from the next one.
+    clockMs += tickMs;
+}
+
+void ConnectionManager::step()
+{
     if (isProbing())
     {
         updateDeviceProbe();
@@ -40,49 +49,7 @@ void ConnectionManager::timerCallback()
     updateConnection (false);
     reportPresenceChanges();
 
-    if (device->isFirmwareLoaded())
-    {
-        view.showFirmware (device->getFirmwareVersion());
-
-        if (awaitingFirmware || deviceState == DeviceState::noResponse)
-        {
-            awaitingFirmware = false;
-            if (deviceState == DeviceState::noResponse)
-            {
-                applyDeviceState (DeviceState::connected);
-                shell.setStatus (currentDevice.name + " reconnected");
-            }
-            requestSlotNames();
-        }
-    }
-    else if (awaitingFirmware || deviceState == DeviceState::noResponse)
-    {
-        // An instrument can show up on USB before it answers SysEx: it is asked again each second.
-        if (++firmwareTicks % firmwareResendTicks == 0)
-            device->requestFirmwareVersion();
-
-        if (awaitingFirmware && ++pollTicks > firmwareTickLimit)
-        {
-            awaitingFirmware = false;
-            namesPending = false;
-            applyDeviceState (DeviceState::noResponse);
-            shell.setStatus (currentDevice.name + " not responding - " + notRespondingHint);
-        }
-    }
-
-    if (device->isNameListLoaded())
-    {
-        namesPending = false;
-        namesComplete = true;
-        view.showSlots (device->getData().getSlotList());
-        shell.updateActionStates();
-        if (callbacks.namesLoaded)
-            callbacks.namesLoaded (currentDevice.stableId);
-    }
-    else if (device->isNameListIncomplete() || (namesPending && !awaitingFirmware && namesWaitIsOver()))
-    {
-        namesNotLoaded();
-    }
+    followHandshake();
 
     // Said once a connection: the instrument's own checksums differ from ours, and its answers
     // are taken when the same bytes arrive twice.
@@ -90,10 +57,38 @@ void ConnectionManager::timerCallback()
         shell.setStatus (currentDevice.name +
                          " sends checksums of its own - answers are taken when they arrive twice alike");
 
-    view.showConnecting (deviceState == DeviceState::connected && namesPending);
+    view.showConnecting (deviceState == DeviceState::connected && isNamesPending());
+}
 
-    if (deviceState == DeviceState::connected && !transferRunning() && !awaitingFirmware && !namesPending)
-        device->onIdle();
+void ConnectionManager::followHandshake()
+{
+    switch (handshake.step (*device, clockMs))
+    {
+        case DeviceHandshake::Event::firmwareArrived:
+            view.showFirmware (device->getFirmwareVersion());
+            if (deviceState == DeviceState::noResponse)
+            {
+                applyDeviceState (DeviceState::connected);
+                shell.setStatus (currentDevice.name + " reconnected");
+            }
+            break;
+        case DeviceHandshake::Event::firmwareMissing:
+            applyDeviceState (DeviceState::noResponse);
+            shell.setStatus (currentDevice.name + " not responding - " + notRespondingHint);
+            break;
+        case DeviceHandshake::Event::namesArrived:
+            view.showSlots (device->getData().getSlotList());
+            shell.updateActionStates();
+            if (callbacks.namesLoaded)
+                callbacks.namesLoaded (currentDevice.stableId);
+            break;
+        case DeviceHandshake::Event::namesIncomplete:
+        case DeviceHandshake::Event::namesMissing:
+            namesNotLoaded();
+            break;
+        case DeviceHandshake::Event::none:
+            break;
+    }
 }
 
 //==============================================================================
@@ -270,30 +265,12 @@ void ConnectionManager::updateConnection (bool force)
 
 void ConnectionManager::requestSlotNames()
 {
-    namesPending = true;
-    namesComplete = false;
-    pollTicks = 0;
-    namesTicks = 0;
-    lastSilenceMs = device->msSinceLastArrival();
-    device->requestNames (1, currentDevice.numSlots);
-}
-
-bool ConnectionManager::namesWaitIsOver()
-{
-    // A slow line (5-pin DIN takes about 4 s for the whole list) keeps the wait going for as long
-    // as bytes arrive: the limit counts the ticks since the last of them.
-    const auto silence = device->msSinceLastArrival();
-    if (silence < lastSilenceMs)
-        pollTicks = 0;
-    lastSilenceMs = silence;
-    return ++pollTicks > namesTickLimit || ++namesTicks > namesTotalTickLimit;
+    handshake.loadNames (*device, clockMs);
 }
 
 void ConnectionManager::namesNotLoaded()
 {
     // A list with gaps is not shown: its missing slots would look empty.
-    namesPending = false;
-    namesComplete = false;
     view.showSlots ({});
     shell.updateActionStates();
     shell.setStatus ("Couldn't load presets - try Refresh Device");
@@ -302,8 +279,7 @@ void ConnectionManager::namesNotLoaded()
 void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
 {
     closeConnection();
-    namesPending = false;
-    awaitingFirmware = false;
+    handshake.stop();
     applyDeviceState (DeviceState::disconnected);
     shell.setStatus (statusText);
 }
@@ -319,8 +295,7 @@ void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
     if (deviceState != DeviceState::disconnected)
     {
         device->closePorts();
-        namesPending = false;
-        awaitingFirmware = false;
+        handshake.stop();
         applyDeviceState (DeviceState::disconnected);
     }
 
@@ -346,24 +321,16 @@ void ConnectionManager::openDeviceConnection()
 {
     if (device->openPorts())
     {
+        handshake.start (*device, clockMs);
         applyDeviceState (DeviceState::connected);
-        namesPending = true;
-        namesComplete = false;
-        awaitingFirmware = true;
         view.showConnecting (true);
-        pollTicks = 0;
-        firmwareTicks = 0;
-        failedDeviceId.clear();
-        failedOutputId.clear();
-        failedConnectCount = 0;
-        device->requestFirmwareVersion();
+        clearFailureMemory();
         shell.setStatus (currentDevice.name + " connected");
         return;
     }
 
     device->closePorts();
-    namesPending = false;
-    awaitingFirmware = false;
+    handshake.stop();
     processor.getDeviceClaim().release();
     applyDeviceState (DeviceState::disconnected);
 

@@ -2,6 +2,7 @@
 
 #include "ConnectionView.h"
 #include "Shell.h"
+#include "core/DeviceHandshake.h"
 #include "core/MidiDevice.h"
 
 #include <functional>
@@ -20,17 +21,14 @@ class TessaryAudioProcessor;
 class ConnectionManager
 {
 public:
-    // Ticks the firmware answer and the slot names may take (250 ms each).
-    static constexpr int firmwareTickLimit = 20;
-    // The names may take namesTickLimit ticks of silence, and namesTotalTickLimit in all.
-    static constexpr int namesTickLimit = 12;
-    static constexpr int namesTotalTickLimit = 240;
+    // The timer's period: the handshake's clock moves on by this much each tick.
+    static constexpr int tickMs = 250;
+    // The handshake's limits in ticks (the same for each model a probe tries).
+    static constexpr int firmwareTickLimit = DeviceHandshake::firmwareLimitMs / tickMs;
+    static constexpr int namesTickLimit = DeviceHandshake::namesSilenceMs / tickMs;
+    static constexpr int probeTickLimit = firmwareTickLimit;
     static constexpr int failedOpenLimit = 20;
-    // Ticks each model gets to answer a probe.
-    static constexpr int probeTickLimit = 20;
-    // The firmware request goes again this often while unanswered, and with nothing open the
-    // ports are listed this often.
-    static constexpr int firmwareResendTicks = 4;
+    // With nothing open the ports are listed this often.
     static constexpr int defaultIdlePollTicks = 4;
     // A real port held by another program still opens, then nothing arrives.
     static constexpr const char* notRespondingHint =
@@ -90,11 +88,11 @@ public:
     const DeviceInfo& getCurrentDevice() const { return currentDevice; }
     DeviceState getDeviceState() const { return deviceState; }
     const std::vector<DeviceModel>& getPresentDevices() const { return presentDevices; }
-    bool isNamesPending() const { return namesPending; }
+    bool isNamesPending() const { return handshake.isLoadingNames(); }
     // Every slot's name has loaded since the connection opened: only then may anything be written
     // to the instrument or backed up (a gap would show filled slots as empty).
-    bool areNamesComplete() const { return namesComplete; }
-    bool isAwaitingFirmware() const { return awaitingFirmware; }
+    bool areNamesComplete() const { return handshake.areNamesComplete(); }
+    bool isAwaitingFirmware() const { return handshake.isAskingFirmware(); }
     int getFailedConnectCount() const { return failedConnectCount; }
     bool transferRunning() const { return device != nullptr && device->transferRunning(); }
     bool isManuallyDisconnected() const { return manuallyDisconnected; }
@@ -118,9 +116,10 @@ private:
 
     void reportMidiAvailability (bool available);
     void stopTransferBeforeChange();
+    void step();
+    void followHandshake();
     void requestSlotNames();
     void namesNotLoaded();
-    bool namesWaitIsOver();
     void clearFailureMemory();
 
     TessaryAudioProcessor& processor;
@@ -143,16 +142,12 @@ private:
     DeviceInfo probeSavedDevice;
     juce::String unrecognizedName;
     juce::String waitingLabel;
-    bool namesPending = false;
-    bool namesComplete = false;
+    DeviceHandshake handshake;
+    int64_t clockMs = 0;
+    bool inTick = false;
     DeviceState deviceState = DeviceState::disconnected;
-    bool awaitingFirmware = false;
-    int pollTicks = 0;
     int idleTicks = 0;
     int idlePollTicks = defaultIdlePollTicks;
-    int firmwareTicks = 0;
-    int namesTicks = 0;
-    int64_t lastSilenceMs = 0;
     bool midiAvailable = true;
 
     JUCE_DECLARE_NON_COPYABLE (ConnectionManager)

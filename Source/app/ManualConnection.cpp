@@ -23,8 +23,7 @@ void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
     stopTransferBeforeChange();
     device->closePorts();
     view.showSlots ({});
-    namesPending = false;
-    awaitingFirmware = false;
+    handshake.stop();
     probeModelIndex = 0;
     clearFailureMemory();
 
@@ -70,26 +69,24 @@ void ConnectionManager::tryDeviceModel()
         return;
     }
 
-    pollTicks = 0;
-    device->requestFirmwareVersion();
+    // Each model gets the whole wait in ticks after it was asked, also when asked during a tick.
+    handshake.start (*device, inTick ? clockMs + tickMs : clockMs, false);
 }
 
 void ConnectionManager::updateDeviceProbe()
 {
-    if (device->isFirmwareLoaded())
+    switch (handshake.step (*device, clockMs))
     {
-        finishDeviceProbe();
-        return;
-    }
-
-    if (++pollTicks % firmwareResendTicks == 0)
-        device->requestFirmwareVersion();
-
-    if (pollTicks > probeTickLimit)
-    {
-        device->closePorts();
-        ++probeModelIndex;
-        tryDeviceModel();
+        case DeviceHandshake::Event::firmwareArrived:
+            finishDeviceProbe();
+            break;
+        case DeviceHandshake::Event::firmwareMissing:
+            device->closePorts();
+            ++probeModelIndex;
+            tryDeviceModel();
+            break;
+        default:
+            break;
     }
 }
 
@@ -139,7 +136,7 @@ void ConnectionManager::failDeviceProbe (const juce::String& message)
     }
 
     probeModelIndex = -1;
-    namesPending = false;
+    handshake.stop();
     manuallyDisconnected = true;
     view.showConnecting (false);
     applyDeviceState (DeviceState::disconnected);
@@ -179,8 +176,7 @@ void ConnectionManager::disconnectDevice()
 
     unrecognizedName.clear();
     manuallyDisconnected = true;
-    namesPending = false;
-    awaitingFirmware = false;
+    handshake.stop();
     stopTransferBeforeChange();
     closeConnection();
     processor.lastDevice.reset();
@@ -221,7 +217,7 @@ void ConnectionManager::toggleConnection()
     {
         reconnectDevice();
     }
-    else if (namesPending)
+    else if (isNamesPending())
     {
         shell.setStatus ("Loading presets - please wait...");
     }
@@ -234,7 +230,7 @@ void ConnectionManager::toggleConnection()
 void ConnectionManager::reloadDevice()
 {
     device->getData().clear();
-    namesComplete = false; // the list shown until the names arrive is not the instrument's
+    handshake.stop(); // the list shown until the names arrive is not the instrument's
     view.showSlots (device->getData().getSlotList());
     updateConnection (true);
 }

@@ -2,6 +2,7 @@
 
 #include "core/DeviceCatalog.h"
 #include "core/DeviceDiscovery.h"
+#include "core/DeviceHandshake.h"
 #include "core/SavedState.h"
 
 namespace
@@ -14,18 +15,17 @@ bool listed (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String&
     return false;
 }
 
-// Polls `done` until it holds or the time is up; the device answers on its own input thread.
-template <typename Condition>
-bool waitFor (Condition done, int timeoutMs)
+// Steps the handshake on the real clock until it reports something other than nothing new; the
+// device answers on its own input thread meanwhile.
+DeviceHandshake::Event settle (DeviceHandshake& handshake, MidiDevice& device, uint32_t startMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (!done())
+    for (;;)
     {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
+        const auto now = static_cast<int64_t> (juce::Time::getMillisecondCounter() - startMs);
+        if (const auto event = handshake.step (device, now); event != DeviceHandshake::Event::none)
+            return event;
         juce::Thread::sleep (5);
     }
-    return true;
 }
 
 juce::String namesOf (const std::vector<DeviceModel>& devices)
@@ -112,37 +112,29 @@ std::unique_ptr<MidiDevice> open (const DeviceModel& model, int pauseMs)
     return device;
 }
 
-juce::String askFirmware (MidiDevice& device, int timeoutMs)
+juce::String askFirmware (MidiDevice& device)
 {
-    // An instrument can show up on USB before it answers SysEx: it is asked again each second.
-    for (int waited = 0; waited < timeoutMs; waited += firmwareResendMs)
-    {
-        device.requestFirmwareVersion();
-        if (waitFor ([&device] { return device.isFirmwareLoaded(); },
-                     juce::jmin (firmwareResendMs, timeoutMs - waited)))
-            return device.getFirmwareVersion();
-    }
-    return {};
+    DeviceHandshake handshake;
+    const auto start = juce::Time::getMillisecondCounter();
+    handshake.start (device, 0, false);
+    return settle (handshake, device, start) == DeviceHandshake::Event::firmwareArrived
+               ? device.getFirmwareVersion()
+               : juce::String();
 }
 
-NamesLoad loadNames (MidiDevice& device, int timeoutMs)
+NamesLoad loadNames (MidiDevice& device)
 {
-    device.requestNames (1, device.getInfo().numSlots);
-    auto result = NamesLoad::noAnswer;
+    DeviceHandshake handshake;
     const auto start = juce::Time::getMillisecondCounter();
-    // A slow line keeps the wait going while bytes arrive; it ends after timeoutMs of silence.
-    waitFor (
-        [&]
-        {
-            if (device.isNameListLoaded())
-                result = NamesLoad::loaded;
-            else if (device.isNameListIncomplete())
-                result = NamesLoad::incomplete;
-            const auto waited = static_cast<int64_t> (juce::Time::getMillisecondCounter() - start);
-            return result != NamesLoad::noAnswer ||
-                   (waited >= timeoutMs && device.msSinceLastArrival() >= timeoutMs);
-        },
-        namesLimitMs);
-    return result;
+    handshake.loadNames (device, 0);
+    switch (settle (handshake, device, start))
+    {
+        case DeviceHandshake::Event::namesArrived:
+            return NamesLoad::loaded;
+        case DeviceHandshake::Event::namesIncomplete:
+            return NamesLoad::incomplete;
+        default:
+            return NamesLoad::noAnswer;
+    }
 }
 } // namespace CliDevices

@@ -34,18 +34,11 @@ juce::String modelNameOf (const DeviceInfo& info);
 // Whether both of the device's ports are still listed.
 bool stillPresent (const DeviceInfo& info);
 
-// How long the instrument may take to answer the firmware request.
-constexpr int firmwareTimeoutMs = 5000;
-constexpr int firmwareResendMs = 1000;
-// The names: this long in silence, and namesLimitMs in all.
-constexpr int namesTimeoutMs = 3000;
-constexpr int namesLimitMs = 60000;
-
 // Opens the ports, with `pauseMs` between two messages sent; null when they do not open.
 std::unique_ptr<MidiDevice> open (const DeviceModel& model, int pauseMs = 0);
 
-// The firmware version, or empty when no answer came in time.
-juce::String askFirmware (MidiDevice& device, int timeoutMs = firmwareTimeoutMs);
+// The firmware version, or empty when no answer came in time (the window's handshake and limits).
+juce::String askFirmware (MidiDevice& device);
 
 enum class NamesLoad
 {
@@ -54,6 +47,6 @@ enum class NamesLoad
     noAnswer
 };
 
-// Loads every slot's name into the device's data.
-NamesLoad loadNames (MidiDevice& device, int timeoutMs = namesTimeoutMs);
+// Loads every slot's name into the device's data, as the window does.
+NamesLoad loadNames (MidiDevice& device);
 } // namespace CliDevices
