@@ -3,7 +3,7 @@
 // What the benchmarks of whole transfers share: a temporary home, the processor and its editor in a
 // window on the desktop connected to a simulated instrument, a thread for the device's own loops
 // and a watch on the message thread.
-#include "app/PluginEditor.h"
+#include "app/window/PluginEditor.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TransferSink.h"
+#include "core/jobs/TransferSink.h"
 
 // Reports nothing anywhere: the job alone is measured.
 class QuietSink final : public TransferSink

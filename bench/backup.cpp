@@ -4,9 +4,9 @@
 //
 // The files go to the system's temporary folder, or to $TESSARY_BENCH_DIR (e.g. /dev/shm to leave
 // the disk's sync cost out).
-#include "core/BackupJob.h"
-#include "core/HalvornModel.h"
-#include "core/SafeFileWrite.h"
+#include "core/jobs/BackupJob.h"
+#include "core/library/SafeFileWrite.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <benchmark/benchmark.h>

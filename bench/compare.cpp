@@ -4,9 +4,9 @@
 // against the 10,000 keys, each slot keyed first, must take under 5 ms.
 #include "../tests/core/DumpFixtures.h"
 
-#include "core/HalvornModel.h"
-#include "core/PresetFiles.h"
-#include "core/SoundIdentity.h"
+#include "core/library/PresetFiles.h"
+#include "core/library/SoundIdentity.h"
+#include "core/models/HalvornModel.h"
 
 #include "sim/SimulatedModel.h"
 
@@ -98,7 +98,7 @@ void BM_IndexAgainstScan (benchmark::State& state)
     const auto timeScan = [&]
     {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize (MidiSysex::scanLibrary (halvorn, lib.folder).size());
+        benchmark::DoNotOptimize (PresetFiles::scanLibrary (halvorn, lib.folder).size());
         return msSince (start);
     };
     const auto timeIndex = [&]

@@ -9,10 +9,10 @@
 #include "FigureReporter.h"
 #include "ui/WindowManagerAtoms.h"
 
-#include "core/DownloadJob.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
-#include "core/PresetFiles.h"
+#include "core/jobs/DownloadJob.h"
+#include "core/library/PresetFiles.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <benchmark/benchmark.h>
 
@@ -354,12 +354,13 @@ void BM_RowUpdateAgainstScan (benchmark::State& state)
         {
             const auto& file = downloads.getReference (static_cast<int> (next++ % downloads.size()));
             // What the window does for a saved preset that arrives on its own: one row, one filter pass.
-            r.editor().getLibraryPane().addOrUpdateLibraryPreset (MidiSysex::makeLibraryPreset (model, file));
+            r.editor().getLibraryPane().addOrUpdateLibraryPreset (
+                PresetFiles::makeLibraryPreset (model, file));
         }
         const auto update = millisecondsSince (start) / rowsPerIteration;
 
         const auto scanStart = Clock::now();
-        const auto listed = MidiSysex::scanLibrary (model, r.folder);
+        const auto listed = PresetFiles::scanLibrary (model, r.folder);
         const auto scan = millisecondsSince (scanStart);
         benchmark::DoNotOptimize (listed.size());
 

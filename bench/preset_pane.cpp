@@ -3,7 +3,7 @@
 // frames, so each must stay well inside a 16 ms frame; the refilter should take under 2 ms.
 // Each is also compared with the least work of its kind, measured in the same run: matching the
 // names alone, and drawing the same row texts with no pane around them.
-#include "core/HalvornModel.h"
+#include "core/models/HalvornModel.h"
 #include "ui/PresetPane.h"
 #include "ui/TessaryLookAndFeel.h"
 

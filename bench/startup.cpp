@@ -5,7 +5,7 @@
 // by 300 ms at most), and the Library pane listing all of them. Each measurement is a fresh
 // process (this program runs itself); the median of the runs is printed.
 #include "AppDriver.h"
-#include "app/PluginEditor.h"
+#include "app/window/PluginEditor.h"
 #include "sim/DemoInstruments.h"
 #include "ui/WindowManagerAtoms.h"
 

@@ -10,9 +10,9 @@
 #include "QuietSink.h"
 #include "ui/WindowManagerAtoms.h"
 
-#include "core/MidiSysex.h"
-#include "core/SafeFileWrite.h"
-#include "core/UploadJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/library/SafeFileWrite.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <benchmark/benchmark.h>
 

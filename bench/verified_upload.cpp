@@ -6,9 +6,9 @@
 #include "AppDriver.h"
 #include "QuietSink.h"
 
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
-#include "core/UploadJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ struct Rig
                 bytes.append (part.data(), part.size());
             const auto file = folder.getChildFile ("P" + juce::String (n) + ".syx");
             file.replaceWithData (bytes.getData(), bytes.getSize());
-            request.presets.add (MidiSysex::makeLibraryPreset (device->getInfo(), file));
+            request.presets.add (PresetFiles::makeLibraryPreset (device->getInfo(), file));
             request.slots.add (kFirstSlot + n);
         }
         request.model = device->getInfo();

@@ -9,8 +9,8 @@
 #include "FigureReporter.h"
 #include "ui/WindowManagerAtoms.h"
 
-#include "core/MidiSysex.h"
-#include "core/TransferJob.h"
+#include "core/jobs/TransferJob.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <benchmark/benchmark.h>
 

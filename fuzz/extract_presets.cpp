@@ -1,8 +1,8 @@
 // Splits arbitrary bytes into presets as import does, for both models: every preset returned must
 // be a valid dump of the model with a usable name and a slot on the instrument or none.
-#include "core/DeviceCatalog.h"
-#include "core/MidiSysex.h"
-#include "core/PresetFiles.h"
+#include "core/library/PresetFiles.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (const auto& model : models)
     {
-        const auto batch = MidiSysex::extractPresets (model.info, block);
+        const auto batch = PresetFiles::extractPresets (model.info, block);
         size_t total = 0;
 
         for (const auto& preset : batch.presets)

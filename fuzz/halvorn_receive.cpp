@@ -5,9 +5,9 @@
 // never holds more parts than a dump can have.
 //
 // Input: a model selector byte, then chunks of [kind][length high][length low][bytes...].
-#include "core/DeviceCatalog.h"
-#include "core/MidiDevice.h"
-#include "core/TessaryData.h"
+#include "core/device/MidiDevice.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/TessaryData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Splits arbitrary bytes (a file, a MIDI input stream) into SysEx messages: every message found must
 // be a complete F0 ... F7 taken from the input, and splitting the found messages again must give
 // them back unchanged.
-#include "core/MidiSysex.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Checks dumps and reads names and categories from arbitrary bytes, for both models. The in-place
 // check the library scan uses must agree with splitting and checking; a name read must be printable,
 // trimmed and fit the field, and writing it back must read the same.
-#include "core/DeviceCatalog.h"
-#include "core/MidiSysex.h"
-#include "core/SysexParts.h"
-#include "core/TessaryData.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/TessaryData.h"
+#include "core/protocol/MidiSysex.h"
+#include "core/protocol/SysexParts.h"
 
 #include <climits>
 #include <cstddef>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto& model = entry.info;
         const auto valid = MidiSysex::isValidPresetDump (model, parts);
 
-        if (valid != MidiSysex::holdsExactlyOneDump (model, data, size))
+        if (valid != SysexParts::holdsExactlyOneDump (model, data, size))
             std::abort();
 
         // The raw input at every length up to a first part's head, as the library reads a file's start.

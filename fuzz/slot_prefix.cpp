@@ -1,7 +1,8 @@
 // Reads slot prefixes from arbitrary file names and orders them: a prefix must name a slot of the
 // model and match the name's first three digits, and the library order must stay a strict weak
 // order. The first byte picks the slot count, the rest holds up to three names separated by 0x01.
-#include "core/PresetFiles.h"
+#include "core/library/LibraryOrder.h"
+#include "core/library/PresetFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         preset.file = juce::File ("/library").getChildFile (names[i]);
         preset.name = names[i];
 
-        const auto prefix = TessaryData::getSlotPrefix (preset.file, numSlots);
+        const auto prefix = LibraryOrder::getSlotPrefix (preset.file, numSlots);
 
         if (prefix != expectedPrefix (preset.file, numSlots))
             std::abort();
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     const auto before = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
+    { return LibraryOrder::librarySort (a, b, numSlots); };
 
     for (const auto& a : presets)
     {

@@ -2,7 +2,7 @@
 #include "CliJob.h"
 #include "CliOutput.h"
 #include "CliSession.h"
-#include "core/BackupJob.h"
+#include "core/jobs/BackupJob.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "CliArguments.h"
 #include "ExitCodes.h"
-#include "core/DeviceRecords.h"
-#include "core/SnapshotStore.h"
+#include "core/history/SnapshotStore.h"
+#include "core/models/DeviceRecords.h"
 
 #include <cstdio>
 

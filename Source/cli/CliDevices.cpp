@@ -1,9 +1,9 @@
 #include "CliDevices.h"
 
-#include "core/DeviceCatalog.h"
-#include "core/DeviceDiscovery.h"
-#include "core/DeviceHandshake.h"
-#include "core/SavedState.h"
+#include "core/device/DeviceDiscovery.h"
+#include "core/device/DeviceHandshake.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/settings/SavedState.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MidiDevice.h"
+#include "core/device/MidiDevice.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliProgress.h"
-#include "core/TransferJob.h"
+#include "core/jobs/TransferJob.h"
 
 #include <atomic>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "CliCommands.h"
 #include "CliHelp.h"
 #include "CliOutput.h"
-#include "core/MidiLog.h"
+#include "core/protocol/MidiLog.h"
 #include "sim/DemoInstruments.h"
 
 int main (int argc, char* argv[])

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PromptChannel.h"
-#include "core/TransferSink.h"
+#include "core/jobs/PromptChannel.h"
+#include "core/jobs/TransferSink.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliCommands.h"
-#include "core/MidiDevice.h"
+#include "core/device/MidiDevice.h"
 
 #include <memory>
 

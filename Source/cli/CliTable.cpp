@@ -1,7 +1,7 @@
 #include "CliTable.h"
 
 #include "ExitCodes.h"
-#include "core/DeviceCatalog.h"
+#include "core/models/DeviceCatalog.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "CliJob.h"
 #include "CliOutput.h"
 #include "CliSession.h"
-#include "core/CompareJob.h"
+#include "core/jobs/CompareJob.h"
 
 namespace
 {

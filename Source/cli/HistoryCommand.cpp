@@ -2,9 +2,9 @@
 #include "CliDevices.h"
 #include "CliOutput.h"
 #include "CliTable.h"
-#include "core/DeviceCatalog.h"
-#include "core/DeviceHistory.h"
-#include "core/HistorySave.h"
+#include "core/history/DeviceHistory.h"
+#include "core/history/HistorySave.h"
+#include "core/models/DeviceCatalog.h"
 
 namespace
 {

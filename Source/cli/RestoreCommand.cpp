@@ -3,11 +3,11 @@
 #include "CliJob.h"
 #include "CliOutput.h"
 #include "CliSession.h"
-#include "core/DeviceCatalog.h"
-#include "core/RestorePlan.h"
-#include "core/SnapshotStore.h"
-#include "core/UploadJob.h"
-#include "core/UploadPlanner.h"
+#include "core/history/SnapshotStore.h"
+#include "core/jobs/UploadJob.h"
+#include "core/jobs/UploadPlanner.h"
+#include "core/library/RestorePlan.h"
+#include "core/models/DeviceCatalog.h"
 
 #include <unistd.h>
 
@@ -86,7 +86,7 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     {
         request.presets.add ({0, item.file, item.name, -1});
         request.slots.add (item.slot);
-        if (TessaryData::slotFilled (slotList, item.slot))
+        if (UploadPlanner::slotFilled (slotList, item.slot))
             filled.add (item.slot);
     }
 

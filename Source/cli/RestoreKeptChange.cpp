@@ -3,7 +3,7 @@
 #include "CliJob.h"
 #include "CliOutput.h"
 #include "CliSession.h"
-#include "core/UndoJob.h"
+#include "core/jobs/UndoJob.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "InstrumentSimulator.h"
-#include "core/MidiPortSystem.h"
+#include "core/device/MidiPortSystem.h"
 
 #include <atomic>
 #include <memory>

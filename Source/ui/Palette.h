@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DelvaModel.h"
-#include "core/HalvornModel.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/HalvornModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -2,7 +2,7 @@
 
 #include "CategoryFilterLookAndFeel.h"
 #include "SelectionRows.h"
-#include "core/TessaryData.h"
+#include "core/models/TessaryData.h"
 
 #include <algorithm>
 #include <vector>

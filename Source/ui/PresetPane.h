@@ -4,9 +4,9 @@
 #include "DragSelectListBox.h"
 #include "SearchField.h"
 #include "TessaryLookAndFeel.h"
-#include "core/DeviceRecords.h"
-#include "core/PresetFiles.h"
-#include "core/SoundIdentity.h"
+#include "core/library/PresetFiles.h"
+#include "core/library/SoundIdentity.h"
+#include "core/models/DeviceRecords.h"
 
 #include <functional>
 #include <map>

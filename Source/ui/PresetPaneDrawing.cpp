@@ -4,7 +4,7 @@
 #include "PresetPane.h"
 
 #include "IconPaths.h"
-#include "core/TessaryData.h"
+#include "core/models/TessaryData.h"
 
 namespace
 {

@@ -3,9 +3,10 @@
 // moves the rows after it instead of copying, comparing and filtering the whole list again.
 
 #include "PresetPane.h"
+#include "core/library/LibraryOrder.h"
 
 #include "SelectionRows.h"
-#include "core/TessaryData.h"
+#include "core/models/TessaryData.h"
 
 #include <algorithm>
 #include <set>
@@ -85,7 +86,7 @@ bool PresetPane::isLibrarySorted()
         const auto numSlots = currentDevice.numSlots;
         librarySorted = std::is_sorted (library.begin(), library.end(),
                                         [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-                                        { return TessaryData::librarySort (a, b, numSlots); });
+                                        { return LibraryOrder::librarySort (a, b, numSlots); });
     }
     return *librarySorted;
 }
@@ -102,7 +103,7 @@ void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& pr
 
     const auto numSlots = currentDevice.numSlots;
     const auto inOrder = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
+    { return LibraryOrder::librarySort (a, b, numSlots); };
 
     // The batch replaces rows of the same files; the last entry for a file wins.
     std::vector<LibraryPreset> added;
@@ -134,7 +135,7 @@ void PresetPane::mergeLibraryRows (const std::vector<LibraryPreset>& added,
 {
     const auto numSlots = currentDevice.numSlots;
     const auto inOrder = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
+    { return LibraryOrder::librarySort (a, b, numSlots); };
 
     // One pass over the rows: drop the replaced rows and merge the sorted batch in.
     juce::Array<LibraryPreset> merged;
@@ -167,7 +168,7 @@ void PresetPane::insertLibraryRows (const std::vector<LibraryPreset>& added)
 {
     const auto numSlots = currentDevice.numSlots;
     const auto inOrder = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
+    { return LibraryOrder::librarySort (a, b, numSlots); };
     const auto placesIn =
         [&] (const juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset>& sorted)
     {

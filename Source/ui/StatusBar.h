@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DeviceRecords.h"
+#include "core/models/DeviceRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

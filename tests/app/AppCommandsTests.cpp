@@ -1,7 +1,7 @@
 // The application menu, the window's keys and the About text.
 #include "AppTestSupport.h"
 
-#include "app/AboutText.h"
+#include "app/window/AboutText.h"
 
 #include <gtest/gtest.h>
 

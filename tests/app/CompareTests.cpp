@@ -3,8 +3,8 @@
 // files.
 #include "TransferTestSupport.h"
 
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
+#include "core/library/PresetContent.h"
+#include "core/protocol/MidiSysex.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 // is incomplete, and "Verify Device Writes" decides whether stores are read back.
 #include "TransferTestSupport.h"
 
-#include "app/AppCommands.h"
-#include "app/PluginProcessor.h"
-#include "core/DelvaModel.h"
-#include "core/DeviceChangeRecorder.h"
-#include "core/HalvornModel.h"
+#include "app/window/AppCommands.h"
+#include "app/window/PluginProcessor.h"
+#include "core/jobs/DeviceChangeRecorder.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/HalvornModel.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // manager) and exporting library presets as one bank file, as a user does it.
 #include "LibraryTestSupport.h"
 
-#include "core/DelvaModel.h"
-#include "core/PresetImport.h"
+#include "core/library/PresetImport.h"
+#include "core/models/DelvaModel.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ protected:
     // The presets a bank file holds, read back as an import would read them.
     static PresetBatch presetsIn (const juce::File& bank)
     {
-        return MidiSysex::extractPresets (model(), DumpFixtures::toBlock (read (bank)));
+        return PresetFiles::extractPresets (model(), DumpFixtures::toBlock (read (bank)));
     }
 
     static Bytes joined (const PresetBatch::Preset& preset)

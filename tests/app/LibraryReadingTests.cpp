@@ -2,8 +2,8 @@
 // start-up and when the pane turns to it, with the window usable meanwhile.
 #include "TransferTestSupport.h"
 
-#include "app/LibraryFolderReading.h"
-#include "core/PresetFiles.h"
+#include "app/library/LibraryFolderReading.h"
+#include "core/library/PresetFiles.h"
 
 #include <atomic>
 #include <memory>
@@ -54,7 +54,7 @@ protected:
     juce::StringArray scannedFiles (const juce::File& folder)
     {
         juce::StringArray files;
-        for (const auto& preset : MidiSysex::scanLibrary (harness->connection().getCurrentDevice(), folder))
+        for (const auto& preset : PresetFiles::scanLibrary (harness->connection().getCurrentDevice(), folder))
             files.add (preset.file.getFileName());
         return files;
     }
@@ -70,17 +70,17 @@ protected:
     {
         controller().getReading().setReader (
             [gate = gate, returned = returned, scanFirst] (const DeviceInfo& model, const juce::File& folder,
-                                                           const MidiSysex::OnPresetBytes& onPreset)
+                                                           const PresetFiles::OnPresetBytes& onPreset)
             {
                 if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-                    return MidiSysex::scanLibrary (model, folder, onPreset);
+                    return PresetFiles::scanLibrary (model, folder, onPreset);
 
                 juce::Array<LibraryPreset> presets;
                 if (scanFirst)
-                    presets = MidiSysex::scanLibrary (model, folder, onPreset);
+                    presets = PresetFiles::scanLibrary (model, folder, onPreset);
                 gate->wait (20000);
                 if (!scanFirst)
-                    presets = MidiSysex::scanLibrary (model, folder, onPreset);
+                    presets = PresetFiles::scanLibrary (model, folder, onPreset);
                 ++*returned;
                 return presets;
             });

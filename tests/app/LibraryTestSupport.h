@@ -3,7 +3,7 @@
 // An editor showing a library folder of preset files, and what the library file tests check.
 #include "AppTestSupport.h"
 #include "core/DumpFixtures.h"
-#include "core/HalvornModel.h"
+#include "core/models/HalvornModel.h"
 #include "support/AppPrivateTrash.h"
 #include "support/EditorHarness.h"
 
@@ -63,7 +63,7 @@ protected:
     // The preset name inside a file, as the library reads it.
     static juce::String nameInside (const juce::File& file)
     {
-        return MidiSysex::makeLibraryPreset (model(), file).name;
+        return PresetFiles::makeLibraryPreset (model(), file).name;
     }
 
     // Every file of a folder with its content.

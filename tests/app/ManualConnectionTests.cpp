@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 #include "InstrumentsTest.h"
 
-#include "core/DeviceCatalog.h"
+#include "core/models/DeviceCatalog.h"
 
 #include <gtest/gtest.h>
 

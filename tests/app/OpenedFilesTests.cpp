@@ -2,8 +2,8 @@
 // from the command line, offered for import in the window, and imported only when the user says so.
 #include "LibraryTestSupport.h"
 
-#include "app/OpenedFiles.h"
-#include "core/PresetImport.h"
+#include "app/window/OpenedFiles.h"
+#include "core/library/PresetImport.h"
 
 TEST (OpenedFilesCommandLine, EveryArgumentThatIsNoOptionIsAFile)
 {

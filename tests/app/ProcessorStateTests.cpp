@@ -1,4 +1,4 @@
-#include "app/PluginProcessor.h"
+#include "app/window/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/PluginProcessor.h"
-#include "core/SimpleXml.h"
+#include "app/window/PluginProcessor.h"
+#include "core/settings/SimpleXml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Window" menu, which a plug-in host's editor has too.
 #include "AppTestSupport.h"
 
-#include "app/WindowCorners.h"
+#include "app/window/WindowCorners.h"
 
 #include <gtest/gtest.h>
 

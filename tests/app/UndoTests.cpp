@@ -2,7 +2,7 @@
 // puts it back, one change at a time. The simulator's slots are compared byte for byte.
 #include "TransferTestSupport.h"
 
-#include "core/SnapshotStore.h"
+#include "core/history/SnapshotStore.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The standalone window starts where it was, unless its place can no longer be reached.
-#include "app/WindowPlacement.h"
+#include "app/window/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

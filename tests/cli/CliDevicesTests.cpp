@@ -1,9 +1,9 @@
 // tessary-cli finds the instruments the window finds: Linux port names, the ports a probe in the
 // window identified, and the labels the user gave, read from the window's settings file.
 #include "cli/CliDevices.h"
-#include "core/DeviceCatalog.h"
-#include "core/SavedState.h"
 #include "core/TempFolder.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/settings/SavedState.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

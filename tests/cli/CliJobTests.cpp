@@ -1,8 +1,8 @@
 // A job run from the command line notices an instrument that went away, as the window does.
 #include "cli/CliJob.h"
-#include "core/BackupJob.h"
-#include "core/HalvornModel.h"
 #include "core/TempFolder.h"
+#include "core/jobs/BackupJob.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

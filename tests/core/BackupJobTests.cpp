@@ -2,8 +2,8 @@
 #include "DownloadTestSupport.h"
 #include "FileSizeLimit.h"
 
-#include "core/BackupJob.h"
-#include "core/SafeFileWrite.h"
+#include "core/jobs/BackupJob.h"
+#include "core/library/SafeFileWrite.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "DumpFixtures.h"
 #include "PrivateTrash.h"
 
-#include "core/Bin.h"
+#include "core/library/Bin.h"
 
 #include <gtest/gtest.h>
 

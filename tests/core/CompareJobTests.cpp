@@ -2,13 +2,13 @@
 // true contents, compared byte by byte with the files, and a comparison stopped half-way.
 #include "DownloadTestSupport.h"
 
-#include "core/BackupJob.h"
-#include "core/CompareJob.h"
-#include "core/DeviceMarks.h"
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
-#include "core/PresetReceive.h"
-#include "core/SafeFileWrite.h"
+#include "core/jobs/BackupJob.h"
+#include "core/jobs/CompareJob.h"
+#include "core/jobs/DeviceMarks.h"
+#include "core/jobs/PresetReceive.h"
+#include "core/library/PresetContent.h"
+#include "core/library/SafeFileWrite.h"
+#include "core/protocol/MidiSysex.h"
 
 namespace
 {
@@ -191,7 +191,7 @@ TEST_F (CompareJobTest, IndexingListsTheFolderAsTheScanDoes)
 
     SoundIdentity::LibraryIndex index;
     const auto listed = SoundIdentity::scanAndIndex (device->getInfo(), folder.get(), index);
-    const auto scanned = MidiSysex::scanLibrary (device->getInfo(), folder.get());
+    const auto scanned = PresetFiles::scanLibrary (device->getInfo(), folder.get());
 
     ASSERT_EQ (listed.size(), scanned.size());
     for (int i = 0; i < listed.size(); ++i)

@@ -1,7 +1,7 @@
-#include "core/DelvaModel.h"
-#include "core/DeviceCatalog.h"
-#include "core/HalvornModel.h"
-#include "core/TessaryData.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/HalvornModel.h"
+#include "core/models/TessaryData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/DeviceClaims.h"
+#include "core/device/DeviceClaims.h"
 
 #include <gtest/gtest.h>
 

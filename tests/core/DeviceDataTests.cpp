@@ -1,6 +1,6 @@
-#include "core/DeviceData.h"
-#include "core/HalvornModel.h"
-#include "core/TessaryData.h"
+#include "core/device/DeviceData.h"
+#include "core/models/HalvornModel.h"
+#include "core/models/TessaryData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/DeviceCatalog.h"
-#include "core/DeviceDiscovery.h"
+#include "core/device/DeviceDiscovery.h"
+#include "core/models/DeviceCatalog.h"
 
 #include <gtest/gtest.h>
 

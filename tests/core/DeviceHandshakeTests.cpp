@@ -1,7 +1,7 @@
 // The handshake on a clock of the test's own: each step is taken once the instrument has answered
 // everything sent so far, so the limits are met exactly.
-#include "core/DeviceHandshake.h"
-#include "core/HalvornModel.h"
+#include "core/device/DeviceHandshake.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

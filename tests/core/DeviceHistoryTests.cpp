@@ -3,10 +3,10 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/DelvaModel.h"
-#include "core/DeviceHistory.h"
-#include "core/HalvornModel.h"
-#include "core/HistorySave.h"
+#include "core/history/DeviceHistory.h"
+#include "core/history/HistorySave.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/HalvornModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Deleting and renaming presets on a simulated instrument.
 #include "DeviceOpsTestSupport.h"
-#include "core/DeleteJob.h"
-#include "core/RenameJob.h"
+#include "core/jobs/DeleteJob.h"
+#include "core/jobs/RenameJob.h"
 
 using namespace DeviceOps;
 

@@ -5,8 +5,8 @@
 #include "DumpFixtures.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
-#include "core/HalvornModel.h"
-#include "core/TransferJob.h"
+#include "core/jobs/TransferJob.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

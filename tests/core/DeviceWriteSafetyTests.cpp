@@ -5,13 +5,13 @@
 #include "DeviceOpsTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "FileSizeLimit.h"
-#include "core/DeleteJob.h"
-#include "core/DelvaModel.h"
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
-#include "core/RenameJob.h"
-#include "core/UndoJob.h"
-#include "core/UploadJob.h"
+#include "core/jobs/DeleteJob.h"
+#include "core/jobs/RenameJob.h"
+#include "core/jobs/UndoJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/library/PresetContent.h"
+#include "core/models/DelvaModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <map>
 
@@ -58,7 +58,7 @@ protected:
     {
         const auto file = library / (name + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, bytesOf (dump)));
-        return MidiSysex::makeLibraryPreset (model(), file);
+        return PresetFiles::makeLibraryPreset (model(), file);
     }
 
     UploadOutcome upload (juce::Array<LibraryPreset> presets, juce::Array<int> slots)
@@ -347,7 +347,7 @@ TEST (UploadFullDisk, ASlotWhosePresetCannotBeKeptIsLeftUnchanged)
                                                     static_cast<uint32_t> (100 + slot)));
         const auto file = library / ("New " + juce::String (slot) + ".syx");
         ASSERT_TRUE (DumpFixtures::writeBytes (file, joinedParts (sent.back())));
-        files.add (MidiSysex::makeLibraryPreset (HalvornData::getDeviceInfo(), file));
+        files.add (PresetFiles::makeLibraryPreset (HalvornData::getDeviceInfo(), file));
     }
 
     const auto childResult = runWithFileSizeLimit (

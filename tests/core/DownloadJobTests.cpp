@@ -2,7 +2,7 @@
 #include "DownloadTestSupport.h"
 #include "FileSizeLimit.h"
 
-#include "core/SafeFileWrite.h"
+#include "core/library/SafeFileWrite.h"
 
 namespace
 {

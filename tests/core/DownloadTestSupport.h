@@ -6,8 +6,8 @@
 #include "TempFolder.h"
 #include "WaitFor.h"
 
-#include "core/DownloadJob.h"
-#include "core/HalvornModel.h"
+#include "core/jobs/DownloadJob.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

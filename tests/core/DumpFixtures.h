@@ -3,7 +3,7 @@
 // Realistic preset dumps and bank files for tests, built independently of the code under test:
 // multi-part dumps of a few hundred bytes with a name, a category and 7-bit preset data.
 
-#include "core/DeviceRecords.h"
+#include "core/models/DeviceRecords.h"
 
 #include <cstdint>
 #include <functional>

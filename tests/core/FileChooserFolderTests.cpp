@@ -1,6 +1,6 @@
 #include "TempFolder.h"
 
-#include "core/FileChooserFolder.h"
+#include "core/library/FileChooserFolder.h"
 
 #include <gtest/gtest.h>
 

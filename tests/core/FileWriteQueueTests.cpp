@@ -4,7 +4,7 @@
 #include "TempFolder.h"
 #include "WaitFor.h"
 
-#include "core/FileWriteQueue.h"
+#include "core/library/FileWriteQueue.h"
 
 #include <gtest/gtest.h>
 

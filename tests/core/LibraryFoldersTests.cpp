@@ -1,4 +1,4 @@
-#include "core/LibraryFolders.h"
+#include "core/library/LibraryFolders.h"
 
 #include <gtest/gtest.h>
 

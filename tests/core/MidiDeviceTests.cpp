@@ -1,10 +1,10 @@
 // The device connection against a simulated instrument, with real threads and real timeouts.
 #include "WaitFor.h"
-#include "core/DelvaModel.h"
-#include "core/DeviceCatalog.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
-#include "core/PortDiscovery.h"
+#include "core/device/PortDiscovery.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 #include "sim/DemoInstruments.h"
 #include "sim/VirtualMidiPorts.h"
 
@@ -604,7 +604,7 @@ TEST (DemoInstruments, BothAnswerThroughThePortLayer)
     ScopedMidiPortSystem installed (ports);
 
     auto& system = MidiPortSystem::get();
-    const auto present = MidiSysex::findPresentDevices (
+    const auto present = PortDiscovery::findPresentDevices (
         DeviceCatalog::getModels(), system.getAvailableOutputs(), system.getAvailableInputs());
     ASSERT_EQ (present.size(), 2u);
     EXPECT_EQ (present[0].info.name, "Halvorn");

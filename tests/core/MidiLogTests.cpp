@@ -1,8 +1,8 @@
 // The MIDI log: what it keeps, how it reads, and what the device layer records into it.
 #include "WaitFor.h"
-#include "core/HalvornModel.h"
-#include "core/MidiLog.h"
-#include "core/MidiSysex.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiLog.h"
+#include "core/protocol/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "DumpFixtures.h"
 
-#include "core/DelvaModel.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <gtest/gtest.h>
 

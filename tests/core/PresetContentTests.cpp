@@ -1,7 +1,7 @@
 #include "DumpFixtures.h"
 
-#include "core/HalvornModel.h"
-#include "core/PresetContent.h"
+#include "core/library/PresetContent.h"
+#include "core/models/HalvornModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PresetFileNames.h"
+#include "core/library/PresetFileNames.h"
 
 #include <gtest/gtest.h>
 

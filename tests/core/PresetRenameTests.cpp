@@ -2,11 +2,11 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/FolderFiles.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
-#include "core/PresetFiles.h"
-#include "core/PresetRename.h"
+#include "core/library/FolderFiles.h"
+#include "core/library/PresetFiles.h"
+#include "core/library/PresetRename.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ const DeviceInfo& halvorn()
 
 juce::String nameInside (const juce::File& file)
 {
-    return MidiSysex::makeLibraryPreset (halvorn(), file).name;
+    return PresetFiles::makeLibraryPreset (halvorn(), file).name;
 }
 
 juce::StringArray filesIn (const TempFolder& folder)

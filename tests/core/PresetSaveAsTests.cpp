@@ -2,8 +2,8 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/HalvornModel.h"
-#include "core/PresetSaveAs.h"
+#include "core/library/PresetSaveAs.h"
+#include "core/models/HalvornModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PromptChannel.h"
+#include "core/jobs/PromptChannel.h"
 
 #include <gtest/gtest.h>
 

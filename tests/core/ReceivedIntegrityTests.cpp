@@ -3,8 +3,8 @@
 // an answer are still arriving.
 #include "DeviceOpsTestSupport.h"
 #include "WaitFor.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>

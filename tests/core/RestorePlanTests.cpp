@@ -1,10 +1,10 @@
 // Which files of a folder a restore sends to which slots, and what makes it refuse.
 #include "TempFolder.h"
 
-#include "core/DeviceCatalog.h"
-#include "core/HalvornModel.h"
-#include "core/RestorePlan.h"
-#include "core/SafeFileWrite.h"
+#include "core/library/RestorePlan.h"
+#include "core/library/SafeFileWrite.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/HalvornModel.h"
 #include "sim/SimulatedModel.h"
 
 #include <gtest/gtest.h>

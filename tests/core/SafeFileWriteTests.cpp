@@ -2,10 +2,10 @@
 #include "TempFolder.h"
 
 #include "DumpFixtures.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
-#include "core/PresetFiles.h"
-#include "core/SafeFileWrite.h"
+#include "core/library/PresetFiles.h"
+#include "core/library/SafeFileWrite.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +218,7 @@ TEST (SafeFileWrite, RenamingAPresetOnAFullDiskKeepsTheOldFile)
     ASSERT_TRUE (writeBytes (file, original));
 
     const auto result = runWithFileSizeLimit (
-        kDiskLimit, [&] { return MidiSysex::rewritePresetFile (model, file, file, "Bigger"); });
+        kDiskLimit, [&] { return PresetFiles::rewritePresetFile (model, file, file, "Bigger"); });
 
     ASSERT_TRUE (result.has_value());
     EXPECT_FALSE (*result);

@@ -1,7 +1,7 @@
 // The settings file lives in the XDG config folder's own Tessary folder; a file left in the older
 // place is moved there once, and is never lost when that cannot be done.
-#include "core/SavedState.h"
 #include "core/TempFolder.h"
+#include "core/settings/SavedState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/DeviceCatalog.h"
-#include "core/HalvornModel.h"
-#include "core/SnapshotStore.h"
+#include "core/history/SnapshotStore.h"
+#include "core/models/DeviceCatalog.h"
+#include "core/models/HalvornModel.h"
 #include "sim/SimulatedModel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The upload job against a simulated instrument: what reaches the slots, byte for byte, and
 // what the window is told.
 #include "DeviceOpsTestSupport.h"
-#include "core/DelvaModel.h"
-#include "core/MidiSysex.h"
-#include "core/UploadJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/models/DelvaModel.h"
+#include "core/protocol/MidiSysex.h"
 
 using namespace DeviceOps;
 using DumpFixtures::Dump;
@@ -95,7 +95,7 @@ protected:
     {
         const auto file = folder / (fileName + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, DumpFixtures::concat (dump)));
-        return MidiSysex::makeLibraryPreset (model(), file);
+        return PresetFiles::makeLibraryPreset (model(), file);
     }
 
     Dump dumpOf (const std::string& name, int category, int parts)

@@ -2,10 +2,10 @@
 // a delete once the slot is named empty, and a lost acknowledgement sends the preset again from
 // part 1. Faults come from the simulator's switches.
 #include "DeviceOpsTestSupport.h"
-#include "core/DeleteJob.h"
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
-#include "core/UploadJob.h"
+#include "core/jobs/DeleteJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/library/PresetContent.h"
+#include "core/protocol/MidiSysex.h"
 
 using namespace DeviceOps;
 
@@ -27,7 +27,7 @@ protected:
     {
         const auto file = folder / (name + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, DumpFixtures::concat (dump)));
-        return MidiSysex::makeLibraryPreset (model(), file);
+        return PresetFiles::makeLibraryPreset (model(), file);
     }
 
     UploadOutcome upload (const LibraryPreset& preset, int slot, bool verify)

@@ -1,8 +1,8 @@
 #include "SoakCensus.h"
 
-#include "core/FolderFiles.h"
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
+#include "core/library/FolderFiles.h"
+#include "core/library/PresetContent.h"
+#include "core/protocol/MidiSysex.h"
 
 namespace Soak
 {

@@ -2,7 +2,7 @@
 
 // Where every preset is, by its content: the instrument's true slots (read from the simulator, not
 // through the program), the library folder with its backup folders, and the snapshot store.
-#include "core/DeviceRecords.h"
+#include "core/models/DeviceRecords.h"
 #include "sim/InstrumentSimulator.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "SoakRig.h"
 
-#include "core/SnapshotStore.h"
 #include "core/WaitFor.h"
+#include "core/history/SnapshotStore.h"
 
 namespace Soak
 {

@@ -2,10 +2,10 @@
 
 // One simulated Halvorn, the program's device for it, a library folder and a snapshot store, all
 // fresh for one soak scenario, with the device's waits shortened so that a fault costs little.
-#include "core/HalvornModel.h"
-#include "core/SnapshotStore.h"
 #include "core/TempFolder.h"
-#include "core/TransferJob.h"
+#include "core/history/SnapshotStore.h"
+#include "core/jobs/TransferJob.h"
+#include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <atomic>

@@ -3,16 +3,17 @@
 #include "SoakCensus.h"
 #include "SoakRig.h"
 
-#include "core/BackupJob.h"
-#include "core/DeleteJob.h"
-#include "core/DownloadJob.h"
-#include "core/MidiSysex.h"
-#include "core/PresetContent.h"
-#include "core/PresetFiles.h"
-#include "core/RenameJob.h"
-#include "core/UndoJob.h"
-#include "core/UploadJob.h"
-#include "core/UploadPlanner.h"
+#include "core/jobs/BackupJob.h"
+#include "core/jobs/DeleteJob.h"
+#include "core/jobs/DownloadJob.h"
+#include "core/jobs/RenameJob.h"
+#include "core/jobs/UndoJob.h"
+#include "core/jobs/UploadJob.h"
+#include "core/jobs/UploadPlanner.h"
+#include "core/library/LibraryOrder.h"
+#include "core/library/PresetContent.h"
+#include "core/library/PresetFiles.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <random>
 #include <set>
@@ -390,11 +391,11 @@ private:
     //==========================================================================
     void upload (Operation kind)
     {
-        auto presets = MidiSysex::scanLibrary (rig.model(), rig.library);
+        auto presets = PresetFiles::scanLibrary (rig.model(), rig.library);
         juce::Array<LibraryPreset> chosen;
         for (const auto& preset : presets)
         {
-            const auto prefixed = TessaryData::getSlotPrefix (preset.file, rig.model().numSlots) >= 0;
+            const auto prefixed = LibraryOrder::getSlotPrefix (preset.file, rig.model().numSlots) >= 0;
             if ((kind == Operation::uploadPrefixed) == prefixed || kind == Operation::uploadOnto)
                 if (pick (random, 0, 1) == 0 || chosen.isEmpty())
                     chosen.add (preset);
@@ -410,8 +411,8 @@ private:
             targets.add (pick (random, 1, slotsInPlay));
         const auto batch =
             targets.isEmpty()
-                ? TessaryData::buildFreeUpload (list, chosen, usePrefixes, numSlots)
-                : TessaryData::buildTargetedUpload (list, chosen, targets, usePrefixes, numSlots);
+                ? UploadPlanner::buildFreeUpload (list, chosen, usePrefixes, numSlots)
+                : UploadPlanner::buildTargetedUpload (list, chosen, targets, usePrefixes, numSlots);
         if (batch.slots.isEmpty())
             return;
 

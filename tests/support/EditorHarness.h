@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
-#include "app/PluginEditor.h"
+#include "app/window/PluginEditor.h"
 #include "sim/VirtualMidiPorts.h"
 
 #include <functional>

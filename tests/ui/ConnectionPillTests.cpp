@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "core/DeviceCatalog.h"
+#include "core/models/DeviceCatalog.h"
 #include "ui/CapacityMeter.h"
 #include "ui/ConnectionPill.h"
 

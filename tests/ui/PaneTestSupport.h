@@ -2,8 +2,8 @@
 
 #include "WidgetTestSupport.h"
 
-#include "core/DelvaModel.h"
-#include "core/HalvornModel.h"
+#include "core/models/DelvaModel.h"
+#include "core/models/HalvornModel.h"
 #include "ui/PresetPane.h"
 
 #include <initializer_list>

@@ -3,8 +3,9 @@
 // the same presets selected.
 
 #include "PaneTestSupport.h"
+#include "core/library/LibraryOrder.h"
 
-#include "core/TessaryData.h"
+#include "core/models/TessaryData.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ juce::Array<LibraryPreset> sorted (juce::Array<LibraryPreset> presets)
     const auto numSlots = halvorn().numSlots;
     std::stable_sort (presets.begin(), presets.end(),
                       [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-                      { return TessaryData::librarySort (a, b, numSlots); });
+                      { return LibraryOrder::librarySort (a, b, numSlots); });
     return presets;
 }
 

@@ -3,8 +3,8 @@
 #include "PaneTestSupport.h"
 
 #include "core/DumpFixtures.h"
-#include "core/PresetFiles.h"
 #include "core/TempFolder.h"
+#include "core/library/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -441,7 +441,7 @@ TEST (PresetPaneLibraryFolder, ScannedFolderFillsTheRows)
     PresetPane pane (PresetPane::Kind::library);
     pane.setSize (560, 600);
     pane.setCurrentDevice (model);
-    pane.setLibrary (MidiSysex::scanLibrary (model, folder.get()));
+    pane.setLibrary (PresetFiles::scanLibrary (model, folder.get()));
 
     EXPECT_EQ (shownNames (pane), juce::StringArray ({"Deep Bass", "Airy Pad", "Glass Keys"}));
     chooseCategory (pane, 3);

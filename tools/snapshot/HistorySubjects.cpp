@@ -2,8 +2,8 @@
 
 #include "SnapshotRegistry.h"
 
-#include "app/HistoryWindow.h"
-#include "core/HalvornModel.h"
+#include "app/transfers/HistoryWindow.h"
+#include "core/models/HalvornModel.h"
 #include "sim/SimulatedModel.h"
 
 namespace

@@ -10,7 +10,7 @@
 // (xvfb-run -a snapshot ...).
 
 #include "SnapshotRegistry.h"
-#include "core/DeviceCatalog.h"
+#include "core/models/DeviceCatalog.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "ui/TessaryLookAndFeel.h"

@@ -2,10 +2,10 @@
 
 #include "SnapshotRegistry.h"
 
-#include "app/AboutText.h"
-#include "app/LibrarySelection.h"
-#include "app/OpenedFiles.h"
-#include "app/PluginEditor.h"
+#include "app/library/LibrarySelection.h"
+#include "app/window/AboutText.h"
+#include "app/window/OpenedFiles.h"
+#include "app/window/PluginEditor.h"
 #include "sim/DemoInstruments.h"
 
 #include <cstdlib>

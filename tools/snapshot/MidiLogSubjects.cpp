@@ -2,9 +2,9 @@
 
 #include "SnapshotRegistry.h"
 
-#include "app/MidiLogWindow.h"
-#include "core/HalvornModel.h"
-#include "core/MidiSysex.h"
+#include "app/window/MidiLogWindow.h"
+#include "core/models/HalvornModel.h"
+#include "core/protocol/MidiSysex.h"
 
 #include <tuple>
 

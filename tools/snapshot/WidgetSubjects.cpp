@@ -3,7 +3,7 @@
 #include "SnapshotRegistry.h"
 #include "SyntheticMouse.h"
 
-#include "core/DeviceCatalog.h"
+#include "core/models/DeviceCatalog.h"
 #include "ui/BrandHeaderComponent.h"
 #include "ui/Buttons.h"
 #include "ui/CapacityMeter.h"

@@ -7,12 +7,12 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "../InstanceChannel.h"
-#include "../OpenedFiles.h"
-#include "../PluginEditor.h"
-#include "../SettingsAutosave.h"
-#include "../WindowPlacement.h"
-#include "core/SavedState.h"
+#include "app/window/InstanceChannel.h"
+#include "app/window/OpenedFiles.h"
+#include "app/window/PluginEditor.h"
+#include "app/window/SettingsAutosave.h"
+#include "app/window/WindowPlacement.h"
+#include "core/settings/SavedState.h"
 
 namespace
 {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/window/Dialogs.h"
+#include "app/window/MenuModel.h"
+#include "app/window/Shell.h"
+
+class TessaryAudioProcessor;
+
+// The user's handles on the connection: the menu under the connection pill (present devices,
+// another MIDI device, rename, disconnect), the port picker that starts a probe, the rename
+// dialog and the small alerts around them. Message thread only.
+class DeviceMenu
+{
+public:
+    enum ItemId
+    {
+        noDevices = -1,
+        disconnect = 1000,
+        renameItem = 1001,
+        chooseOther = 1002
+    };
+
+    // `owner` is the window's content (look-and-feel, lifetime); the menu drops from `pill`.
+    DeviceMenu (TessaryAudioProcessor& processor, ConnectionManager& connection, Shell& shell,
+                Dialogs& dialogs, juce::Component& owner, juce::Component& pill);
+    ~DeviceMenu();
+
+    MenuModel describeDeviceMenu() const;
+    void showDeviceDropdown();
+    // What choosing an item does; `listed` are the devices as they were when the menu opened.
+    void deviceMenuItemChosen (int itemId, const std::vector<DeviceModel>& listed);
+
+    // Port pairs the picker offers: every pair not already listed as a present device.
+    std::vector<MidiPortPair> pickablePairs() const;
+    void showMidiDevicePicker();
+
+    void showRenameDevice (const juce::String& startText);
+    // The rename dialog's answer for the device `id`, shown as `shownName` when it opened.
+    void renameDevice (const juce::String& id, const juce::String& portName, const juce::String& shownName,
+                       const juce::String& typed);
+    void showNameTaken (const juce::String& name);
+    void showDeviceInUse (const juce::String& name);
+
+    static constexpr int maxLabelLength = 24;
+
+private:
+    TessaryAudioProcessor& processor;
+    ConnectionManager& connection;
+    Shell& shell;
+    Dialogs& dialogs;
+    juce::Component& owner;
+    juce::Component& pill;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceMenu)
+};

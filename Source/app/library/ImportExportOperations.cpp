@@ -1,0 +1,176 @@
+#include "app/library/ImportExportOperations.h"
+
+#include "app/library/LibrarySelection.h"
+#include "app/window/PluginProcessor.h"
+#include "core/library/BankExport.h"
+#include "core/library/FileChooserFolder.h"
+#include "core/library/PresetImport.h"
+#include "ui/Theme.h"
+
+ImportExportOperations::ImportExportOperations (TessaryAudioProcessor& processorToUse,
+                                                ConnectionManager& connectionToUse,
+                                                LibraryController& libraryToUse, PresetPane& pane,
+                                                Shell& shellToUse, Dialogs& dialogsToUse)
+    : processor (processorToUse)
+    , connection (connectionToUse)
+    , library (libraryToUse)
+    , libraryPane (pane)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+{
+}
+
+//==============================================================================
+juce::File ImportExportOperations::importFolder() const
+{
+    const auto shown = libraryPane.getSelectedFolder();
+    return shown.isNotEmpty() && juce::File (shown).isDirectory() ? juce::File (shown) : juce::File();
+}
+
+void ImportExportOperations::doImportPresets()
+{
+    const auto folder = importFolder();
+    if (folder == juce::File())
+    {
+        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        return;
+    }
+
+    Dialogs::ChooserRequest request;
+    request.title = "Import presets into " + LibraryFiles::importFolderLabel (folder);
+    request.start = LibraryFiles::fileChooserStartFolder (
+        processor.lastFileChooserFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    request.patterns = "*.syx";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                    juce::FileBrowserComponent::canSelectMultipleItems;
+
+    dialogs.chooseFiles (request,
+                         [this, folder] (const juce::Array<juce::File>& chosen)
+                         {
+                             if (chosen.isEmpty() || chosen[0] == juce::File())
+                                 return;
+
+                             processor.lastFileChooserFolder =
+                                 chosen[0].getParentDirectory().getFullPathName();
+                             importInto (folder, chosen);
+                         });
+}
+
+void ImportExportOperations::importDroppedFiles (const juce::StringArray& paths)
+{
+    juce::Array<juce::File> files;
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path))
+            files.add (juce::File (path));
+
+    if (files.isEmpty())
+        return;
+
+    const auto folder = importFolder();
+    if (folder == juce::File())
+    {
+        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        return;
+    }
+
+    importInto (folder, files);
+}
+
+void ImportExportOperations::importInto (const juce::File& folder, const juce::Array<juce::File>& files)
+{
+    const auto counts = LibraryFiles::importPresets (files, folder, connection.getCurrentDevice().modelId);
+    if (!counts.has_value())
+    {
+        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        return;
+    }
+
+    // Only the folder on show is listed anew; another one the user turned to meanwhile stays.
+    if (counts->imported > 0 && LibrarySelection::isShownFolder (libraryPane, folder))
+        library.rebuildLibraryFromFolder (folder.getFullPathName());
+    else
+        shell.updateActionStates();
+
+    // After the rescan, whose own status this replaces.
+    shell.setStatus (LibraryFiles::importStatusText (*counts, LibraryFiles::importFolderLabel (folder)));
+}
+
+//==============================================================================
+void ImportExportOperations::doExportPresets()
+{
+    const auto ids = libraryPane.getSelectedLibraryIds();
+    if (ids.size() < 2)
+    {
+        shell.setStatus (LibraryFiles::kSelectTwoToExportText);
+        return;
+    }
+
+    const auto presets = LibrarySelection::presetsWithIds (libraryPane, ids);
+    if (!LibraryFiles::anyHasSlotPrefix (presets, connection.getCurrentDevice().numSlots))
+    {
+        exportPresets (presets, false);
+        return;
+    }
+
+    auto* alert = dialogs.makeAlert ("Slot numbers found in selected preset files", {});
+
+    // Owned by the callback, which outlives the window's use of it.
+    auto preserve = std::make_shared<juce::ToggleButton> ("Preserve associated slot numbers");
+    preserve->setName ({}); // the alert would print a custom component's name above it as a label
+    preserve->setToggleState (true, juce::dontSendNotification);
+    preserve->setColour (juce::ToggleButton::textColourId, Theme::text);
+    preserve->setSize (320, 28);
+    alert->addCustomComponent (preserve.get());
+
+    alert->addButton ("Export", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, presets, preserve] (int result)
+                  {
+                      if (result == 1)
+                          exportPresets (presets, preserve->getToggleState());
+                  });
+}
+
+void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
+{
+    const juce::File libraryFolder (libraryPane.getSelectedFolder());
+    const auto start = LibraryFiles::fileChooserStartFolder (processor.lastFileChooserFolder, libraryFolder);
+
+    Dialogs::ChooserRequest request;
+    request.title = "Export selected presets as a bank";
+    request.start = LibraryFiles::suggestedBankFile (start, libraryFolder);
+    request.patterns = "*.syx";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                    juce::FileBrowserComponent::warnAboutOverwriting;
+
+    dialogs.chooseFiles (request,
+                         [this, presets, preserveSlots] (const juce::Array<juce::File>& chosen)
+                         {
+                             if (!chosen.isEmpty() && chosen[0] != juce::File())
+                                 exportChosen (presets, preserveSlots, chosen[0]);
+                         });
+}
+
+void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
+                                           const juce::File& chosen)
+{
+    processor.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
+    const auto target = LibraryFiles::saveTargetFor (chosen);
+
+    // The chooser warned about the name as typed, not about the one the extension made of it.
+    if (target.replacesUnasked)
+        LibrarySelection::askBeforeReplacing (dialogs, target.file,
+                                              [this, presets, preserveSlots, file = target.file]
+                                              { writeBank (presets, preserveSlots, file); });
+    else
+        writeBank (presets, preserveSlots, target.file);
+}
+
+void ImportExportOperations::writeBank (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
+                                        const juce::File& destination)
+{
+    const auto result =
+        LibraryFiles::exportBank (connection.getCurrentDevice(), presets, preserveSlots, destination);
+    shell.setStatus (LibraryFiles::exportStatusText (result));
+}

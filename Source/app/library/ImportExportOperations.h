@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/library/LibraryController.h"
+#include "app/window/Dialogs.h"
+#include "app/window/Shell.h"
+#include "ui/PresetPane.h"
+
+class TessaryAudioProcessor;
+
+// Bringing preset and bank files from anywhere into the shown library folder, and writing the
+// selected library presets out as one bank file. Message thread; no transfer runner involved.
+class ImportExportOperations
+{
+public:
+    ImportExportOperations (TessaryAudioProcessor& processor, ConnectionManager& connection,
+                            LibraryController& library, PresetPane& libraryPane, Shell& shell,
+                            Dialogs& dialogs);
+
+    // Asks for files and imports them into the shown folder.
+    void doImportPresets();
+    // Files dropped from the file manager: imported as if they had been chosen.
+    void importDroppedFiles (const juce::StringArray& paths);
+
+    // Checks the selection, asks whether to keep slot numbers, then exportPresets.
+    void doExportPresets();
+    // Asks for the bank file and writes it.
+    void exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots);
+
+private:
+    juce::File importFolder() const;
+    void importInto (const juce::File& folder, const juce::Array<juce::File>& files);
+    void exportChosen (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
+                       const juce::File& chosen);
+    void writeBank (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
+                    const juce::File& destination);
+
+    TessaryAudioProcessor& processor;
+    ConnectionManager& connection;
+    LibraryController& library;
+    PresetPane& libraryPane;
+    Shell& shell;
+    Dialogs& dialogs;
+
+    JUCE_DECLARE_NON_COPYABLE (ImportExportOperations)
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/library/LibraryFolderReading.h"
+#include "app/window/Dialogs.h"
+#include "app/window/Shell.h"
+#include "core/library/LibraryFolders.h"
+#include "ui/PresetPane.h"
+
+#include <functional>
+#include <optional>
+
+class TessaryAudioProcessor;
+
+// The Library pane's folders: switching, adding and removing them with one step of undo. Keeps
+// the folder list, the processor's saved lists and the Library pane in step. Message thread.
+class LibraryController
+{
+public:
+    // What undoing the last folder removal needs.
+    struct FolderRemovalUndo
+    {
+        LibraryFolders folders;
+        juce::String folderInUse;
+    };
+
+    using DeviceSource = std::function<DeviceInfo()>;
+
+    LibraryController (TessaryAudioProcessor& processor, PresetPane& libraryPane, Shell& shell,
+                       Dialogs& dialogs, DeviceSource currentDevice);
+
+    // Cleans the saved folder lists and picks the folder to show first (does not scan it).
+    juce::String restoreFolders();
+
+    void rebuildLibraryFromFolder (const juce::String& path);
+    // Scans the shown folder again for the current model, e.g. after the model changed.
+    void rescanForModel();
+    void addUserFolder (const juce::String& path);
+    void removeLibraryFolder (const juce::String& path);
+    void undoLibraryFolderRemoval();
+    void chooseLibraryFolder();
+    // The add-folder chooser's result: warns when the folder holds no presets, then adds it anyway.
+    void folderChosen (const juce::File& folder);
+
+    const LibraryFolders& getFolders() const { return folders; }
+    // A large folder is being read into the pane (see LibraryFolderReading).
+    bool isReading() const { return reading.isReading(); }
+    LibraryFolderReading& getReading() { return reading; }
+    bool canUndoRemoval() const { return removalUndo.has_value(); }
+
+private:
+    void writeFoldersBack();
+
+    TessaryAudioProcessor& processor;
+    PresetPane& libraryPane;
+    Shell& shell;
+    Dialogs& dialogs;
+    DeviceSource currentDevice;
+    LibraryFolders folders;
+    std::optional<FolderRemovalUndo> removalUndo;
+    LibraryFolderReading reading;
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryController)
+};

@@ -1,0 +1,183 @@
+#include "app/library/LibraryFileOperations.h"
+
+#include "app/library/LibrarySelection.h"
+#include "app/window/PluginProcessor.h"
+#include "core/library/Bin.h"
+#include "core/library/FileChooserFolder.h"
+#include "core/library/PresetRename.h"
+#include "core/library/PresetSaveAs.h"
+
+LibraryFileOperations::LibraryFileOperations (TessaryAudioProcessor& processorToUse,
+                                              ConnectionManager& connectionToUse,
+                                              LibraryController& libraryToUse, PresetPane& pane,
+                                              Shell& shellToUse, Dialogs& dialogsToUse)
+    : processor (processorToUse)
+    , connection (connectionToUse)
+    , library (libraryToUse)
+    , libraryPane (pane)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+{
+}
+
+//==============================================================================
+void LibraryFileOperations::doLibraryDelete()
+{
+    const auto ids = libraryPane.getSelectedLibraryIds();
+    if (ids.isEmpty())
+    {
+        shell.setStatus ("Select library presets to delete");
+        return;
+    }
+
+    juce::Array<juce::File> files;
+    for (const auto& preset : LibrarySelection::presetsWithIds (libraryPane, ids))
+        files.add (preset.file);
+
+    if (files.isEmpty())
+        return;
+
+    const auto message = files.size() == 1
+                             ? juce::String ("Move the selected preset to the Bin?")
+                             : "Move " + juce::String (files.size()) + " selected presets to the Bin?";
+    auto* alert = dialogs.makeAlert ("Delete requested", message);
+    alert->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, files] (int result)
+                  {
+                      if (result == 1)
+                          moveToBin (files);
+                  });
+}
+
+void LibraryFileOperations::moveToBin (const juce::Array<juce::File>& files)
+{
+    const auto result = LibraryFiles::moveToBin (files);
+
+    // By file rather than by id: the rows may have been listed anew while the question was open.
+    libraryPane.removeLibraryPresets (LibrarySelection::idsShowing (libraryPane, result.moved));
+    libraryPane.clearSelection();
+    shell.updateActionStates();
+    shell.setStatus (LibraryFiles::binStatusText (result.moved.size(), result.notMoved.size()));
+}
+
+//==============================================================================
+void LibraryFileOperations::doLibraryRename (int id, const juce::String& newName)
+{
+    const auto* preset = LibrarySelection::findPreset (libraryPane, id);
+    if (preset == nullptr)
+        return;
+
+    const auto oldFile = preset->file;
+    const auto plan = LibraryFiles::planLibraryRename (connection.getCurrentDevice(), oldFile, newName);
+
+    switch (plan.step)
+    {
+        case LibraryFiles::RenamePlan::Step::nothing:
+            break;
+        case LibraryFiles::RenamePlan::Step::invalidName:
+            shell.setStatus (LibraryFiles::kInvalidPresetNameText);
+            break;
+        case LibraryFiles::RenamePlan::Step::rewrite:
+            finishLibraryRename (id, oldFile, plan.target, plan.presetName);
+            break;
+        case LibraryFiles::RenamePlan::Step::askAboutClash:
+            askAboutRenameClash (id, oldFile, plan.target, plan.presetName);
+            break;
+    }
+}
+
+void LibraryFileOperations::askAboutRenameClash (int id, const juce::File& oldFile, const juce::File& target,
+                                                 const juce::String& newName)
+{
+    auto* alert = dialogs.makeAlert (
+        "File already exists", LibraryFiles::renameClashMessage (target, connection.getCurrentDevice()));
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Keep both", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, id, oldFile, target, newName] (int result)
+                  {
+                      if (result == 1)
+                          finishLibraryRename (id, oldFile, target, newName);
+                      else if (result == 2)
+                          finishLibraryRename (id, oldFile, LibraryFiles::keepBothTarget (target), newName);
+                  });
+}
+
+void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFile, const juce::File& newFile,
+                                                 const juce::String& newName)
+{
+    const auto& model = connection.getCurrentDevice();
+    const auto result = LibraryFiles::renamePresetFile (model, oldFile, newFile, newName);
+
+    switch (result)
+    {
+        case LibraryFiles::RenameResult::notRewritten:
+            break;
+        case LibraryFiles::RenameResult::oldFileStayed:
+            // Both files are on disk now: list what is there.
+            library.rebuildLibraryFromFolder (libraryPane.getSelectedFolder());
+            break;
+        case LibraryFiles::RenameResult::renamed:
+            if (newFile != oldFile)
+                libraryPane.removeLibraryPresets ({id});
+            if (LibrarySelection::isInShownFolder (libraryPane, newFile))
+                libraryPane.addOrUpdateLibraryPreset (PresetFiles::makeLibraryPreset (model, newFile));
+            libraryPane.clearSelection();
+            shell.updateActionStates();
+            break;
+    }
+
+    shell.setStatus (LibraryFiles::renameStatusText (result, oldFile, newName));
+}
+
+//==============================================================================
+void LibraryFileOperations::doLibrarySaveAs (int id)
+{
+    const auto* preset = LibrarySelection::findPreset (libraryPane, id);
+    if (preset == nullptr)
+        return;
+
+    const auto start = LibraryFiles::fileChooserStartFolder (processor.lastFileChooserFolder,
+                                                             juce::File (libraryPane.getSelectedFolder()));
+
+    Dialogs::ChooserRequest request;
+    request.title = "Save preset as";
+    request.start = LibraryFiles::saveAsSuggestion (start, *preset);
+    request.patterns = "*.syx";
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                    juce::FileBrowserComponent::warnAboutOverwriting;
+
+    dialogs.chooseFiles (request,
+                         [this, source = preset->file] (const juce::Array<juce::File>& chosen)
+                         {
+                             if (!chosen.isEmpty() && chosen[0] != juce::File())
+                                 saveAsChosen (source, chosen[0]);
+                         });
+}
+
+void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::File& chosen)
+{
+    processor.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
+    const auto target = LibraryFiles::saveTargetFor (chosen);
+
+    // The chooser warned about the name as typed, not about the one the extension made of it.
+    if (target.replacesUnasked)
+        LibrarySelection::askBeforeReplacing (
+            dialogs, target.file, [this, source, file = target.file] { saveCopy (source, file); });
+    else
+        saveCopy (source, target.file);
+}
+
+void LibraryFileOperations::saveCopy (const juce::File& source, const juce::File& destination)
+{
+    const auto saved = LibraryFiles::savePresetCopy (source, destination);
+
+    if (saved && LibrarySelection::isInShownFolder (libraryPane, destination))
+        libraryPane.addOrUpdateLibraryPreset (
+            PresetFiles::makeLibraryPreset (connection.getCurrentDevice(), destination));
+
+    shell.setStatus (LibraryFiles::saveAsStatusText (saved, destination));
+}

@@ -1,0 +1,135 @@
+#include "app/library/LibraryFolderReading.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int progressIntervalMs = 100;
+} // namespace
+
+LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shellToUse,
+                                            DeviceSource deviceSource)
+    : pane (libraryPane)
+    , shell (shellToUse)
+    , currentDevice (std::move (deviceSource))
+    , reader (
+          [] (const DeviceInfo& model, const juce::File& folder, const PresetFiles::OnPresetBytes& onPreset)
+          { return PresetFiles::scanLibrary (model, folder, onPreset); })
+{
+}
+
+LibraryFolderReading::~LibraryFolderReading()
+{
+    stopTimer();
+}
+
+bool LibraryFolderReading::isLarge (const juce::File& folder)
+{
+    // Counting stops at the limit, so that telling costs little even for a huge folder.
+    int files = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName().endsWithIgnoreCase (".syx") && ++files > largeFolderFiles)
+            return true;
+    return false;
+}
+
+void LibraryFolderReading::fill (const juce::File& folder, const juce::String& statusWhenRead)
+{
+    abandonReading();
+
+    if (!isLarge (folder))
+    {
+        pane.setLibrary (reader (currentDevice(), folder, {}));
+        return;
+    }
+
+    statusAfter = statusWhenRead.isNotEmpty() ? statusWhenRead : shell.getStatus();
+    reportedMeanwhile = false;
+    reading = std::make_unique<LibraryReadThread> (currentDevice(), folder, reader,
+                                                   [this] (juce::Array<LibraryPreset> presets)
+                                                   { finished (std::move (presets)); });
+    pane.showReading (0);
+    showOnStatusLine (pane.getCountLine());
+    startTimer (progressIntervalMs);
+}
+
+void LibraryFolderReading::clear()
+{
+    abandonReading();
+    pane.setLibrary ({});
+}
+
+bool LibraryFolderReading::isIdle() const
+{
+    return reading == nullptr &&
+           std::all_of (abandoned.begin(), abandoned.end(),
+                        [] (const std::unique_ptr<LibraryReadThread>& read) { return read->hasEnded(); });
+}
+
+void LibraryFolderReading::timerCallback()
+{
+    abandoned.erase (std::remove_if (abandoned.begin(), abandoned.end(),
+                                     [] (const std::unique_ptr<LibraryReadThread>& read)
+                                     { return read->hasEnded(); }),
+                     abandoned.end());
+
+    if (reading != nullptr)
+        showProgress();
+    else if (abandoned.empty())
+        stopTimer();
+}
+
+void LibraryFolderReading::showProgress()
+{
+    pane.showReading (reading->presetsRead());
+    const auto progress = pane.getCountLine();
+
+    // Something else reported meanwhile (the instrument connecting, a transfer) stays on the line,
+    // with the count after it, and is what the line shows once the list is in.
+    if (shell.getStatus() != shownOnStatusLine)
+    {
+        statusAfter = shell.getStatus();
+        reportedMeanwhile = true;
+    }
+    showOnStatusLine (reportedMeanwhile ? statusAfter + " - " + progress.substring (0, 1).toLowerCase() +
+                                              progress.substring (1)
+                                        : progress);
+}
+
+void LibraryFolderReading::showOnStatusLine (const juce::String& text)
+{
+    shownOnStatusLine = text;
+    shell.setStatus (text);
+}
+
+void LibraryFolderReading::putStatusBack()
+{
+    // A report made since the last count stays as it is.
+    if (shell.getStatus() == shownOnStatusLine)
+        shell.setStatus (statusAfter);
+    shownOnStatusLine = {};
+}
+
+void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
+{
+    // Deleted after this call: the thread has handed its list over and ends.
+    abandoned.push_back (std::move (reading));
+
+    pane.setLibrary (std::move (presets));
+    pane.clearSelection();
+    putStatusBack();
+    shell.updateActionStates();
+
+    if (onRead)
+        onRead();
+}
+
+void LibraryFolderReading::abandonReading()
+{
+    if (reading == nullptr)
+        return;
+
+    reading->abandon();
+    abandoned.push_back (std::move (reading));
+    putStatusBack();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/library/LibraryReadThread.h"
+#include "app/window/Shell.h"
+#include "ui/PresetPane.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Fills the Library pane with a folder's presets: a small folder at once, a large one from a
+// thread of its own, so that the window keeps drawing. Meanwhile the pane lists nothing (no
+// action can act on half a list) and counts the presets read so far, as does the status line,
+// after whatever else is reported there meanwhile. Message thread.
+class LibraryFolderReading : private juce::Timer
+{
+public:
+    using DeviceSource = std::function<DeviceInfo()>;
+
+    // More preset files than this are read off the message thread: reading this many takes a
+    // few milliseconds, well within a frame.
+    static constexpr int largeFolderFiles = 250;
+
+    LibraryFolderReading (PresetPane& libraryPane, Shell& shell, DeviceSource currentDevice);
+    ~LibraryFolderReading() override;
+
+    // Lists `folder` in the pane, in place of whatever was listed or being read. Once a large
+    // folder is in, the status line shows `statusWhenRead` (empty: the status it showed before)
+    // unless something else was reported there meanwhile.
+    void fill (const juce::File& folder, const juce::String& statusWhenRead = {});
+    // No rows, and no read in progress.
+    void clear();
+
+    bool isReading() const noexcept { return reading != nullptr; }
+    // No read in progress, and every read given up on has ended.
+    bool isIdle() const;
+
+    // Runs after a large folder's rows are in the pane.
+    std::function<void()> onRead;
+
+    // What reads a folder; the scan of the preset files unless replaced (e.g. to hold a read open).
+    void setReader (LibraryReadThread::Reader readerToUse) { reader = std::move (readerToUse); }
+
+private:
+    static bool isLarge (const juce::File& folder);
+
+    void timerCallback() override;
+    void showProgress();
+    void showOnStatusLine (const juce::String& text);
+    // The status the line would show without the read, unless something was reported since the
+    // last count.
+    void putStatusBack();
+    void finished (juce::Array<LibraryPreset> presets);
+    void abandonReading();
+
+    PresetPane& pane;
+    Shell& shell;
+    DeviceSource currentDevice;
+    LibraryReadThread::Reader reader;
+    std::unique_ptr<LibraryReadThread> reading;
+    // Reads given up on, kept until their threads have ended.
+    std::vector<std::unique_ptr<LibraryReadThread>> abandoned;
+    // What the status line shows once the list is in: the status before the read, the caller's,
+    // or the last thing reported meanwhile.
+    juce::String statusAfter;
+    bool reportedMeanwhile = false;
+    juce::String shownOnStatusLine;
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryFolderReading)
+};

@@ -1,0 +1,51 @@
+#include "app/library/LibraryRowUpdates.h"
+
+#include "app/library/LibrarySelection.h"
+
+LibraryRowUpdates::LibraryRowUpdates (PresetPane& pane, DeviceSource deviceSource)
+    : libraryPane (pane)
+    , currentDevice (std::move (deviceSource))
+{
+}
+
+LibraryRowUpdates::~LibraryRowUpdates()
+{
+    cancelPendingUpdate();
+}
+
+void LibraryRowUpdates::presetSaved (const juce::File& file)
+{
+    waiting.add (file);
+    triggerAsyncUpdate();
+}
+
+void LibraryRowUpdates::handleAsyncUpdate()
+{
+    // A bounded share at a time, so that the window keeps drawing while a fast transfer saves.
+    addRows (maxRowsPerUpdate);
+    if (!waiting.isEmpty() && !libraryPane.isReading())
+        triggerAsyncUpdate();
+}
+
+void LibraryRowUpdates::flush()
+{
+    cancelPendingUpdate();
+    addRows (waiting.size());
+}
+
+void LibraryRowUpdates::addRows (int count)
+{
+    // Rows wait while the pane's folder is being read: the finished list would replace them.
+    count = juce::jmin (count, waiting.size());
+    if (count <= 0 || libraryPane.isReading())
+        return;
+
+    const auto device = currentDevice();
+    juce::Array<LibraryPreset> rows;
+    for (int i = 0; i < count; ++i)
+        if (const auto& file = waiting.getReference (i);
+            LibrarySelection::isInShownFolder (libraryPane, file))
+            rows.add (PresetFiles::makeLibraryPreset (device, file));
+    waiting.removeRange (0, count);
+    libraryPane.addOrUpdateLibraryPresets (rows);
+}

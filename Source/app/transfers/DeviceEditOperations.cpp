@@ -1,0 +1,177 @@
+#include "app/transfers/DeviceEditOperations.h"
+
+DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
+                                            TransferRunner& transfersToUse, Shell& shellToUse,
+                                            Dialogs& dialogsToUse, TransferPanes panesToUse)
+    : connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+void DeviceEditOperations::showSlotList()
+{
+    panes.device.setDevice (connection.getDevice().getData().getSlotList());
+}
+
+//==============================================================================
+void DeviceEditOperations::doDelete()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto selected = panes.device.getSelectedDeviceSlots();
+    juce::Array<int> slots;
+    for (const auto& slot : panes.device.getDevice())
+        if (slot.name.isNotEmpty() && selected.contains (slot.slot))
+            slots.add (slot.slot);
+
+    if (slots.isEmpty())
+    {
+        shell.setStatus ("Select device presets to delete");
+        return;
+    }
+
+    const auto& device = connection.getCurrentDevice();
+    const auto startId = device.stableId;
+    auto message = slots.size() == 1 ? "Delete the selected preset from " + device.name + "?"
+                                     : "Delete " + juce::String (slots.size()) + " selected presets from " +
+                                           device.name + "?";
+    if (writeHooks.notSavedNote)
+        if (const auto note = writeHooks.notSavedNote (slots); note.isNotEmpty())
+            message << "\n\n" << note;
+
+    auto* alert = dialogs.makeAlert ("Delete requested", message);
+    alert->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, slots, startId] (int result)
+                  {
+                      if (result == 1 && startId == connection.getCurrentDevice().stableId &&
+                          transfers.canStartTransfer())
+                          startDeleteTransfer (slots);
+                  });
+}
+
+void DeviceEditOperations::startDeleteTransfer (const juce::Array<int>& slots)
+{
+    const auto startId = connection.getCurrentDevice().stableId;
+    // When the instrument cannot be reached, its status line stays: nothing is being deleted.
+    DeleteRequest request{slots, snapshotTargetFor (startId)};
+    DeleteOutcome (*job) (JobContext&, const DeleteRequest&) = &runDeleteJob;
+    if (transfers.startTransfer<DeleteRequest, DeleteOutcome> (
+            job, std::move (request), {},
+            [this] (const DeleteOutcome& outcome, const TransferEnd& end)
+            { deleteCompleted (outcome, end); }))
+        shell.setStatus ("Deleting " + countOfPresets (slots.size()) + "...");
+    shell.updateActionStates();
+}
+
+void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const TransferEnd& end)
+{
+    // The slots belong to the instrument the delete ran on; another one's list stays as it is.
+    if (end.deviceId != connection.getCurrentDevice().stableId)
+        return;
+
+    connection.getDevice().getData().clearSlots (outcome.deletedSlots);
+    if (writeHooks.emptied)
+        writeHooks.emptied (end.deviceId, outcome.deletedSlots);
+    showSlotList();
+    panes.device.clearSelection();
+    panes.library.clearSelection();
+    shell.setStatus (deleteStatusText (outcome, end.deviceName));
+    shell.updateActionStates();
+}
+
+//==============================================================================
+void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& typedName)
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto& device = connection.getCurrentDevice();
+    const auto newName = cutToNameLength (typedName, device.nameLength);
+
+    juce::String oldName;
+    for (const auto& entry : panes.device.getDevice())
+        if (entry.slot == slot)
+            oldName = entry.name;
+
+    if (oldName.isEmpty() || newName == oldName.trimEnd())
+        return;
+
+    const auto startId = device.stableId;
+    // Made directly rather than in the window's look: this question keeps the system look.
+    auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
+    if (writeHooks.notSavedNote)
+        if (const auto note = writeHooks.notSavedNote ({slot}); note.isNotEmpty())
+            message << "\n\n" << note;
+    auto* alert = new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon,
+                                         &dialogs.getOwner());
+    alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, slot, newName, oldName, startId] (int result)
+                  {
+                      if (result != 1)
+                          return;
+                      if (startId != connection.getCurrentDevice().stableId)
+                      {
+                          shell.setStatus ("Device changed - rename cancelled");
+                          return;
+                      }
+                      if (!transfers.canStartTransfer())
+                          return;
+
+                      connection.getDevice().getData().setNames ({slot}, juce::StringArray (newName));
+                      showSlotList();
+                      startRenameTransfer (slot, newName, oldName);
+                  });
+}
+
+void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& newName,
+                                                const juce::String& oldName)
+{
+    RenameRequest request;
+    request.slot = slot;
+    request.newName = newName;
+    request.oldName = oldName;
+    request.startStableId = connection.getCurrentDevice().stableId;
+    request.snapshots = snapshotTargetFor (request.startStableId);
+
+    if (transfers.startTransfer<RenameRequest, RenameOutcome> (
+            &runRenameJob, std::move (request), {},
+            [this] (const RenameOutcome& outcome, const TransferEnd& end)
+            { renameCompleted (outcome, end); }))
+    {
+        shell.setStatus ("Renaming preset...");
+    }
+    else
+    {
+        // No job, so no completion would roll the optimistic name back: do it now.
+        connection.getDevice().getData().setNames ({slot}, juce::StringArray (oldName));
+        showSlotList();
+    }
+    shell.updateActionStates();
+}
+
+void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome, const TransferEnd& end)
+{
+    if (end.deviceId != connection.getCurrentDevice().stableId)
+        return;
+
+    panes.device.clearSelection();
+    panes.library.clearSelection();
+
+    if (outcome.nameWritten && writeHooks.renamed)
+        writeHooks.renamed (end.deviceId, outcome.slot, outcome.newName);
+    if (!outcome.nameWritten)
+    {
+        connection.getDevice().getData().setNames ({outcome.slot}, juce::StringArray (outcome.oldName));
+        showSlotList();
+    }
+    shell.setStatus (deviceRenameStatusText (outcome, end.deviceName));
+    shell.updateActionStates();
+}

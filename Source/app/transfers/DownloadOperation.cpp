@@ -1,0 +1,118 @@
+#include "app/transfers/DownloadOperation.h"
+
+#include "app/window/PluginProcessor.h"
+#include "core/library/ReplacedFiles.h"
+#include "ui/Theme.h"
+
+DownloadOperation::DownloadOperation (TessaryAudioProcessor& processorToUse,
+                                      ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
+                                      Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
+    : processor (processorToUse)
+    , connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+void DownloadOperation::doDownload()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto folder = panes.library.getSelectedFolder();
+    if (folder.isEmpty() || !juce::File (folder).isDirectory())
+    {
+        shell.setStatus ("Choose an available library folder before downloading");
+        return;
+    }
+
+    const auto selected = panes.device.getSelectedDeviceSlots();
+    juce::Array<juce::String> names;
+    juce::Array<int> slots;
+    for (const auto& slot : panes.device.getDevice())
+    {
+        if (slot.name.isNotEmpty() && selected.contains (slot.slot))
+        {
+            slots.add (slot.slot);
+            names.add (slot.name.trimEnd());
+        }
+    }
+
+    if (slots.isEmpty())
+    {
+        shell.setStatus ("Select device presets to download");
+        return;
+    }
+
+    runDownload (names, slots, juce::File (folder), processor.addSlotNumPrefix);
+}
+
+void DownloadOperation::runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
+                                     const juce::File& folder, bool addPrefix)
+{
+    DownloadRequest request;
+    request.names = names;
+    request.slots = slots;
+    request.folder = folder;
+    request.addPrefix = addPrefix;
+    runningFolder = folder;
+    request.startStableId = connection.getCurrentDevice().stableId;
+
+    TransferEvents events;
+    events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
+    events.askOverwrite = [this] (int ticket, const juce::String& fileName, int remaining)
+    { showOverwriteWarning (ticket, fileName, remaining); };
+    transfers.startTransfer<DownloadRequest, DownloadOutcome> (
+        &runDownloadJob, std::move (request), std::move (events),
+        [this] (const DownloadOutcome& outcome, const TransferEnd& end) { completed (outcome, end); });
+    shell.updateActionStates();
+}
+
+void DownloadOperation::presetSaved (const juce::String& name)
+{
+    // The row itself is added by the editor's batched library row updates.
+    shell.setStatus ("Downloaded " + name + " to library");
+}
+
+void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fileName,
+                                              int remainingIncludingThis)
+{
+    auto* alert = dialogs.makeAlert ("File already exists",
+                                     LibraryFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
+                                                                        connection.getCurrentDevice()));
+
+    std::shared_ptr<juce::ToggleButton> dontAsk;
+    if (remainingIncludingThis > 1)
+    {
+        // Owned by the callback, which outlives the window's use of it.
+        dontAsk = std::make_shared<juce::ToggleButton> ("Don't ask me anymore");
+        dontAsk->setName ({}); // the alert would print a custom component's name above it as a label
+        dontAsk->setColour (juce::ToggleButton::textColourId, Theme::text);
+        dontAsk->setSize (320, 28);
+        alert->addCustomComponent (dontAsk.get());
+    }
+
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Keep both", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto& prompts = transfers.getPrompts();
+    dialogs.show (alert, [&prompts, ticket, dontAsk] (int result)
+                  { prompts.answer (ticket, result, dontAsk != nullptr && dontAsk->getToggleState()); });
+}
+
+void DownloadOperation::completed (const DownloadOutcome& outcome, const TransferEnd& end)
+{
+    auto resume = [this, names = outcome.remainingNames, slots = outcome.remainingSlots,
+                   folder = outcome.folder, addPrefix = outcome.addPrefix]
+    { runDownload (names, slots, folder, addPrefix); };
+    if (!transfers.settle ("Download", end, std::move (resume)))
+        return;
+
+    panes.library.clearSelection();
+    panes.device.clearSelection();
+    shell.setStatus (downloadStatusText (outcome, end.deviceName));
+    shell.updateActionStates();
+}

@@ -1,0 +1,227 @@
+#include "app/transfers/TransferRunner.h"
+
+// Posts everything one job reports to the message thread, in order, to that job's events.
+class TransferRunner::PostingSink final : public TransferSink
+{
+public:
+    PostingSink (TransferRunner& runnerToUse, TransferEvents eventsToUse)
+        : runner (runnerToUse)
+        , events (std::make_shared<const TransferEvents> (std::move (eventsToUse)))
+    {
+    }
+
+    void postProgress (int done, int total) override
+    {
+        runner.post (
+            [r = &runner, done, total]
+            {
+                if (r->showProgress)
+                    r->showProgress (total <= 0
+                                         ? juce::String()
+                                         : juce::String (done) + " out of " + juce::String (total) + " done");
+            });
+    }
+
+    void postStatus (const juce::String& text) override
+    {
+        runner.post ([r = &runner, text] { r->shell.setStatus (text); });
+    }
+
+    void presetSaved (const juce::File& file, const juce::String& name) override
+    {
+        runner.post (
+            [r = &runner, e = events, file, name]
+            {
+                if (r->followers.fileSaved)
+                    r->followers.fileSaved (file);
+                if (e->presetSaved)
+                    e->presetSaved (file, name);
+            });
+    }
+
+    void slotWritten (int slot, const juce::String& name, int category) override
+    {
+        runner.post (
+            [r = &runner, slot, name, category]
+            {
+                if (r->followers.slotWritten)
+                    r->followers.slotWritten (slot, name, category);
+            });
+    }
+
+    void askOverwrite (int ticket, const juce::String& fileName, int remainingIncludingThis) override
+    {
+        runner.post (
+            [r = &runner, e = events, ticket, fileName, remainingIncludingThis]
+            {
+                if (e->askOverwrite)
+                    e->askOverwrite (ticket, fileName, remainingIncludingThis);
+                else
+                    r->prompts.cancel();
+            });
+    }
+
+private:
+    TransferRunner& runner;
+    std::shared_ptr<const TransferEvents> events;
+};
+
+TransferRunner::TransferRunner (ConnectionManager& connectionToUse, Shell& shellToUse, Dialogs& dialogsToUse,
+                                ProgressDisplay progressDisplay)
+    : connection (connectionToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , showProgress (std::move (progressDisplay))
+{
+}
+
+TransferRunner::~TransferRunner()
+{
+    stopTransfer();
+    *alive = false;
+}
+
+void TransferRunner::post (std::function<void()> onMessageThread)
+{
+    // Closures run on the message thread, where the runner is also destroyed: the flag cannot
+    // change while one runs.
+    juce::MessageManager::callAsync (
+        [token = alive, onMessageThread = std::move (onMessageThread)]
+        {
+            if (*token)
+                onMessageThread();
+        });
+}
+
+bool TransferRunner::canStartTransfer()
+{
+    if (connection.getDeviceState() != DeviceState::connected)
+        return false;
+
+    if (connection.isNamesPending())
+    {
+        shell.setStatus ("Loading presets - please wait...");
+        return false;
+    }
+
+    if (connection.transferRunning())
+    {
+        shell.setStatus ("Transfer in progress, please wait");
+        return false;
+    }
+
+    // Slots missing from the list would be overwritten without a question or a snapshot, and
+    // missed by a backup.
+    if (!connection.areNamesComplete())
+    {
+        shell.setStatus ("Couldn't load presets - try Refresh Device");
+        return false;
+    }
+    return true;
+}
+
+bool TransferRunner::launch (TransferEvents events, Launchable job)
+{
+    stopTransfer();
+
+    auto& device = connection.getDevice();
+    if (!device.ensurePortsOpen())
+    {
+        shell.setStatus ("Can't reach " + connection.getCurrentDevice().name + " - try replugging it");
+        return false;
+    }
+
+    TransferEnd ranOn;
+    ranOn.deviceId = connection.getCurrentDevice().stableId;
+    ranOn.deviceName = connection.getCurrentDevice().name;
+    const auto verify = verifyWrites == nullptr || verifyWrites();
+    auto sink = std::make_shared<PostingSink> (*this, std::move (events));
+    device.startTransfer (
+        [this, &device, verify, sink, ranOn, job = std::move (job)] (juce::Thread& thread)
+        {
+            JobContext context{device, *sink, prompts, thread, verify};
+            job (context, ranOn,
+                 [this] (std::function<void()> completion)
+                 {
+                     post (
+                         [this, completion = std::move (completion)]
+                         {
+                             if (beforeCompletion)
+                                 beforeCompletion();
+                             completion();
+                         });
+                 });
+        });
+    return true;
+}
+
+void TransferRunner::stopTransfer()
+{
+    if (!connection.hasDevice())
+        return;
+
+    auto& device = connection.getDevice();
+    // With its instrument gone the job is already ending as a disconnection: stopping it now
+    // would drop the presets that arrived and are still being written.
+    if (!device.isOpen() && device.waitForEnd())
+        return;
+
+    device.signalStop();
+    prompts.cancel();
+    device.waitForStop();
+}
+
+bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, std::function<void()> resume)
+{
+    const auto onCurrent = end.deviceId == connection.getCurrentDevice().stableId;
+    if (end.stopped && !onCurrent)
+    {
+        if (end.remaining > 0)
+            keepResume (label, end, std::move (resume));
+        return false;
+    }
+
+    if (end.resumable)
+        keepResume (label, end, std::move (resume));
+    return true;
+}
+
+void TransferRunner::keepResume (const juce::String& label, const TransferEnd& end,
+                                 std::function<void()> action)
+{
+    resumeLabel = label;
+    resumeCount = end.remaining;
+    resumeAction = std::move (action);
+    resumeDeviceId = end.deviceId;
+}
+
+void TransferRunner::namesLoaded (const juce::String& stableId)
+{
+    if (resumeAction != nullptr && resumeDeviceId == stableId)
+        offerResume();
+}
+
+void TransferRunner::offerResume()
+{
+    auto action = std::exchange (resumeAction, nullptr);
+    const auto count = std::exchange (resumeCount, 0);
+    const auto label = std::exchange (resumeLabel, {});
+    const auto deviceId = std::exchange (resumeDeviceId, {});
+
+    auto* alert = dialogs.makeAlert (label + " was interrupted", countOfPresets (count) + " left to go.");
+    alert->addButton ("Resume", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, action, deviceId] (int result)
+                  {
+                      if (result == 1 && deviceId == connection.getCurrentDevice().stableId &&
+                          canStartTransfer() && action != nullptr)
+                          action();
+                  });
+}
+
+void TransferRunner::tick()
+{
+    if (!connection.transferRunning() && showProgress)
+        showProgress ({});
+}

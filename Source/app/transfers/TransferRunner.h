@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/window/Dialogs.h"
+#include "app/window/Shell.h"
+#include "core/jobs/TransferJob.h"
+#include "ui/PresetPane.h"
+
+#include <functional>
+#include <memory>
+
+// The two panes a transfer's completion refreshes and clears.
+struct TransferPanes
+{
+    PresetPane& library;
+    PresetPane& device;
+};
+
+// What one job shows while it runs, run on the message thread. Each job brings its own; what a job
+// leaves empty is not shown (a question nobody shows is answered Cancel).
+struct TransferEvents
+{
+    std::function<void (const juce::File&, const juce::String&)> presetSaved;
+    std::function<void (int ticket, const juce::String& fileName, int remainingIncludingThis)> askOverwrite;
+};
+
+// What the window keeps in step with whichever job runs (message thread): the library's rows with
+// the preset files saved, the device's list with the slots the instrument now holds.
+struct TransferFollowers
+{
+    std::function<void (const juce::File&)> fileSaved;
+    std::function<void (int slot, const juce::String& name, int category)> slotWritten;
+};
+
+// Runs the transfers (upload, download, delete, rename, ...) on the device's transfer thread
+// while the window stays live: the gate that decides whether one may start, Stop, progress and
+// status posted back to the message thread, and the resume offer for a transfer that a
+// disconnection cut short.
+//
+// A job is a plain function of the GUI-free core, given its request by value: it can reach only
+// the device, the sink (posting that job's events to the message thread) and the prompt channel,
+// never a component. Its outcome comes back as the completion, which runs on the message thread
+// with the job's end record; the completion's first step is settle().
+class TransferRunner
+{
+public:
+    using ProgressDisplay = std::function<void (const juce::String&)>;
+
+    TransferRunner (ConnectionManager& connection, Shell& shell, Dialogs& dialogs,
+                    ProgressDisplay showProgress);
+    ~TransferRunner();
+
+    void setFollowers (TransferFollowers toUse) { followers = std::move (toUse); }
+    // Whether jobs started from now on prove their writes by reading them back.
+    void setVerifyWrites (std::function<bool()> setting) { verifyWrites = std::move (setting); }
+    // Runs before every completion, e.g. to show rows that are still waiting.
+    void setBeforeCompletion (std::function<void()> hook) { beforeCompletion = std::move (hook); }
+
+    bool canStartTransfer();
+
+    // Starts `body (context, request)` on the transfer thread with `events` as what it shows;
+    // `completion` gets its outcome and end record on the message thread unless the runner is gone
+    // by then. Returns false when the ports could not be opened (the job is dropped and no
+    // completion follows).
+    template <typename Request, typename Outcome>
+    bool startTransfer (Outcome (*body) (JobContext&, const Request&), Request request, TransferEvents events,
+                        std::function<void (const Outcome&, const TransferEnd&)> completion)
+    {
+        return launch (std::move (events),
+                       [body, request = std::move (request), completion = std::move (completion)] (
+                           JobContext& context, const TransferEnd& ranOn, const Post& post)
+                       {
+                           auto outcome = body (context, request);
+                           auto end = outcome.end();
+                           end.deviceId = ranOn.deviceId;
+                           end.deviceName = ranOn.deviceName;
+                           post ([completion, outcome = std::move (outcome), end]
+                                 { completion (outcome, end); });
+                       });
+    }
+
+    // The first step of every completion. What is left of a job its instrument cut short is kept
+    // for when that instrument is ready again. False when the job was stopped because another
+    // instrument was chosen: the rest is kept for the first one and the outcome is not shown.
+    bool settle (const juce::String& label, const TransferEnd& end, std::function<void()> resume);
+
+    // Ends the running job: asked to stop, or, when its instrument is already gone, left to end
+    // by itself as a disconnection so that what arrived is still saved.
+    void stopTransfer();
+    bool transferRunning() const { return connection.transferRunning(); }
+
+    PromptChannel& getPrompts() { return prompts; }
+
+    // The resume kept for later (message thread).
+    bool hasPendingResume() const { return resumeAction != nullptr; }
+    const juce::String& getResumeDeviceId() const { return resumeDeviceId; }
+    int getResumeCount() const { return resumeCount; }
+    // Called when the slot names of a device have loaded: offers the pending resume if it is that
+    // device's.
+    void namesLoaded (const juce::String& stableId);
+    void offerResume();
+
+    // The regular tick: the last progress text goes once no transfer runs.
+    void tick();
+
+private:
+    class PostingSink;
+    using Post = std::function<void (std::function<void()>)>;
+    using Launchable = std::function<void (JobContext&, const TransferEnd&, const Post&)>;
+
+    bool launch (TransferEvents events, Launchable job);
+    void post (std::function<void()> onMessageThread);
+    void keepResume (const juce::String& label, const TransferEnd& end, std::function<void()> action);
+
+    ConnectionManager& connection;
+    Shell& shell;
+    Dialogs& dialogs;
+    ProgressDisplay showProgress;
+    TransferFollowers followers;
+    std::function<void()> beforeCompletion;
+    std::function<bool()> verifyWrites;
+    PromptChannel prompts;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    std::function<void()> resumeAction;
+    int resumeCount = 0;
+    juce::String resumeLabel;
+    juce::String resumeDeviceId;
+
+    JUCE_DECLARE_NON_COPYABLE (TransferRunner)
+};

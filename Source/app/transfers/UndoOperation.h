@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/transfers/DeviceWriteHooks.h"
+#include "app/transfers/TransferRunner.h"
+#include "app/window/Dialogs.h"
+#include "app/window/Shell.h"
+#include "core/jobs/UndoJob.h"
+#include "ui/PresetPane.h"
+
+#include <memory>
+#include <optional>
+
+// Taking back the last change Tessary made to the connected instrument, one change at a time,
+// from what the jobs kept in the snapshot store before they wrote.
+class UndoOperation
+{
+public:
+    UndoOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
+                   TransferPanes panes);
+    ~UndoOperation();
+
+    // Connected, and the store holds a change of this instrument.
+    bool canUndoDeviceChange() const;
+    // Reads the store off the message thread (it may hold many changes of hundreds of slots) and
+    // asks about the change it finds.
+    void undoLastDeviceChange();
+    void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
+
+    // Told about each finished write; their questions name the presets the library lacks.
+    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+
+private:
+    void changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest);
+    void completed (const UndoOutcome& outcome, const TransferEnd& end);
+    SnapshotStore storeForCurrentDevice() const;
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    TransferPanes panes;
+    DeviceWriteHooks writeHooks;
+    bool lookingUp = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // Last, so that it is destroyed first: it waits for a read of the store in progress.
+    juce::ThreadPool lookups{1};
+
+    JUCE_DECLARE_NON_COPYABLE (UndoOperation)
+};

@@ -1,0 +1,147 @@
+#include "app/transfers/UploadOperation.h"
+#include "core/library/LibraryOrder.h"
+
+#include "app/library/LibrarySelection.h"
+
+#include "core/jobs/DeviceChangeRecorder.h"
+#include "core/jobs/UploadPlanner.h"
+
+UploadOperation::UploadOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
+                                  Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
+    : connection (connectionToUse)
+    , transfers (transfersToUse)
+    , shell (shellToUse)
+    , dialogs (dialogsToUse)
+    , panes (panesToUse)
+{
+}
+
+void UploadOperation::doUpload()
+{
+    if (!transfers.canStartTransfer())
+        return;
+
+    const auto ids = panes.library.getSelectedLibraryIds();
+    if (ids.isEmpty())
+    {
+        shell.setStatus ("Select library presets to upload");
+        return;
+    }
+
+    // Library order, not the order of clicking.
+    const auto presets = LibrarySelection::presetsWithIds (panes.library, ids);
+
+    const auto& device = connection.getCurrentDevice();
+    const auto deviceSlots = panes.device.getDevice();
+    const auto targets = panes.device.getSelectedDeviceSlots();
+    const auto usePrefixes =
+        std::any_of (presets.begin(), presets.end(),
+                     [&] (const LibraryPreset& preset)
+                     { return LibraryOrder::getSlotPrefix (preset.file, device.numSlots) >= 0; });
+
+    const auto batch = targets.isEmpty() ? UploadPlanner::buildFreeUpload (deviceSlots, presets, usePrefixes,
+                                                                           device.numSlots)
+                                         : UploadPlanner::buildTargetedUpload (deviceSlots, presets, targets,
+                                                                               usePrefixes, device.numSlots);
+
+    if (UploadPlanner::countFilled (deviceSlots, batch.slots, batch.presets.size()) > 0)
+        checkOverwrite (batch.presets, batch.slots, batch.emptySlots);
+    else
+        runUpload (batch.presets, batch.slots);
+}
+
+void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
+                                      const juce::Array<int>& slots, const juce::Array<int>& emptySlots,
+                                      const juce::String& operation)
+{
+    const auto n = presets.size();
+    const auto first = slots.isEmpty() ? 0 : slots.getFirst();
+    const auto& deviceSlots = panes.device.getDevice();
+    juce::String firstName;
+    for (const auto& slot : deviceSlots)
+        if (slot.slot == first)
+            firstName = slot.name;
+    const auto filled = UploadPlanner::countFilled (deviceSlots, slots, n);
+    const auto startId = connection.getCurrentDevice().stableId;
+
+    auto message = n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"
+                          : "This upload will overwrite " + juce::String (filled) +
+                                (filled == 1 ? " existing preset" : " existing presets");
+    if (writeHooks.notSavedNote)
+    {
+        juce::Array<int> replaced;
+        for (int i = 0; i < juce::jmin (n, slots.size()); ++i)
+            replaced.add (slots[i]);
+        if (const auto note = writeHooks.notSavedNote (replaced); note.isNotEmpty())
+            message << "\n\n" << note;
+    }
+
+    auto* alert = dialogs.makeAlert ("Slot occupied", message);
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    if (n > 1)
+        alert->addButton ("Use empty slots", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    dialogs.show (alert,
+                  [this, presets, slots, emptySlots, startId, operation] (int result)
+                  {
+                      if (result != 1 && result != 2)
+                          shell.setStatus ("Upload cancelled");
+                      else if (startId != connection.getCurrentDevice().stableId)
+                          shell.setStatus ("Device changed - upload cancelled");
+                      else if (transfers.canStartTransfer())
+                          runUpload (presets, result == 1 ? slots : emptySlots, operation);
+                  });
+}
+
+void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                                 const juce::String& operation)
+{
+    if (slots.isEmpty())
+    {
+        shell.setStatus ("Device is full - no free slots");
+        return;
+    }
+
+    const auto count = juce::jmin (slots.size(), presets.size());
+    if (count == 0)
+        return;
+
+    panes.device.selectDeviceSlotRow (slots.getFirst());
+
+    UploadRequest request;
+    request.presets = presets;
+    request.slots = slots;
+    request.startStableId = connection.getCurrentDevice().stableId;
+    request.model = connection.getCurrentDevice();
+    request.snapshots = snapshotTargetFor (request.startStableId);
+    request.operation = operation;
+
+    // When the instrument cannot be reached, its status line stays: nothing is uploading.
+    if (transfers.startTransfer<UploadRequest, UploadOutcome> (
+            &runUploadJob, std::move (request), {},
+            [this, presets, slots] (const UploadOutcome& outcome, const TransferEnd& end)
+            {
+                if (writeHooks.stored)
+                    for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
+                        if (outcome.uploadedSlots.contains (slots[i]))
+                            writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
+                completed (outcome, end);
+            }))
+        shell.setStatus ("Uploading " + countOfPresets (count) + "...");
+    shell.updateActionStates();
+}
+
+void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end)
+{
+    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots]
+    { runUpload (presets, slots); };
+    if (!transfers.settle ("Upload", end, std::move (resume)))
+        return;
+
+    panes.device.setDevice (connection.getDevice().getData().getSlotList());
+    panes.device.clearSelection();
+    panes.library.clearSelection();
+    shell.setStatus (uploadStatusText (outcome, end.deviceName));
+    shell.updateActionStates();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/transfers/DeviceWriteHooks.h"
+#include "app/transfers/TransferRunner.h"
+#include "app/window/Dialogs.h"
+#include "app/window/Shell.h"
+#include "core/jobs/UploadJob.h"
+#include "ui/PresetPane.h"
+
+// Storing library presets into the instrument's slots: the message-thread half of an upload
+// (planning, the overwrite question, per-slot rows, the completion and the resume). The job
+// itself runs in the core on the transfer thread.
+class UploadOperation
+{
+public:
+    UploadOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
+                     TransferPanes panes);
+
+    void doUpload();
+    // `operation` names the change the snapshot store keeps ("Restore" for a kept preset sent back).
+    void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                         const juce::Array<int>& emptySlots, const juce::String& operation = "Upload");
+    void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                    const juce::String& operation = "Upload");
+
+    // Told about each finished write; their questions name the presets the library lacks.
+    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+
+private:
+    void completed (const UploadOutcome& outcome, const TransferEnd& end);
+
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    TransferPanes panes;
+    DeviceWriteHooks writeHooks;
+
+    JUCE_DECLARE_NON_COPYABLE (UploadOperation)
+};

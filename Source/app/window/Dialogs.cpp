@@ -1,0 +1,154 @@
+#include "app/window/Dialogs.h"
+
+Dialogs::Dialogs (juce::Component& ownerToUse)
+    : owner (ownerToUse)
+{
+}
+
+Dialogs::~Dialogs()
+{
+    *alive = false;
+    closeAll();
+}
+
+juce::AlertWindow* Dialogs::makeAlert (const juce::String& title, const juce::String& message)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
+    alert->setLookAndFeel (&owner.getLookAndFeel());
+    return alert;
+}
+
+void Dialogs::show (juce::AlertWindow* alert, std::function<void (int)> onResult)
+{
+    // The fields get the room of the panes' search field: text clear of the rounded outline.
+    for (auto* child : alert->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            field->setIndents (8, juce::jmax (0, juce::roundToInt ((static_cast<float> (field->getHeight()) -
+                                                                    field->getFont().getHeight()) *
+                                                                   0.5f)));
+
+    openAlerts.add (alert);
+    alert->enterModalState (true,
+                            juce::ModalCallbackFunction::create (
+                                [this, token = std::weak_ptr<bool> (alive), onResult = std::move (onResult),
+                                 previous = focusInWindow()] (int result)
+                                {
+                                    const auto still = token.lock();
+                                    if (still == nullptr || !*still)
+                                        return;
+                                    if (onResult)
+                                        onResult (result);
+                                    if (*still) // the answer may have closed the window
+                                        returnFocus (previous);
+                                }),
+                            true);
+}
+
+juce::Component::SafePointer<juce::Component> Dialogs::focusInWindow() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* window = owner.getTopLevelComponent();
+    if (focused != nullptr && window != nullptr && (focused == window || window->isParentOf (focused)))
+        return focused;
+    return nullptr;
+}
+
+void Dialogs::returnFocus (juce::Component::SafePointer<juce::Component> previous)
+{
+    // Without a compositor, what the closed window covered is not always drawn again at once.
+    if (auto* window = owner.getTopLevelComponent())
+        window->repaint();
+
+    // A question that the answer opened owns the keys now.
+    if (juce::Component::getCurrentlyModalComponent() != nullptr || !owner.isShowing())
+        return;
+
+    if (auto* before = previous.getComponent();
+        before != nullptr && before->isShowing() && before->getWantsKeyboardFocus())
+        before->grabKeyboardFocus();
+    else
+        owner.grabKeyboardFocus();
+}
+
+void Dialogs::showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &parent);
+    alert->setLookAndFeel (&parent.getLookAndFeel());
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
+                      juce::KeyPress (juce::KeyPress::escapeKey));
+    show (alert);
+}
+
+int Dialogs::numOpenAlerts() const
+{
+    int open = 0;
+    for (const auto& alert : openAlerts)
+        if (alert != nullptr)
+            ++open;
+    return open;
+}
+
+void Dialogs::closeAll()
+{
+    for (auto& alert : openAlerts)
+        if (auto* window = alert.getComponent())
+            delete window; // leaves the modal state; its callback finds this object gone or closing
+    openAlerts.clear();
+    liveChoosers.clear();
+}
+
+void Dialogs::setChooser (Chooser replacement)
+{
+    chooser = std::move (replacement);
+}
+
+void Dialogs::chooseFiles (const ChooserRequest& request, ChosenCallback onChosen)
+{
+    auto guarded = [this, token = std::weak_ptr<bool> (alive), onChosen = std::move (onChosen),
+                    previous = focusInWindow()] (const juce::Array<juce::File>& files)
+    {
+        const auto still = token.lock();
+        if (still == nullptr || !*still)
+            return;
+        if (onChosen)
+            onChosen (files);
+        if (*still)
+            returnFocus (previous);
+    };
+
+    if (chooser)
+        chooser (request, std::move (guarded));
+    else
+        runSystemChooser (request, std::move (guarded));
+}
+
+void Dialogs::runSystemChooser (const ChooserRequest& request, ChosenCallback onChosen)
+{
+    auto fileChooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
+    auto* raw = fileChooser.get();
+    liveChoosers.push_back (std::move (fileChooser));
+
+    raw->launchAsync (request.flags,
+                      [this, token = std::weak_ptr<bool> (alive), raw,
+                       onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+                      {
+                          const auto results = finished.getResults();
+                          const auto still = token.lock();
+                          if (still == nullptr || !*still)
+                              return;
+
+                          // The chooser stays alive until its callback ran; release it afterwards.
+                          juce::MessageManager::callAsync (
+                              [this, token, raw]
+                              {
+                                  const auto stillThere = token.lock();
+                                  if (stillThere == nullptr || !*stillThere)
+                                      return;
+                                  liveChoosers.erase (
+                                      std::remove_if (liveChoosers.begin(), liveChoosers.end(),
+                                                      [raw] (const auto& c) { return c.get() == raw; }),
+                                      liveChoosers.end());
+                              });
+                          onChosen (results);
+                      });
+}

@@ -1,0 +1,467 @@
+#include "app/window/PluginEditor.h"
+
+#include "core/models/DeviceCatalog.h"
+
+namespace
+{
+constexpr int headerHeight = 60;
+constexpr int statusBarHeight = 28;
+constexpr int margin = 14;
+constexpr int railWidth = 78;
+} // namespace
+
+TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
+    , processor (owner)
+    , safeThis (this)
+{
+    setLookAndFeel (&processor.getTessaryLookAndFeel());
+
+    // The last used instrument, or the first model of the catalogue.
+    const auto models = DeviceCatalog::getModels();
+    auto initial = models.front();
+    if (processor.lastDevice.has_value())
+    {
+        for (const auto& model : models)
+        {
+            if (model.info.modelId == processor.lastDevice->modelId)
+            {
+                initial = model;
+                initial.info = *processor.lastDevice;
+                break;
+            }
+        }
+    }
+    connection.setCallbacks ({[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
+                              [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
+                              [this] (const juce::String& name) { showDeviceInUse (name); },
+                              [this] { showDeviceDropdown(); }});
+    connection.switchToDevice (initial);
+
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&brandHeader, &connectionPill, &menuButton, &libraryPane,
+                                                 &devicePane, &transferRail, &capacityMeter, &statusBar})
+        addAndMakeVisible (child);
+    sendLookAndFeelChange();
+
+    library.restoreFolders();
+    wireCallbacks();
+    transferRail.setSlotPrefix (processor.addSlotNumPrefix);
+
+    for (auto* button : {&minimiseButton, &maximiseButton, &closeButton})
+    {
+        addChildComponent (button);
+        button->setVisible (isStandalone());
+    }
+
+    for (auto* child : getChildren())
+        child->addMouseListener (this, true);
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+
+    // Read before the resize limits apply: every layout writes the size back to the processor.
+    const auto savedWidth = processor.editorWidth;
+    const auto savedHeight = processor.editorHeight;
+    setResizable (true, true);
+    setResizeLimits (750, 500, 5120, 2880);
+    setSize (savedWidth, savedHeight);
+    if (isStandalone())
+    {
+        // The wrapper sizes its window after creating the editor; apply the saved size again.
+        juce::MessageManager::callAsync (
+            [safe = safeThis, savedWidth, savedHeight]
+            {
+                if (safe != nullptr)
+                    safe->setSize (savedWidth, savedHeight);
+            });
+    }
+
+    connection.applyDeviceState (DeviceState::disconnected);
+    connection.refreshPresentDevices();
+    connection.rememberPresentDevices();
+    updateActionStates();
+
+    startTimer (250);
+}
+
+TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (auto* child : getChildren())
+        child->removeMouseListener (this);
+    setLookAndFeel (nullptr);
+    stopTimer();
+    transfers.stopTransfer();
+    dialogs.closeAll();
+    connection.getDevice().closePorts();
+    if (connection.isProbing())
+        processor.getDeviceClaim().release();
+    removeKeyListener (this);
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (this);
+}
+
+void TessaryAudioProcessorEditor::wireCallbacks()
+{
+    statusBar.onStop = [this]
+    {
+        stopTransfer();
+        setStatus ("Stopped");
+    };
+
+    libraryPane.onSelectionChanged = [this] { selectionChanged(); };
+    devicePane.onSelectionChanged = [this] { selectionChanged(); };
+
+    libraryPane.onFolderSelected = [this] (const juce::String& path) { rebuildLibraryFromFolder (path); };
+    libraryPane.onFolderRemoved = [this] (const juce::String& path) { removeLibraryFolder (path); };
+    libraryPane.onUndoFolderRemoval = [this] { undoLibraryFolderRemoval(); };
+    libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
+    libraryPane.onDeleteRequested = [this] { appCommands.deleteInLibrary(); };
+    libraryPane.onExportRequested = [this] { appCommands.exportFromLibrary(); };
+    devicePane.onDeleteRequested = [this] { appCommands.deleteOnDevice(); };
+
+    connectionPill.onClick = [this] { showDeviceDropdown(); };
+    menuButton.onClick = [this] { appCommands.showAppDropdown(); };
+
+    libraryPane.onRenameCommitted = [this] (int id, const juce::String& newName)
+    { libraryFiles.doLibraryRename (id, newName); };
+    libraryPane.onSaveAsRequested = [this] (int id) { libraryFiles.doLibrarySaveAs (id); };
+    for (auto* pane : {&libraryPane, &devicePane})
+        pane->onRenameCharactersDropped = [this] (const juce::String& dropped)
+        { setStatus ("Preset names hold only plain letters, digits and symbols - left out: " + dropped); };
+    libraryPane.onFilesDropped = [this] (const juce::StringArray& paths)
+    { importExport.importDroppedFiles (paths); };
+
+    minimiseButton.onClick = [this]
+    {
+        if (auto* peer = getPeer())
+            peer->setMinimised (true);
+    };
+    maximiseButton.onClick = [this] { standaloneWindow.toggleMaximised(); };
+    standaloneWindow.onMaximisedChanged = [this] (bool maximised)
+    { maximiseButton.setShowsRestore (maximised); };
+    closeButton.onClick = [this]
+    {
+        if (standaloneWindow.onQuitRequested)
+            standaloneWindow.onQuitRequested();
+    };
+
+    library.getReading().onRead = [this] { libraryRows.flush(); };
+    transfers.setBeforeCompletion (
+        [this]
+        {
+            libraryRows.flush();
+            history.transferEnded();
+        });
+    transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
+    transfers.setFollowers ({[this] (const juce::File& file)
+                             {
+                                 libraryRows.presetSaved (file);
+                                 compare.presetSaved (file);
+                             },
+                             [this] (int slot, const juce::String& name, int category)
+                             { showSlotWritten (slot, name, category); }});
+
+    transferRail.onDownload = [this] { doDownload(); };
+    libraryPane.onPresetsDropped = [this] (const juce::String& description, int)
+    {
+        if (description == "preset:device")
+        {
+            devicePane.restoreDragSelection();
+            doDownload();
+        }
+        else if (description == HistoryWindow::dragDescription)
+        {
+            history.droppedOnLibrary();
+        }
+    };
+
+    transferRail.onUpload = [this] { doUpload(); };
+    devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
+    {
+        // A kept preset goes back to the slot it came from, wherever it is dropped.
+        if (description == HistoryWindow::dragDescription)
+            history.droppedOnDevice();
+        if (description != "preset:library")
+            return;
+        libraryPane.restoreDragSelection();
+        // A drop on a row aims at the run of rows from there; beside the rows the selection stays.
+        if (slot >= 0)
+            devicePane.selectDeviceSlotRun (slot, libraryPane.numSelected());
+        doUpload();
+    };
+    devicePane.onRenameCommitted = [this] (int slot, const juce::String& newName)
+    { deviceEdits.confirmDeviceRename (slot, newName); };
+
+    auto& actions = appCommands.actions();
+    actions.doDelete = [this] { doDelete(); };
+    actions.doLibraryDelete = [this] { doLibraryDelete(); };
+    actions.doImportPresets = [this] { doImportPresets(); };
+    actions.doExportPresets = [this] { doExportPresets(); };
+    actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
+    actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
+    actions.backUpDevice = [this] { doBackUpDevice(); };
+    actions.compareWithLibrary = [this] { compare.doCompare(); };
+    actions.canCompareWithLibrary = [this] { return compare.canCompare(); };
+
+    devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
+    const auto writeHooks = compare.makeWriteHooks();
+    upload.setWriteHooks (writeHooks);
+    deviceEdits.setWriteHooks (writeHooks);
+    undo.setWriteHooks (writeHooks);
+    actions.openDeviceHistory = [this] { history.openHistory(); };
+
+    transferRail.onSlotPrefixChanged = [this] (bool on)
+    {
+        processor.addSlotNumPrefix = on;
+        setStatus (on ? "Downloads will be saved as 123_Name.syx" : "Downloads will be saved as Name.syx");
+    };
+}
+
+//==============================================================================
+TessaryAudioProcessorEditor::WorkspaceLayout TessaryAudioProcessorEditor::getWorkspaceLayout() const
+{
+    auto area = getLocalBounds();
+    area.removeFromTop (headerHeight);
+    area.removeFromBottom (statusBarHeight);
+    area = area.reduced (margin);
+
+    const auto paneWidth = (area.getWidth() - (margin + railWidth + margin)) / 2;
+
+    WorkspaceLayout layout;
+    layout.library = area.removeFromLeft (paneWidth);
+    area.removeFromLeft (margin);
+    layout.rail = area.removeFromLeft (railWidth);
+    area.removeFromLeft (margin);
+    layout.device = area;
+    return layout;
+}
+
+void TessaryAudioProcessorEditor::resized()
+{
+    const auto header = getLocalBounds().removeFromTop (headerHeight);
+    auto headerInner = header.reduced (margin, 0);
+
+    if (isStandalone())
+    {
+        const auto top = header.getCentreY() - 10;
+        closeButton.setBounds (headerInner.getX(), top, 21, 21);
+        minimiseButton.setBounds (headerInner.getX() + 27, top, 21, 21);
+        maximiseButton.setBounds (headerInner.getX() + 54, top, 21, 21);
+        headerInner.removeFromLeft (89);
+    }
+
+    menuButton.setBounds (headerInner.removeFromRight (44).withSizeKeepingCentre (44, 44));
+    headerInner.removeFromRight (10);
+
+    const auto pillArea = headerInner.removeFromRight (connectionPill.preferredWidth());
+    connectionPill.setBounds (pillArea.withSizeKeepingCentre (pillArea.getWidth(), 44));
+
+    brandHeader.setBounds (header.withLeft (headerInner.getX() - margin));
+    statusBar.setBounds (getLocalBounds().removeFromBottom (statusBarHeight));
+
+    const auto layout = getWorkspaceLayout();
+    libraryPane.setBounds (layout.library);
+    transferRail.setBounds (layout.rail);
+    devicePane.setBounds (layout.device);
+    capacityMeter.setBounds (layout.device.getRight() - 184, layout.device.getY() + 13, 170, 27);
+
+    processor.editorWidth = getWidth();
+    processor.editorHeight = getHeight();
+    standaloneWindow.editorResized();
+}
+
+void TessaryAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Theme::bg);
+
+    g.setColour (Theme::topbar);
+    g.fillRect (0, 0, getWidth(), headerHeight);
+    g.setColour (Theme::line);
+    g.fillRect (0, headerHeight - 1, getWidth(), 1);
+
+    g.setColour (Theme::inset);
+    g.fillRoundedRectangle (getWorkspaceLayout().rail.toFloat().withSizeKeepingCentre (6.0f, 64.0f), 3.0f);
+}
+
+void TessaryAudioProcessorEditor::timerCallback()
+{
+    connection.timerCallback();
+    transfers.tick();
+    history.poll();
+}
+
+bool TessaryAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return standaloneWindow.keyPressed (key) || appCommands.keyPressed (key);
+}
+
+void TessaryAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseDown (e);
+}
+
+void TessaryAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseDrag (e);
+}
+
+void TessaryAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    standaloneWindow.mouseUp (e);
+}
+
+void TessaryAudioProcessorEditor::parentHierarchyChanged()
+{
+    standaloneWindow.configureStandaloneWindow();
+    listenToWindowKeys();
+}
+
+void TessaryAudioProcessorEditor::listenToWindowKeys()
+{
+    // With the keyboard focus nowhere (after a window of ours closed, say), keys go to the
+    // top-level window, not to us. In our own window they are still ours; a host's window is not.
+    juce::Component* window = isStandalone() ? getTopLevelComponent() : nullptr;
+    if (window == this)
+        window = nullptr;
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (auto* previous = keyWindow.getComponent())
+        previous->removeKeyListener (this);
+    keyWindow = window;
+    if (window != nullptr)
+        window->addKeyListener (this);
+}
+
+//==============================================================================
+void TessaryAudioProcessorEditor::updateActionStates()
+{
+    const auto connected = connection.getDeviceState() == DeviceState::connected;
+    const auto used = devicePane.getUsedSlots();
+    const auto total = devicePane.getTotalSlots();
+    const auto free = total - used;
+
+    transferRail.setUploadEnabled (connected && libraryPane.numSelected() > 0 && free > 0);
+    transferRail.setDownloadEnabled (connected && devicePane.numSelectedFilled() > 0 &&
+                                     libraryPane.getSelectedFolder().isNotEmpty());
+    capacityMeter.setValues (used, total);
+    // Selected slots, empty ones included (they are upload targets): the same count as the
+    // selection line of the status bar.
+    statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelected(), free);
+}
+
+void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String& name, int category)
+{
+    if (!connection.hasDevice())
+        return;
+    connection.getDevice().getData().setPreset (slot, name, category);
+    devicePane.repaintDeviceSlot (slot, name, category);
+    updateActionStates();
+    devicePane.followDeviceSlot (slot);
+}
+
+void TessaryAudioProcessorEditor::selectionChanged()
+{
+    updateActionStates();
+    refreshSelectionHint();
+}
+
+void TessaryAudioProcessorEditor::refreshSelectionHint()
+{
+    if (transfers.transferRunning())
+        return;
+
+    const auto selected = libraryPane.numSelected() + devicePane.numSelected();
+    if (selected > 0)
+        setStatus (juce::String (selected) + " selected - press Esc to clear");
+    else if (statusBar.getStatus().endsWith ("press Esc to clear"))
+        setStatus ("Ready");
+}
+
+juce::AlertWindow* TessaryAudioProcessorEditor::makeAlert (const juce::String& title,
+                                                           const juce::String& message)
+{
+    return dialogs.makeAlert (title, message);
+}
+
+bool TessaryAudioProcessorEditor::isStandalone() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+void TessaryAudioProcessorEditor::setStatus (const juce::String& text)
+{
+    statusBar.setStatus (text);
+}
+
+juce::String TessaryAudioProcessorEditor::getStatus() const
+{
+    return statusBar.getStatus();
+}
+
+void TessaryAudioProcessorEditor::stopTransfer()
+{
+    transfers.stopTransfer();
+}
+
+WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type type)
+{
+    return type == WindowButton::Type::minimise   ? minimiseButton
+           : type == WindowButton::Type::maximise ? maximiseButton
+                                                  : closeButton;
+}
+
+//==============================================================================
+void TessaryAudioProcessorEditor::showDeviceState (DeviceState state)
+{
+    connectionPill.setState (state);
+    devicePane.setState (state);
+    compare.deviceStateChanged (state);
+    statusBar.setDeviceState (state);
+    capacityMeter.setVisible (state == DeviceState::connected);
+    layOutHeaderIfPillChanged();
+    repaint();
+}
+
+void TessaryAudioProcessorEditor::showDevice (const DeviceInfo& device)
+{
+    libraryPane.setCurrentDevice (device);
+    devicePane.setCurrentDevice (device);
+    compare.deviceShown (device);
+    connectionPill.setDevice (device);
+    layOutHeaderIfPillChanged();
+}
+
+void TessaryAudioProcessorEditor::showAccentChanged()
+{
+    sendLookAndFeelChange();
+}
+
+void TessaryAudioProcessorEditor::showFirmware (const juce::String& version)
+{
+    connectionPill.setFirmware (version);
+    layOutHeaderIfPillChanged();
+}
+
+void TessaryAudioProcessorEditor::showSlots (const juce::Array<DeviceSlot>& slots)
+{
+    devicePane.setDevice (slots);
+    compare.slotsShown (slots);
+}
+
+void TessaryAudioProcessorEditor::showConnecting (bool connecting)
+{
+    devicePane.setConnecting (connecting);
+}
+
+void TessaryAudioProcessorEditor::showWaiting (const juce::String& title, const juce::String& detail)
+{
+    devicePane.setDisconnectedMessage (title, detail);
+}
+
+void TessaryAudioProcessorEditor::layOutHeaderIfPillChanged()
+{
+    if (connectionPill.getWidth() != connectionPill.preferredWidth() && !getLocalBounds().isEmpty())
+        resized();
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/connection/ConnectionManager.h"
+#include "app/connection/ConnectionView.h"
+#include "app/connection/DeviceMenu.h"
+#include "app/library/ImportExportOperations.h"
+#include "app/library/LibraryController.h"
+#include "app/library/LibraryFileOperations.h"
+#include "app/library/LibraryRowUpdates.h"
+#include "app/transfers/BackupOperation.h"
+#include "app/transfers/CompareOperation.h"
+#include "app/transfers/DeviceEditOperations.h"
+#include "app/transfers/DownloadOperation.h"
+#include "app/transfers/HistoryOperations.h"
+#include "app/transfers/TransferRunner.h"
+#include "app/transfers/UndoOperation.h"
+#include "app/transfers/UploadOperation.h"
+#include "app/window/AppCommands.h"
+#include "app/window/Dialogs.h"
+#include "app/window/PluginProcessor.h"
+#include "app/window/Shell.h"
+#include "app/window/StandaloneWindow.h"
+#include "ui/BrandHeaderComponent.h"
+#include "ui/Buttons.h"
+#include "ui/CapacityMeter.h"
+#include "ui/ConnectionPill.h"
+#include "ui/PresetPane.h"
+#include "ui/StatusBar.h"
+#include "ui/TransferRail.h"
+
+#include <optional>
+
+// The main window's content: builds the widgets, lays them out and wires their callbacks. The
+// behaviour behind the callbacks lives in controllers that the editor owns (connection, device
+// menu, application commands, library folders, transfers, the standalone window); they reach the
+// window only through the Shell and view interfaces it implements and the Dialogs object it owns.
+class TessaryAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::DragAndDropContainer,
+                                    public juce::Timer,
+                                    public juce::KeyListener,
+                                    public Shell,
+                                    private ConnectionView
+{
+public:
+    struct WorkspaceLayout
+    {
+        juce::Rectangle<int> library;
+        juce::Rectangle<int> rail;
+        juce::Rectangle<int> device;
+    };
+
+    explicit TessaryAudioProcessorEditor (TessaryAudioProcessor& owner);
+    ~TessaryAudioProcessorEditor() override;
+
+    WorkspaceLayout getWorkspaceLayout() const;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    using juce::AudioProcessorEditor::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override;
+
+    // Shell
+    void updateActionStates() override;
+    bool isStandalone() const override;
+    void setStatus (const juce::String& text) override;
+    juce::String getStatus() const override;
+
+    void selectionChanged();
+    void refreshSelectionHint();
+    juce::AlertWindow* makeAlert (const juce::String& title, const juce::String& message);
+
+    // Stops a running transfer and waits for its thread to end.
+    void stopTransfer();
+
+    // Transfers.
+    void doDownload() { download.doDownload(); }
+    void doUpload() { upload.doUpload(); }
+    void doDelete() { deviceEdits.doDelete(); }
+    void undoLastDeviceChange() { undo.undoLastDeviceChange(); }
+    bool canUndoDeviceChange() const { return undo.canUndoDeviceChange(); }
+    void doBackUpDevice() { backup.doBackUpDevice(); }
+    // Connection: the device menu, its dialogs and the manual commands.
+    void showDeviceDropdown() { deviceMenu.showDeviceDropdown(); }
+    void showMidiDevicePicker() { deviceMenu.showMidiDevicePicker(); }
+    void showRenameDevice (const juce::String& startText) { deviceMenu.showRenameDevice (startText); }
+    void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
+    void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
+    void startDeviceProbe (const MidiPortPair& pair) { connection.startDeviceProbe (pair); }
+    void disconnectDevice() { connection.disconnectDevice(); }
+    void reconnectDevice() { connection.reconnectDevice(); }
+    void toggleConnection() { connection.toggleConnection(); }
+
+    // The standalone window.
+    void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }
+
+    // Library folders.
+    void rebuildLibraryFromFolder (const juce::String& path) { library.rebuildLibraryFromFolder (path); }
+    void addUserFolder (const juce::String& path) { library.addUserFolder (path); }
+    void removeLibraryFolder (const juce::String& path) { library.removeLibraryFolder (path); }
+    void undoLibraryFolderRemoval() { library.undoLibraryFolderRemoval(); }
+    void chooseLibraryFolder() { library.chooseLibraryFolder(); }
+
+    // Library files.
+    void doLibraryDelete() { libraryFiles.doLibraryDelete(); }
+
+    // Import and bank export (also the application menu's commands).
+    void doImportPresets() { importExport.doImportPresets(); }
+    void doExportPresets() { importExport.doExportPresets(); }
+
+    TessaryAudioProcessor& getProcessor() { return processor; }
+    ConnectionManager& getConnection() { return connection; }
+    TransferRunner& getTransfers() { return transfers; }
+    DownloadOperation& getDownload() { return download; }
+    UploadOperation& getUpload() { return upload; }
+    DeviceEditOperations& getDeviceEdits() { return deviceEdits; }
+    BackupOperation& getBackup() { return backup; }
+    CompareOperation& getCompare() { return compare; }
+    HistoryOperations& getHistory() { return history; }
+    LibraryController& getLibrary() { return library; }
+    LibraryFileOperations& getLibraryFiles() { return libraryFiles; }
+    ImportExportOperations& getImportExport() { return importExport; }
+    Dialogs& getDialogs() { return dialogs; }
+    DeviceMenu& getDeviceMenu() { return deviceMenu; }
+    AppCommands& getAppCommands() { return appCommands; }
+    StandaloneWindow& getStandaloneWindow() { return standaloneWindow; }
+    PresetPane& getLibraryPane() { return libraryPane; }
+    PresetPane& getDevicePane() { return devicePane; }
+    ConnectionPill& getConnectionPill() { return connectionPill; }
+    MenuIconButton& getMenuButton() { return menuButton; }
+    TransferRail& getTransferRail() { return transferRail; }
+    CapacityMeter& getCapacityMeter() { return capacityMeter; }
+    StatusBar& getStatusBar() { return statusBar; }
+    BrandHeaderComponent& getBrandHeader() { return brandHeader; }
+    WindowButton& getWindowButton (WindowButton::Type type);
+    const LibraryFolders& getLibraryFolders() const { return library.getFolders(); }
+
+private:
+    // ConnectionView
+    void showDeviceState (DeviceState state) override;
+    void showDevice (const DeviceInfo& device) override;
+    void showAccentChanged() override;
+    void showFirmware (const juce::String& version) override;
+    void showSlots (const juce::Array<DeviceSlot>& slots) override;
+    void showConnecting (bool connecting) override;
+    void showWaiting (const juce::String& title, const juce::String& detail) override;
+
+    void wireCallbacks();
+    // The instrument acknowledged a store or showed a renamed preset: its row follows at once.
+    void showSlotWritten (int slot, const juce::String& name, int category);
+    void listenToWindowKeys();
+    void layOutHeaderIfPillChanged();
+
+    TessaryAudioProcessor& processor;
+    juce::Component::SafePointer<TessaryAudioProcessorEditor> safeThis;
+    juce::Component::SafePointer<juce::Component> keyWindow; // the top-level window we hear keys of
+    BrandHeaderComponent brandHeader;
+    ConnectionPill connectionPill;
+    MenuIconButton menuButton;
+    PresetPane libraryPane{PresetPane::Kind::library};
+    PresetPane devicePane{PresetPane::Kind::device};
+    TransferRail transferRail;
+    CapacityMeter capacityMeter;
+    StatusBar statusBar;
+    WindowButton minimiseButton{WindowButton::Type::minimise};
+    WindowButton maximiseButton{WindowButton::Type::maximise};
+    WindowButton closeButton{WindowButton::Type::close};
+    juce::TooltipWindow tooltips{this, 700};
+
+    // Controllers come after the widgets they use, so they are destroyed first.
+    Dialogs dialogs{*this};
+    ConnectionManager connection{processor, *this, *this};
+    LibraryController library{processor, libraryPane, *this, dialogs,
+                              [this] { return connection.getCurrentDevice(); }};
+    TransferRunner transfers{connection, *this, dialogs,
+                             [this] (const juce::String& text) { statusBar.setProgress (text); }};
+    LibraryRowUpdates libraryRows{libraryPane, [this] { return connection.getCurrentDevice(); }};
+    DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    LibraryFileOperations libraryFiles{processor, connection, library, libraryPane, *this, dialogs};
+    ImportExportOperations importExport{processor, connection, library, libraryPane, *this, dialogs};
+    UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    HistoryOperations history{processor, connection, transfers, upload, library, {libraryPane, devicePane},
+                              *this,     dialogs};
+    DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
+    AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
+                             menuButton, [this] { selectionChanged(); }}};
+    StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
+    BackupOperation backup{connection, transfers, *this, library, libraryPane};
+    CompareOperation compare{connection, transfers, *this, dialogs, library, {libraryPane, devicePane}};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
+};

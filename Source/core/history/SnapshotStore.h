@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/models/DeviceRecords.h"
+
+#include <optional>
+#include <vector>
+
+// What the instrument held before Tessary changed it, so that every device write can be taken
+// back. One folder per instrument (its stable id) under the user's data folder, one sub-folder per
+// change holding the replaced presets as NNN_Name.syx and a small record (change.xml): the model,
+// which slots, what was there or that the slot was empty, and what the change wrote (a fingerprint
+// of the preset, or that it left the slot empty), so that an Undo can tell whether the instrument
+// still holds exactly that.
+//
+// The presets a batch of slots held are made durable together in one pack file (kept-N.pack),
+// which the record points to, before any of those slots is written; each NNN_Name.syx is then a
+// copy written without its own sync, read only while it still holds the very preset the record
+// names. One sync for a batch instead of one per preset keeps the disk from holding up a transfer.
+//
+// Changes are ordered by a sequence number, never by the clock: a daylight-saving change or a
+// clock set back must not make a newer change look older.
+//
+// A change folder is written by one transfer job at a time; readers on the message thread see
+// either the record before or after a slot was added (the record is replaced safely).
+class SnapshotStore
+{
+public:
+    static constexpr int maxChanges = 50;
+    static constexpr int emptySlotsPerRecordWrite = 16;
+
+    // What a change leaves in a slot: a preset (its fingerprint, PresetContent::fingerprint) or
+    // nothing.
+    struct Written
+    {
+        juce::String name;        // empty when the slot is left empty
+        juce::String fingerprint; // empty when the slot is left empty
+
+        static Written preset (const juce::String& name, const juce::String& fingerprint)
+        {
+            return {name, fingerprint};
+        }
+        static Written emptySlot() { return {}; }
+        bool leavesEmpty() const { return fingerprint.isEmpty(); }
+    };
+
+    struct Slot
+    {
+        int slot = 0;
+        bool wasEmpty = true;
+        juce::String previousName;        // empty when the slot was empty
+        juce::String previousFile;        // file name inside the change folder; empty when it was empty
+        juce::String previousFingerprint; // of the kept preset; empty when the slot was empty
+        juce::String writtenName;         // what the change left in the slot; empty when it emptied it
+        juce::String writtenFingerprint;  // empty when the change emptied the slot
+        bool writtenKnown = true;         // false in records that did not note what was written
+        bool setAside = false;            // an Undo found the slot changed since: not offered again
+        // Where the kept preset is held durably when previousFile is only a copy: a pack file of
+        // the change folder with the presets of one batch, at this offset and length. Empty in
+        // records that sync every kept file of its own.
+        juce::String packFile;
+        int64_t packOffset = 0;
+        int packLength = 0;
+    };
+
+    struct Change
+    {
+        juce::File folder;
+        juce::String operation; // "Upload", "Delete", "Rename", "Undo"
+        juce::Time when;        // for people; the order is `sequence`
+        int64_t sequence = 0;   // 0 in records made before changes were numbered
+        int modelId = -1;       // -1 when the record does not say
+        int manufacturerId = -1;
+        std::vector<Slot> slots;
+        int undoneSlots = 0; // slots an Undo put back (they are no longer among `slots`)
+
+        // Not part of the record: whether the record on disk is behind `slots`.
+        bool recordUnsaved = false;
+        int unsavedEmptySlots = 0;
+
+        bool isOfModel (const DeviceInfo& model) const
+        {
+            return modelId == model.modelId && manufacturerId == model.manufacturerId;
+        }
+        // Slots an Undo may still work on.
+        std::vector<Slot> slotsToUndo() const;
+    };
+
+    // $XDG_DATA_HOME/Tessary/snapshots, falling back to ~/.local/share/Tessary/snapshots.
+    static juce::File defaultRoot();
+
+    SnapshotStore (juce::File root, juce::String stableId);
+    // The store that holds this change folder.
+    static SnapshotStore holding (const Change& change);
+
+    const juce::File& getDeviceFolder() const { return deviceFolder; }
+
+    // Starts a new, empty change of this model (its record is written when the first slot is kept).
+    std::optional<Change> beginChange (const juce::String& operation, const DeviceInfo& model) const;
+
+    // What a slot held before a change, to keep: a preset, or nothing (an empty slot).
+    struct SlotToKeep
+    {
+        int slot = 0;
+        juce::String name; // the preset's name; unused for an empty slot
+        std::vector<std::vector<unsigned char>> messages;
+        Written written;
+    };
+
+    // Keeps several slots before they are changed, at the cost of one: the presets' files are
+    // written, synced together and put in place, then the record is updated once. Notes of empty
+    // slots wait for the next record update as keepEmptySlot's do. Gives the slots kept; the
+    // others must not be changed.
+    juce::Array<int> keepSlots (Change& change, const std::vector<SlotToKeep>& slots) const;
+    // Keeps a filled slot's preset before it is replaced or removed. False when the preset could
+    // not be saved (then the slot must not be changed).
+    bool keepPreset (Change& change, int slot, const juce::String& name,
+                     const std::vector<std::vector<unsigned char>>& messages, const Written& written) const;
+    // Notes that an empty slot is about to be filled.
+    bool keepEmptySlot (Change& change, int slot, const Written& written) const;
+    // Forgets a kept slot again when nothing at all was sent to the instrument for it.
+    bool forgetSlot (Change& change, int slot) const;
+    // The same for several slots, with one record update.
+    bool forgetSlots (Change& change, const juce::Array<int>& slots) const;
+    // Drops a slot whose kept content is back on the instrument and counts it as undone; a change
+    // left without slots keeps only its record, so that the history can show it was undone.
+    bool dropRestoredSlot (Change& change, int slot) const;
+    // The same for several slots, with one record update.
+    bool dropRestoredSlots (Change& change, const juce::Array<int>& slots) const;
+    // Marks slots an Undo had to skip, so that the next Undo moves on to older changes; their kept
+    // presets stay.
+    bool setAside (Change& change, const juce::Array<int>& slots) const;
+    // Writes the record if notes of empty slots are still waiting; call when the change ends.
+    bool saveRecord (Change& change) const;
+
+    // Completed changes, newest first (changes without any slot, undone ones too, are left out).
+    std::vector<Change> listChanges() const;
+    std::optional<Change> latestChange() const;
+    // The newest change of this model with slots an Undo may still work on.
+    std::optional<Change> latestUndoableChange (const DeviceInfo& model) const;
+
+    // The saved preset of a kept slot (empty when it cannot be read). A copy that a crash cut
+    // short is passed over for the pack that holds the preset.
+    std::vector<unsigned char> readPreset (const Change& change, const Slot& slot) const;
+    // The file of a kept slot, written again from its pack first when a crash cut it short;
+    // a file that does not exist when the preset cannot be read at all.
+    juce::File keptPresetFile (const Change& change, const Slot& slot) const;
+
+    bool removeChange (const Change& change) const;
+    // Removes the oldest changes beyond the newest `keep` (0: none); removes change folders left
+    // without any slot.
+    void prune (int keep) const;
+    // The same with the number of changes the user chose to keep for every instrument.
+    void prune() const { prune (retentionIn (deviceFolder.getParentDirectory())); }
+
+    // How many changes each instrument keeps (0: all of them). Kept inside the snapshot folder so
+    // that the window and the command line prune alike; maxChanges until the user chooses.
+    static int retentionIn (const juce::File& root);
+    static bool setRetention (const juce::File& root, int keep);
+
+    // A change folder whose record exists but cannot be read (damaged or cut short on disk).
+    static bool hasDamagedRecord (const juce::File& folder);
+
+    static std::optional<Change> readChange (const juce::File& folder);
+    // Newest first.
+    static bool isNewer (const Change& a, const Change& b);
+
+private:
+    explicit SnapshotStore (juce::File deviceFolderToUse);
+    bool writeRecord (const Change& change) const;
+    int64_t nextSequence() const;
+
+    juce::File deviceFolder;
+};

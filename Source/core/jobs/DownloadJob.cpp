@@ -1,0 +1,274 @@
+#include "core/jobs/DownloadJob.h"
+
+#include "core/jobs/PresetReceive.h"
+#include "core/library/FileWriteQueue.h"
+#include "core/library/FolderFiles.h"
+#include "core/library/ReplacedFiles.h"
+
+#include <limits>
+#include <optional>
+
+namespace
+{
+juce::String slotFallbackName (int slot)
+{
+    return "Slot " + juce::String (slot).paddedLeft ('0', 3);
+}
+
+// One run of the job: the request, the context and what has happened so far. Presets are
+// received on the transfer thread and written by a FileWriteQueue, which reports each saved file
+// (and the progress with it) from its own thread, in order.
+class Download
+{
+public:
+    Download (JobContext& contextToUse, const DownloadRequest& requestToUse)
+        : ctx (contextToUse)
+        , request (requestToUse)
+        , n (juce::jmin (request.names.size(), request.slots.size()))
+        , writes ({[this] { return ctx.shouldStop(); }, true})
+    {
+        outcome.folder = request.folder;
+        outcome.addPrefix = request.addPrefix;
+        outcome.startStableId = request.startStableId;
+    }
+
+    DownloadOutcome run()
+    {
+        ctx.sink.postProgress (0, n);
+
+        for (int i = 0; i < n; ++i)
+            if (!downloadItem (i))
+                break;
+        writes.finish();
+        takeWriteResults();
+
+        outcome.resumable = !outcome.stopped && outcome.remaining > 0;
+        for (int i = n - outcome.remaining; i < n; ++i)
+        {
+            outcome.remainingNames.add (request.names[i]);
+            outcome.remainingSlots.add (request.slots[i]);
+        }
+        return outcome;
+    }
+
+private:
+    // Does item i; false ends the loop, with the outcome saying why.
+    bool downloadItem (int i)
+    {
+        const auto slot = request.slots[i];
+        const auto& name = request.names[i];
+
+        if (writes.hasFailed())
+            return false;
+        if (ctx.shouldStop())
+            return endItem (i, true);
+        if (!ctx.deviceOpen())
+            return endItem (i, false);
+
+        auto fileName = downloadFileName (slot, name, request.addPrefix);
+        auto target = chooseTarget (fileName, i);
+        if (!target.has_value())
+            return false;
+
+        const auto received = receivePreset (ctx, slot, name);
+        if (!arrived (received, i, name))
+            return false;
+
+        if (received.renamed)
+        {
+            const auto renamedFile = downloadFileName (slot, received.name, request.addPrefix);
+            if (renamedFile != fileName)
+            {
+                target = chooseTarget (renamedFile, i);
+                if (!target.has_value())
+                    return false;
+            }
+        }
+
+        const auto replacing = target->exists();
+        writes.add ({*target, presetFileContent (received.dump), placeKeepingInBin,
+                     [this, i, savedName = received.name] (FileWriteQueue::End end, const juce::File& file)
+                     { written (i, end, file, savedName); }});
+
+        // Where the file already there cannot go to the bin, the new one takes a free sibling's
+        // name: that is settled before the next file name is chosen.
+        if (replacing)
+            writes.finish();
+        return true;
+    }
+
+    // What is replaced goes to the bin; when it cannot, both are kept.
+    static bool placeKeepingInBin (PendingFile& file, juce::File& placedAs)
+    {
+        placedAs = file.getTarget();
+        auto replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
+        if (replaced == LibraryFiles::Replaced::binRefused)
+        {
+            placedAs = placedAs.getNonexistentSibling (true);
+            replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
+        }
+        return replaced == LibraryFiles::Replaced::written;
+    }
+
+    // The end of item i's write (writer thread).
+    void written (int i, FileWriteQueue::End end, const juce::File& file, const juce::String& savedName)
+    {
+        switch (end)
+        {
+            case FileWriteQueue::End::placed:
+                ++downloaded;
+                ctx.sink.presetSaved (file, savedName);
+                ctx.sink.postProgress (i + 1, n);
+                break;
+            case FileWriteQueue::End::failed:
+                writeError = "Failed to open output file: " + file.getFullPathName();
+                break;
+            case FileWriteQueue::End::dropped:
+                firstDropped = juce::jmin (firstDropped, i);
+                break;
+        }
+    }
+
+    // Once every write has ended: a failed one ends the job with its error, as it would have
+    // before the next preset was asked for; ones dropped by a stop remain to be done.
+    void takeWriteResults()
+    {
+        outcome.downloaded = downloaded;
+        if (writeError.isNotEmpty())
+        {
+            outcome.error = writeError;
+            outcome.stopped = false;
+            outcome.cancelled = false;
+            outcome.remaining = 0;
+            return;
+        }
+        if (firstDropped < n)
+        {
+            outcome.stopped = true;
+            outcome.remaining = juce::jmax (outcome.remaining, n - firstDropped);
+        }
+    }
+
+    // Ends the loop at item i because of a stop or a vanished device; the items from i on remain.
+    bool endItem (int i, bool stopped)
+    {
+        outcome.stopped = stopped;
+        outcome.remaining = n - i;
+        return false;
+    }
+
+    // Whether a preset arrived for item i and may be written; otherwise the outcome says why not.
+    bool arrived (const ReceivedPreset& received, int i, const juce::String& name)
+    {
+        switch (received.end)
+        {
+            case ReceivedPreset::End::received:
+                return true;
+            case ReceivedPreset::End::stopped:
+                return endItem (i, true);
+            case ReceivedPreset::End::disconnected:
+                return endItem (i, false);
+            case ReceivedPreset::End::notReceived:
+                break;
+        }
+        outcome.error = "Failed to receive preset: " + name;
+        return false;
+    }
+
+    // The file item i is written to, after the overwrite question when one exists; nothing when
+    // the loop ends (cancel, stop, vanished device). A name that is taken, on disk or by a write
+    // still queued, first lets every queued write end: the question and the free sibling are then
+    // decided on the folder as it is, in the same order as ever.
+    std::optional<juce::File> chooseTarget (const juce::String& fileName, int i)
+    {
+        auto file = FolderFiles::childFile (request.folder, fileName);
+        if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
+            file = FolderFiles::childFile (request.folder, slotFallbackName (request.slots[i]) + ".syx");
+
+        if (!file.existsAsFile() && !writes.isPending (file))
+            return file;
+
+        writes.finish();
+        if (writes.hasFailed())
+            return std::nullopt;
+        if (!file.existsAsFile())
+            return file;
+
+        int answer = 0;
+        if (rememberedAnswer.has_value())
+        {
+            answer = *rememberedAnswer;
+        }
+        else
+        {
+            const auto ticket = ctx.prompts.open();
+            ctx.sink.askOverwrite (ticket, file.getFileName(), n - i);
+            const auto result = ctx.prompts.wait (
+                ticket, [this] { return ctx.shouldStop(); }, [this] { return ctx.deviceOpen(); });
+
+            if (result.end != PromptChannel::WaitEnd::answered)
+            {
+                endItem (i, result.end == PromptChannel::WaitEnd::stopped);
+                return std::nullopt;
+            }
+
+            answer = result.answer.result;
+            if (result.answer.applyToAll)
+                rememberedAnswer = answer;
+        }
+
+        if (answer == 1)
+            return file;
+        if (answer == 2)
+            return FolderFiles::nonexistentSibling (file);
+
+        outcome.cancelled = true; // 0, and anything unknown, is Cancel
+        return std::nullopt;
+    }
+
+    JobContext& ctx;
+    const DownloadRequest& request;
+    const int n;
+    DownloadOutcome outcome;
+    std::optional<int> rememberedAnswer;
+
+    // Written by the writer's thread, read once it has finished.
+    int downloaded = 0;
+    juce::String writeError;
+    int firstDropped = std::numeric_limits<int>::max();
+
+    // Last, so that it is gone (every write ended) before what its reports touch.
+    FileWriteQueue writes;
+};
+} // namespace
+
+DownloadOutcome runDownloadJob (JobContext& ctx, const DownloadRequest& request)
+{
+    return Download (ctx, request).run();
+}
+
+juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix)
+{
+    auto legal = juce::File::createLegalFileName (name.trimEnd());
+
+    // ".", ".." and names of spaces would give hidden, odd or unusable files.
+    if (legal.removeCharacters (".").trim().isEmpty())
+        legal = slotFallbackName (slot);
+
+    return (addPrefix ? juce::String::formatted ("%03d_", slot) : juce::String()) + legal + ".syx";
+}
+
+juce::String downloadStatusText (const DownloadOutcome& outcome, const juce::String& deviceName)
+{
+    const auto saved = countOfPresets (outcome.downloaded);
+
+    if (outcome.stopped)
+        return "Download stopped - saved " + saved;
+    if (outcome.resumable)
+        return "Download stopped - " + deviceName + " disconnected (saved " + saved + ")";
+    if (outcome.error.isNotEmpty())
+        return outcome.error;
+    if (outcome.cancelled)
+        return "Download cancelled - saved " + saved;
+    return "Downloaded " + saved + " to library";
+}

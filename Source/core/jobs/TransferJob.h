@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/device/MidiDevice.h"
+#include "core/jobs/PromptChannel.h"
+#include "core/jobs/TransferSink.h"
+
+// Everything a transfer job can reach while it runs on the device's transfer thread: the device,
+// the sink that reports to the window, the prompt channel and its own thread. The rest of a
+// job's input is copied into it by value when it is created on the message thread.
+struct JobContext
+{
+    MidiDevice& device;
+    TransferSink& sink;
+    PromptChannel& prompts;
+    juce::Thread& thread;
+    // Stores are read back and deletes asked about before they count as done (the
+    // "Verify Device Writes" setting, --no-verify on the command line).
+    bool verifyWrites = true;
+
+    bool shouldStop() const { return thread.threadShouldExit(); }
+    bool deviceOpen() const { return device.isOpen(); }
+};
+
+// How a job ended, in the same terms for every kind of job: what the window needs to settle it
+// (keep the rest for later, or show the outcome) without knowing which kind it was.
+struct TransferEnd
+{
+    bool stopped = false;      // asked to end: Stop, or another instrument was chosen
+    bool disconnected = false; // the instrument went away
+    int remaining = 0;         // items not done
+    bool resumable = false;    // cut short by the instrument with items left: it can go on later
+    juce::String deviceId;     // the instrument the job ran on, filled in by whoever started it
+    juce::String deviceName;
+};
+
+// "1 preset" / "2 presets": every count in a status line.
+inline juce::String countOfPresets (int count)
+{
+    return juce::String (count) + (count == 1 ? " preset" : " presets");
+}

@@ -1,0 +1,35 @@
+#include "core/library/PresetSaveAs.h"
+
+#include "core/library/FolderFiles.h"
+#include "core/library/PresetFileNames.h"
+#include "core/library/ReplacedFiles.h"
+#include "core/library/SafeFileWrite.h"
+
+namespace LibraryFiles
+{
+juce::File saveAsSuggestion (const juce::File& folder, const LibraryPreset& preset)
+{
+    return FolderFiles::childFile (
+        folder, legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) + ".syx");
+}
+
+bool savePresetCopy (const juce::File& source, const juce::File& destination)
+{
+    std::vector<unsigned char> bytes;
+
+    if (!FolderFiles::readWholeFile (source, bytes))
+        return false;
+
+    // Saving a file onto itself is writing what is already there.
+    if (destination == source)
+        return true;
+
+    // A file already under that name goes to the bin, from where it can be restored.
+    return replaceKeepingInBin (destination, bytes.data(), bytes.size()) == Replaced::written;
+}
+
+juce::String saveAsStatusText (bool saved, const juce::File& destination)
+{
+    return saved ? "Saved preset to " + destination.getFullPathName() : juce::String ("Couldn't save preset");
+}
+} // namespace LibraryFiles

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/device/SavedDevices.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+// The window's saved state: an XML document under the root "TessaryState", kept by the
+// standalone window in its settings file. The command line reads the same file for the user's
+// device labels and probed ports.
+namespace SavedState
+{
+// The folder for the program's settings: $XDG_CONFIG_HOME/Tessary, or ~/.config/Tessary.
+juce::File settingsFolder();
+// Tessary.settings in that folder.
+juce::File settingsFile();
+// Where earlier versions kept the file: $XDG_CONFIG_HOME/Tessary.settings.
+juce::File olderSettingsFile();
+
+enum class SettingsMove
+{
+    nothingToMove,
+    moved,
+    newerKept, // both exist: the one in the folder is used, the older one is left alone
+    failed     // the older file stays where it is, whole, and is the one in use
+};
+
+// Moves the settings file from its older place into the settings folder, once. The file is
+// renamed, or copied and only then removed, so it is never lost whatever fails.
+SettingsMove moveOlderSettings();
+SettingsMove moveSettingsFile (const juce::File& older, const juce::File& newer);
+
+// The file the program reads and writes: the one in the settings folder, unless only the older
+// one exists (because it could not be moved).
+juce::File settingsFileInUse();
+
+// Options for the file in use. Every change is written at once, so a crash loses nothing.
+juce::PropertiesFile::Options settingsOptions();
+
+// The state from JUCE's binary state container (magic number, length, XML text), or null when
+// it is not a well-formed state document.
+std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes);
+
+// The device records of the settings file; empty when there is none or it is damaged.
+juce::Array<SavedDevice> readSavedDevices();
+} // namespace SavedState
