@@ -126,9 +126,6 @@ public:
     // Waits (bounded) for the job to end by itself; false if it is still running.
     bool waitForEnd();
 
-    // Called on idle timer ticks; sends nothing.
-    void onIdle() {}
-
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     // The first bytes of a message still arriving: they only count as arrival.
     void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* bytes, int numBytesSoFar,
