@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace
 {
 class AppCommandsTest : public ::testing::Test
@@ -412,7 +414,11 @@ TEST (BuildDate, DayMonthYearFromTheCompilersDate)
     for (const auto& c : cases)
         EXPECT_EQ (formatBuildDate (c.compiler), c.shown) << c.compiler;
 
-    EXPECT_EQ (buildDate(), formatBuildDate (__DATE__));
+    // The program's own date is the compiler's in that form. Its day is not this file's: a build
+    // that runs past midnight compiles the two on different days.
+    EXPECT_TRUE (
+        std::regex_match (buildDate().toStdString(), std::regex ("[1-9][0-9]? [A-Z][a-z]{2} [0-9]{4}")))
+        << buildDate();
 }
 
 TEST_F (AppCommandsTest, KeysWithoutModifiers)
