@@ -45,8 +45,9 @@ struct Rig
         instrument = ports.addInstrument (SimulatedModel::halvorn());
         writeLibrary();
 
-        app = std::make_unique<App> ([this] (TessaryAudioProcessor& processor)
-                                     { processor.defaultLibraryFolder = folder.getFullPathName(); });
+        app = std::make_unique<App> (
+            [this] (TessaryAudioProcessor& processor)
+            { processor.getSettings().setDefaultLibraryFolder (folder.getFullPathName()); });
         ready = app->waitUntilReady (ports);
 
         // The device loop sends the same presets as the program, in the program's order.

@@ -49,8 +49,8 @@ struct Rig
         app = std::make_unique<App> (
             [this] (TessaryAudioProcessor& processor)
             {
-                processor.addSlotNumPrefix = true;
-                processor.defaultLibraryFolder = folder.getFullPathName();
+                processor.getSettings().setAddSlotNumPrefix (true);
+                processor.getSettings().setDefaultLibraryFolder (folder.getFullPathName());
             });
         ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs) &&
                 pane().getLibrary().size() == kLibraryPresets;

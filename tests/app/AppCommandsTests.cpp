@@ -124,12 +124,13 @@ TEST_F (AppCommandsTest, EveryRowThatCanBeChosenCarriesItsCommand)
     check (commands.describeAppMenu());
 
     commands.appMenuItemChosen (Id::messagePause20);
-    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 20);
+    EXPECT_EQ (app.processor().getSettings().getPauseBetweenMessagesMs(), 20);
     EXPECT_EQ (app.status(), "Messages go to the device 20 ms apart");
     commands.appMenuItemChosen (Id::messagePause);
-    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 20) << "the sub-menu's row does nothing";
+    EXPECT_EQ (app.processor().getSettings().getPauseBetweenMessagesMs(), 20)
+        << "the sub-menu's row does nothing";
     commands.appMenuItemChosen (Id::noMessagePause);
-    EXPECT_EQ (app.processor().pauseBetweenMessagesMs, 0);
+    EXPECT_EQ (app.processor().getSettings().getPauseBetweenMessagesMs(), 0);
 }
 
 TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
@@ -332,7 +333,8 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
             calls.add ("open " + url.toString (true));
             return true;
         });
-    app.processor().makerWebsiteAddress = "file:///etc/passwd";
+    app.processor().getSettings().setWebAddresses ("file:///etc/passwd",
+                                                   app.processor().getSettings().getManualAddress());
     commands.appMenuItemChosen (Id::website);
     EXPECT_TRUE (calls.isEmpty());
 }

@@ -225,7 +225,7 @@ TEST_F (CompareTest, MarksFollowAnUploadADeleteAndAnUndoWithoutANewRead)
 TEST_F (CompareTest, SelectUnsavedThenDownloadEmptiesTheNotInLibraryFilter)
 {
     auto& app = open();
-    app.processor().addSlotNumPrefix = false;
+    app.processor().getSettings().setAddSlotNumPrefix (false);
     const auto folder = backUp();
     for (const auto slot : {5, 11})
         changeData (slot);

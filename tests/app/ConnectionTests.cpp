@@ -100,7 +100,7 @@ TEST_F (ConnectionTest, UnlabelledDevicesOfOneModelAreNumbered)
     EXPECT_EQ (app->connection().getCurrentDevice().name, "Delva 1");
 
     // A label replaces the numbering and shows at once.
-    app->processor().setDeviceLabel (present[0].info.stableId, "Studio");
+    app->processor().getSettings().setDeviceLabel (present[0].info.stableId, "Studio");
     app->tick();
     EXPECT_EQ (app->connection().getCurrentDevice().name, "Studio");
     EXPECT_EQ (app->connection().getPresentDevices()[1].info.name, "Delva");
@@ -283,8 +283,8 @@ TEST_F (ConnectionTest, ThePillIsLaidOutAgainWhenItsLabelChanges)
     const auto before = pill.getWidth();
     EXPECT_EQ (before, pill.preferredWidth());
 
-    app->processor().setDeviceLabel (app->connection().getCurrentDevice().stableId,
-                                     "The Long Studio Halvorn By The Window");
+    app->processor().getSettings().setDeviceLabel (app->connection().getCurrentDevice().stableId,
+                                                   "The Long Studio Halvorn By The Window");
     app->tick();
     EXPECT_EQ (app->connection().getCurrentDevice().name, "The Long Studio Halvorn By The Window");
     EXPECT_GT (pill.getWidth(), before);

@@ -184,7 +184,7 @@ TEST_F (DeviceMenuTest, AnEmptyLabelBringsBackThePortName)
     EXPECT_EQ (app.status(), "Device renamed to Delva 1");
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Delva 1");
     EXPECT_EQ (app.connection().getPresentDevices()[1].info.name, "Delva 2");
-    EXPECT_TRUE (app.processor().savedDevices.isEmpty()) << "the label is gone";
+    EXPECT_TRUE (app.processor().getSettings().getSavedDevices().isEmpty()) << "the label is gone";
 }
 
 TEST_F (DeviceMenuTest, ALabelTakenInOtherLetterCaseIsRefusedAndOfferedAgain)
@@ -192,7 +192,7 @@ TEST_F (DeviceMenuTest, ALabelTakenInOtherLetterCaseIsRefusedAndOfferedAgain)
     addInstrument (SimulatedModel::delva(), "Delva");
     auto second = addInstrument (SimulatedModel::delva(), "Delva-2");
     EditorHarness app (ports);
-    app.processor().setDeviceLabel (second->getOutputPortInfo().identifier, "Studio");
+    app.processor().getSettings().setDeviceLabel (second->getOutputPortInfo().identifier, "Studio");
     app.tick();
     ASSERT_EQ (app.connection().getCurrentDevice().name, "Delva");
 
@@ -208,7 +208,7 @@ TEST_F (DeviceMenuTest, ALabelTakenInOtherLetterCaseIsRefusedAndOfferedAgain)
     EXPECT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
 
     // The device's own label, in any case, is not taken.
-    app.processor().setDeviceLabel (app.connection().getCurrentDevice().stableId, "Desk");
+    app.processor().getSettings().setDeviceLabel (app.connection().getCurrentDevice().stableId, "Desk");
     app.tick();
     renameTo (app, "DESK");
     EXPECT_EQ (app.status(), "Device renamed to DESK");
@@ -239,7 +239,8 @@ TEST_F (DeviceMenuTest, TheRenameBoxTakesTwentyFourCharactersAndNeedsAConnection
     app.editor().showRenameDevice ({});
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Rename"));
     ASSERT_TRUE (app.pumpUntil ([&] { return app.status() == "Device renamed to Halvorn"; }));
-    const auto* saved = app.processor().findSavedDevice (app.connection().getCurrentDevice().stableId);
+    const auto* saved =
+        app.processor().getSettings().findSavedDevice (app.connection().getCurrentDevice().stableId);
     EXPECT_TRUE (saved == nullptr || saved->label.isEmpty());
 }
 

@@ -111,7 +111,7 @@ TEST_F (DeviceSafetyTest, VerifyDeviceWritesDecidesWhetherStoresAreReadBack)
 
     commands().appMenuItemChosen (AppCommands::verifyDeviceWrites);
     EXPECT_FALSE (entry().ticked);
-    EXPECT_FALSE (app.processor().verifyDeviceWrites);
+    EXPECT_FALSE (app.processor().getSettings().getVerifyDeviceWrites());
 
     setFaults ([] (auto& f) { f.ignoredWrites = {}; });
     halvorn->resetCounters();

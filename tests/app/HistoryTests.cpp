@@ -218,5 +218,5 @@ TEST_F (HistoryTest, DeleteChangeMovesItsFolderToTheBinAfterAskingAndRetentionIs
     harness->processor().getStateInformation (state);
     TessaryAudioProcessor restored;
     restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    EXPECT_EQ (restored.snapshotRetention, 0);
+    EXPECT_EQ (restored.getSettings().getSnapshotRetention(), 0);
 }

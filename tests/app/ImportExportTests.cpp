@@ -174,7 +174,8 @@ TEST_F (ImportExportTest, DropsAreTakenOnlyByTheLibraryPaneAndOnlyForPresetFiles
     ASSERT_TRUE (waitForImport());
     EXPECT_EQ (app.status(), "Imported 1 file into Tessary") << "the text file is not offered to the import";
     EXPECT_EQ (rowFiles(), juce::StringArray ("Pad.syx"));
-    EXPECT_TRUE (app.processor().lastFileChooserFolder.isEmpty()) << "no chooser was involved";
+    EXPECT_TRUE (app.processor().getSettings().getLastFileChooserFolder().isEmpty())
+        << "no chooser was involved";
 }
 
 TEST_F (ImportExportTest, ImportAsksForFilesAndNeedsAnAvailableFolder)
@@ -199,7 +200,7 @@ TEST_F (ImportExportTest, ImportAsksForFilesAndNeedsAnAvailableFolder)
     editor().doImportPresets();
     ASSERT_TRUE (library().deleteRecursively());
     ASSERT_TRUE (waitUntil ([&] { return app.status() == LibraryFiles::kNoImportFolderText; }));
-    EXPECT_EQ (app.processor().lastFileChooserFolder, elsewhere().getFullPathName());
+    EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(), elsewhere().getFullPathName());
 
     editor().setStatus ("Ready");
     editor().doImportPresets();
@@ -232,7 +233,7 @@ TEST_F (ImportExportTest, ExportSkipsWhatIsNoLongerAValidPresetAndReadsBackTheSa
     EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode |
                                   juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting);
-    EXPECT_EQ (app.processor().lastFileChooserFolder, elsewhere().getFullPathName());
+    EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(), elsewhere().getFullPathName());
 
     const auto batch = presetsIn (bank);
     ASSERT_EQ (batch.presets.size(), 2u);
@@ -315,7 +316,7 @@ TEST_F (ImportExportTest, ExportNeedsTwoPresetsAndSuggestsTheFoldersName)
 
     exportSelection ({"A.syx", "B.syx"}, juce::File());
     app.pump (20);
-    app.processor().lastFileChooserFolder = elsewhere().getFullPathName();
+    app.processor().getSettings().setLastFileChooserFolder (elsewhere().getFullPathName());
     exportSelection ({"A.syx", "B.syx"}, juce::File());
     app.pump (20);
 

@@ -291,7 +291,8 @@ TEST_F (LibraryFileTest, SaveAsAddsARowOnlyInTheShownFolder)
         EXPECT_EQ (app.status(), "Saved preset to " + c.saved.getFullPathName());
         EXPECT_EQ (read (c.saved), read (source)) << "a byte-for-byte copy";
         EXPECT_EQ (rowFiles(), c.rows);
-        EXPECT_EQ (app.processor().lastFileChooserFolder, c.saved.getParentDirectory().getFullPathName());
+        EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(),
+                   c.saved.getParentDirectory().getFullPathName());
         app.editor().setStatus ("Ready");
     }
 

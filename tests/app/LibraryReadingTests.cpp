@@ -133,7 +133,7 @@ TEST_F (LibraryReadingTest, ADownloadDuringTheReadAddsEachPresetOnceWhetherTheSc
         SCOPED_TRACE (scanFirst ? "saved after the scan" : "saved before the scan");
         large.deleteRecursively();
         writePresets (large, kLargeFolder);
-        open().processor().addSlotNumPrefix = true;
+        open().processor().getSettings().setAddSlotNumPrefix (true);
         holdReads (scanFirst);
         gate->reset();
 

@@ -93,7 +93,7 @@ TEST_F (LinuxPortsTest, ALabelStaysWithItsPortNameWhenAReplugRenumbersThePorts)
     auto halvorn = addInstrument (SimulatedModel::halvorn());
     EditorHarness app (ports);
     ASSERT_TRUE (app.waitUntilReady());
-    app.processor().setDeviceLabel ("20-0", "Studio", "Halvorn MIDI 1");
+    app.processor().getSettings().setDeviceLabel ("20-0", "Studio", "Halvorn MIDI 1");
     app.connection().refreshCurrentDeviceName();
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Studio");
 

@@ -64,7 +64,7 @@ TEST_F (ManualConnectionTest, APairAnsweringAsTheSecondModelBecomesThatModelsDev
     EXPECT_EQ (app.connection().getCurrentDevice().modelId, modelIdOf ("Delva"));
     EXPECT_EQ (app.editor().getLookAndFeel().findColour (Theme::accentColourId), Theme::delvaAccent);
     EXPECT_EQ (app.libraryRowNames(), juce::StringArray ({"Delva Bass"})) << "rescanned for the Delva";
-    const auto* saved = app.processor().findSavedDevice (pair.stableId);
+    const auto* saved = app.processor().getSettings().findSavedDevice (pair.stableId);
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->productId, modelIdOf ("Delva"));
 
@@ -109,7 +109,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.editor().getLookAndFeel().findColour (Theme::accentColourId), Theme::halvornAccent);
     EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
     EXPECT_FALSE (app.editor().getDevicePane().isConnecting());
-    EXPECT_EQ (app.processor().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
+    EXPECT_EQ (app.processor().getSettings().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
 
     // Automatic connection stays off although the Halvorn is there.
     EXPECT_TRUE (app.connection().isManuallyDisconnected());
@@ -166,7 +166,7 @@ TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
     EXPECT_EQ (app.status(), "Halvorn disconnected");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
-    EXPECT_FALSE (app.processor().lastDevice.has_value());
+    EXPECT_FALSE (app.processor().getSettings().getLastDevice().has_value());
 
     app.tick (5);
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected) << "present but not taken";

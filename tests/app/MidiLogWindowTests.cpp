@@ -134,7 +134,7 @@ TEST_F (MidiLogWindowTest, PauseBetweenMessagesIsASubMenuThatReachesTheDevice)
         SCOPED_TRACE (c.status);
         commands().appMenuItemChosen (c.item);
         EXPECT_EQ (app.status(), c.status);
-        EXPECT_EQ (app.processor().pauseBetweenMessagesMs, c.ms);
+        EXPECT_EQ (app.processor().getSettings().getPauseBetweenMessagesMs(), c.ms);
         EXPECT_EQ (harness->connection().getDevice().getMessagePauseMs(), c.ms);
         EXPECT_EQ (ticked(), c.rows);
     }

@@ -20,20 +20,21 @@ void restore (TessaryAudioProcessor& processor, const juce::MemoryBlock& block)
 
 void fillEveryMember (TessaryAudioProcessor& p)
 {
-    p.editorWidth = 1500;
-    p.editorHeight = 900;
-    p.windowPosition = juce::Point<int> (-1200, 40); // on a monitor left of the main one
-    p.userLibraryFolders = {"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"};
-    p.hiddenDefaultLibraryFolders = {"music", "desktop"};
-    p.defaultLibraryFolder = "/home/u/Sounds";
-    p.lastFileChooserFolder = "/tmp/exports";
-    p.addSlotNumPrefix = true;
-    p.verifyDeviceWrites = false;
-    p.pauseBetweenMessagesMs = 20;
-    p.snapshotRetention = 0;
-    p.savedDevices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
-    p.savedDevices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
-    p.savedDevices.add ({"port-c", "Live", std::nullopt, "Live Port"});
+    p.getSettings().setEditorSize (1500, 900);
+    p.getSettings().setWindowPosition (juce::Point<int> (-1200, 40)); // on a monitor left of the main one
+    p.getSettings().setUserLibraryFolders ({"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"});
+    p.getSettings().setHiddenDefaultLibraryFolders ({"music", "desktop"});
+    p.getSettings().setDefaultLibraryFolder ("/home/u/Sounds");
+    p.getSettings().setLastFileChooserFolder ("/tmp/exports");
+    p.getSettings().setAddSlotNumPrefix (true);
+    p.getSettings().setVerifyDeviceWrites (false);
+    p.getSettings().setPauseBetweenMessagesMs (20);
+    p.getSettings().setSnapshotRetention (0);
+    juce::Array<SavedDevice> devices;
+    devices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
+    devices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
+    devices.add ({"port-c", "Live", std::nullopt, "Live Port"});
+    p.getSettings().setSavedDevices (devices);
 }
 
 juce::String savedXml (TessaryAudioProcessor& p)
@@ -54,27 +55,34 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     original.getStateInformation (block);
 
     TessaryAudioProcessor copy;
-    copy.hiddenDefaultLibraryFolders = {"stale"};
+    copy.getSettings().setHiddenDefaultLibraryFolders ({"stale"});
     restore (copy, block);
 
-    EXPECT_EQ (copy.editorWidth, 1500);
-    EXPECT_EQ (copy.editorHeight, 900);
-    EXPECT_EQ (copy.windowPosition, std::optional<juce::Point<int>> ({-1200, 40}));
-    EXPECT_EQ (copy.userLibraryFolders, original.userLibraryFolders);
-    EXPECT_EQ (copy.hiddenDefaultLibraryFolders, original.hiddenDefaultLibraryFolders);
-    EXPECT_EQ (copy.defaultLibraryFolder, original.defaultLibraryFolder);
-    EXPECT_EQ (copy.lastFileChooserFolder, original.lastFileChooserFolder);
-    EXPECT_TRUE (copy.addSlotNumPrefix);
-    EXPECT_FALSE (copy.verifyDeviceWrites);
-    EXPECT_EQ (copy.pauseBetweenMessagesMs, 20);
-    EXPECT_EQ (copy.snapshotRetention, 0);
-    ASSERT_EQ (copy.savedDevices.size(), 3);
+    EXPECT_EQ (copy.getSettings().getEditorWidth(), 1500);
+    EXPECT_EQ (copy.getSettings().getEditorHeight(), 900);
+    EXPECT_EQ (copy.getSettings().getWindowPosition(), std::optional<juce::Point<int>> ({-1200, 40}));
+    EXPECT_EQ (copy.getSettings().getUserLibraryFolders(), original.getSettings().getUserLibraryFolders());
+    EXPECT_EQ (copy.getSettings().getHiddenDefaultLibraryFolders(),
+               original.getSettings().getHiddenDefaultLibraryFolders());
+    EXPECT_EQ (copy.getSettings().getDefaultLibraryFolder(),
+               original.getSettings().getDefaultLibraryFolder());
+    EXPECT_EQ (copy.getSettings().getLastFileChooserFolder(),
+               original.getSettings().getLastFileChooserFolder());
+    EXPECT_TRUE (copy.getSettings().getAddSlotNumPrefix());
+    EXPECT_FALSE (copy.getSettings().getVerifyDeviceWrites());
+    EXPECT_EQ (copy.getSettings().getPauseBetweenMessagesMs(), 20);
+    EXPECT_EQ (copy.getSettings().getSnapshotRetention(), 0);
+    ASSERT_EQ (copy.getSettings().getSavedDevices().size(), 3);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (copy.savedDevices[i].id, original.savedDevices[i].id);
-        EXPECT_EQ (copy.savedDevices[i].label, original.savedDevices[i].label);
-        EXPECT_EQ (copy.savedDevices[i].productId, original.savedDevices[i].productId);
-        EXPECT_EQ (copy.savedDevices[i].portName, original.savedDevices[i].portName);
+        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].id,
+                   original.getSettings().getSavedDevices()[i].id);
+        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].label,
+                   original.getSettings().getSavedDevices()[i].label);
+        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].productId,
+                   original.getSettings().getSavedDevices()[i].productId);
+        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].portName,
+                   original.getSettings().getSavedDevices()[i].portName);
     }
     EXPECT_EQ (savedXml (copy), savedXml (original));
 }
@@ -83,7 +91,7 @@ TEST (ProcessorState, WritesTheDocumentLayout)
 {
     TessaryAudioProcessor processor;
     fillEveryMember (processor);
-    processor.lastDevice = DeviceInfo();
+    processor.getSettings().setLastDevice (DeviceInfo());
 
     EXPECT_EQ (
         savedXml (processor),
@@ -156,7 +164,7 @@ TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)
     TessaryAudioProcessor processor;
     processor.setStateInformation (nullptr, 100);
     processor.setStateInformation (good.getData(), -5);
-    EXPECT_EQ (processor.editorWidth, 1280);
+    EXPECT_EQ (processor.getSettings().getEditorWidth(), 1280);
 }
 
 TEST (ProcessorState, MissingPartsFallBackAsDocumented)
@@ -165,14 +173,17 @@ TEST (ProcessorState, MissingPartsFallBackAsDocumented)
     fillEveryMember (processor);
     restore (processor, stateBlock ("<TessaryState editorWidth=\"100\"/>"));
 
-    EXPECT_EQ (processor.editorWidth, 100) << "no range check on restore";
-    EXPECT_EQ (processor.editorHeight, 900);
-    EXPECT_EQ (processor.defaultLibraryFolder, "/home/u/Sounds");
-    EXPECT_EQ (processor.lastFileChooserFolder, "") << "a missing chooser folder is cleared";
-    EXPECT_TRUE (processor.addSlotNumPrefix);
-    EXPECT_EQ (processor.userLibraryFolders.size(), 2) << "user folders kept without their element";
-    EXPECT_TRUE (processor.hiddenDefaultLibraryFolders.isEmpty()) << "hidden folders always replaced";
-    EXPECT_EQ (processor.savedDevices.size(), 3) << "labels kept without their element";
+    EXPECT_EQ (processor.getSettings().getEditorWidth(), 100) << "no range check on restore";
+    EXPECT_EQ (processor.getSettings().getEditorHeight(), 900);
+    EXPECT_EQ (processor.getSettings().getDefaultLibraryFolder(), "/home/u/Sounds");
+    EXPECT_EQ (processor.getSettings().getLastFileChooserFolder(), "")
+        << "a missing chooser folder is cleared";
+    EXPECT_TRUE (processor.getSettings().getAddSlotNumPrefix());
+    EXPECT_EQ (processor.getSettings().getUserLibraryFolders().size(), 2)
+        << "user folders kept without their element";
+    EXPECT_TRUE (processor.getSettings().getHiddenDefaultLibraryFolders().isEmpty())
+        << "hidden folders always replaced";
+    EXPECT_EQ (processor.getSettings().getSavedDevices().size(), 3) << "labels kept without their element";
 }
 
 TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
@@ -191,9 +202,9 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
           <Device id="v" label="V" productId="255"/>
         </DeviceLabels></TessaryState>)"));
 
-    EXPECT_TRUE (processor.addSlotNumPrefix);
-    EXPECT_EQ (processor.userLibraryFolders, juce::StringArray ({"/a", "/b", "/A"}));
-    EXPECT_EQ (processor.hiddenDefaultLibraryFolders, juce::StringArray ({"music"}));
+    EXPECT_TRUE (processor.getSettings().getAddSlotNumPrefix());
+    EXPECT_EQ (processor.getSettings().getUserLibraryFolders(), juce::StringArray ({"/a", "/b", "/A"}));
+    EXPECT_EQ (processor.getSettings().getHiddenDefaultLibraryFolders(), juce::StringArray ({"music"}));
 
     struct Expected
     {
@@ -204,10 +215,10 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
     const Expected expected[] = {
         {"x", "Second", -1}, {"y", "", -1}, {"z", "Z", -1}, {"w", "W", 48}, {"v", "V", 255}};
 
-    ASSERT_EQ (processor.savedDevices.size(), 5);
+    ASSERT_EQ (processor.getSettings().getSavedDevices().size(), 5);
     for (int i = 0; i < 5; ++i)
     {
-        const auto& device = processor.savedDevices[i];
+        const auto& device = processor.getSettings().getSavedDevices()[i];
         SCOPED_TRACE (device.id);
         EXPECT_EQ (device.id, expected[i].id);
         EXPECT_EQ (device.label, expected[i].label);
@@ -219,27 +230,27 @@ TEST (SavedDevices, LabelsAddReplaceAndRemoveRecords)
 {
     TessaryAudioProcessor processor;
 
-    processor.setDeviceLabel ("a", "");
-    EXPECT_TRUE (processor.savedDevices.isEmpty()) << "an empty label adds nothing";
+    processor.getSettings().setDeviceLabel ("a", "");
+    EXPECT_TRUE (processor.getSettings().getSavedDevices().isEmpty()) << "an empty label adds nothing";
 
-    processor.setDeviceLabel ("a", "Studio");
-    ASSERT_NE (processor.findSavedDevice ("a"), nullptr);
-    EXPECT_EQ (processor.findSavedDevice ("a")->label, "Studio");
-    EXPECT_EQ (processor.findSavedDevice ("A"), nullptr) << "ids are case-sensitive";
+    processor.getSettings().setDeviceLabel ("a", "Studio");
+    ASSERT_NE (processor.getSettings().findSavedDevice ("a"), nullptr);
+    EXPECT_EQ (processor.getSettings().findSavedDevice ("a")->label, "Studio");
+    EXPECT_EQ (processor.getSettings().findSavedDevice ("A"), nullptr) << "ids are case-sensitive";
 
-    processor.setDeviceLabel ("a", "");
-    EXPECT_EQ (processor.findSavedDevice ("a"), nullptr)
+    processor.getSettings().setDeviceLabel ("a", "");
+    EXPECT_EQ (processor.getSettings().findSavedDevice ("a"), nullptr)
         << "a cleared label without product id removes the record";
 
-    processor.getOrCreateSavedDevice ("b").productId = 0x30;
-    processor.setDeviceLabel ("b", "Live");
-    processor.setDeviceLabel ("b", "");
-    ASSERT_NE (processor.findSavedDevice ("b"), nullptr) << "a probed device keeps its record";
-    EXPECT_EQ (processor.findSavedDevice ("b")->label, "");
+    processor.getSettings().getOrCreateSavedDevice ("b").productId = 0x30;
+    processor.getSettings().setDeviceLabel ("b", "Live");
+    processor.getSettings().setDeviceLabel ("b", "");
+    ASSERT_NE (processor.getSettings().findSavedDevice ("b"), nullptr) << "a probed device keeps its record";
+    EXPECT_EQ (processor.getSettings().findSavedDevice ("b")->label, "");
 
-    auto& again = processor.getOrCreateSavedDevice ("b");
-    EXPECT_EQ (&again, processor.findSavedDevice ("b"));
-    EXPECT_EQ (processor.savedDevices.size(), 1);
+    auto& again = processor.getSettings().getOrCreateSavedDevice ("b");
+    EXPECT_EQ (&again, processor.getSettings().findSavedDevice ("b"));
+    EXPECT_EQ (processor.getSettings().getSavedDevices().size(), 1);
 }
 
 TEST (PluginProperties, DescribeAMidiProcessorWithoutAudioWork)

@@ -6,8 +6,8 @@
 TEST (SimpleXml, AcceptsWhatJuceWritesAndNothingElse)
 {
     TessaryAudioProcessor processor;
-    processor.userLibraryFolders = {"/a \"quoted\" <path> & more"};
-    processor.setDeviceLabel ("port", "Studio's");
+    processor.getSettings().setUserLibraryFolders ({"/a \"quoted\" <path> & more"});
+    processor.getSettings().setDeviceLabel ("port", "Studio's");
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     const auto written = juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8,

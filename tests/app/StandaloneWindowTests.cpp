@@ -81,7 +81,7 @@ TEST_F (StandaloneWindowTest, InAHostThereAreNoButtonsAndNoDraggingButResetWindo
     EXPECT_EQ (editor.getWidth(), 1280);
     EXPECT_EQ (editor.getHeight(), 780);
     EXPECT_EQ (editor.getScreenPosition(), position) << "nothing moves";
-    EXPECT_EQ (app.processor().editorWidth, 1280);
+    EXPECT_EQ (app.processor().getSettings().getEditorWidth(), 1280);
 }
 
 TEST_F (StandaloneWindowTest, WidgetsThatTakeClicksShowNoResetWindow)

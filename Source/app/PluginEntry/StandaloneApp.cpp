@@ -113,8 +113,8 @@ private:
             return;
 
         auto bounds = mainWindow->getBounds();
-        if (state->windowPosition.has_value())
-            bounds.setPosition (*state->windowPosition);
+        if (state->getSettings().getWindowPosition().has_value())
+            bounds.setPosition (*state->getSettings().getWindowPosition());
         mainWindow->setBounds (WindowPlacement::keepOnScreen (bounds, WindowPlacement::displayWorkAreas(),
                                                               StandaloneWindow::headerHeight));
     }
@@ -123,7 +123,7 @@ private:
     {
         auto* state = processor();
         if (state != nullptr && mainWindow->isOnDesktop() && !mainWindow->isMinimised())
-            state->windowPosition = mainWindow->getPosition();
+            state->getSettings().setWindowPosition (mainWindow->getPosition());
     }
 
     static void openFiles (const juce::StringArray& paths, bool fromAnotherStart)

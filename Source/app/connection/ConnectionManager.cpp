@@ -1,8 +1,11 @@
 #include "app/connection/ConnectionManager.h"
 
-#include "app/window/PluginProcessor.h"
+#include "core/device/DeviceClaims.h"
 #include "core/device/DeviceDiscovery.h"
 #include "core/models/DeviceCatalog.h"
+#include "core/settings/AppSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -13,9 +16,10 @@ juce::String countedReport (const juce::StringArray& names, const juce::String& 
 }
 } // namespace
 
-ConnectionManager::ConnectionManager (TessaryAudioProcessor& processorToUse, Shell& shellToUse,
+ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
                                       ConnectionView& viewToUse)
-    : processor (processorToUse)
+    : settings (settingsToUse)
+    , claim (claimToUse)
     , shell (shellToUse)
     , view (viewToUse)
 {
@@ -96,20 +100,20 @@ void ConnectionManager::refreshPresentDevices()
 {
     const auto ports = DeviceDiscovery::listPorts (MidiPortSystem::get());
     presentDevices =
-        DeviceDiscovery::findInstruments (DeviceCatalog::getModels(), ports, processor.savedDevices);
+        DeviceDiscovery::findInstruments (DeviceCatalog::getModels(), ports, settings.getSavedDevices());
     reportMidiAvailability (ports.midiAvailable);
 
     // A record written before port names were kept takes the name of the port it applies to.
     for (const auto& present : presentDevices)
-        if (auto* saved = processor.findSavedDevice (present.info.stableId, present.info.outputPortName);
+        if (auto* saved = settings.findSavedDevice (present.info.stableId, present.info.outputPortName);
             saved != nullptr && saved->portName.isEmpty())
-            processor.getOrCreateSavedDevice (present.info.stableId, present.info.outputPortName);
+            settings.getOrCreateSavedDevice (present.info.stableId, present.info.outputPortName);
 
-    if (processor.lastDevice.has_value())
+    if (settings.getLastDevice().has_value())
         for (const auto& present : presentDevices)
-            if (present.info.stableId == processor.lastDevice->stableId)
+            if (present.info.stableId == settings.getLastDevice()->stableId)
             {
-                processor.lastDevice = present.info;
+                settings.setLastDevice (present.info);
                 break;
             }
 }
@@ -202,7 +206,7 @@ void ConnectionManager::updateConnection (bool force)
         return;
 
     const auto wasConnected = deviceState != DeviceState::disconnected;
-    const auto claimed = processor.getDeviceClaim().deviceId();
+    const auto claimed = claim.deviceId();
     const DeviceModel* chosen = nullptr;
     bool found = false;
 
@@ -220,8 +224,7 @@ void ConnectionManager::updateConnection (bool force)
     {
         for (const auto& candidate : presentDevices)
         {
-            if (isAutoConnectCandidate (candidate, claimed) &&
-                processor.getDeviceClaim().claim (candidate.info.stableId))
+            if (isAutoConnectCandidate (candidate, claimed) && claim.claim (candidate.info.stableId))
             {
                 chosen = &candidate;
                 break;
@@ -250,7 +253,7 @@ void ConnectionManager::updateConnection (bool force)
         if (chosen != nullptr)
         {
             const auto model = *chosen; // a copy: `chosen` points into presentDevices, held across the switch
-            processor.lastDevice = model.info;
+            settings.setLastDevice (model.info);
             switchToDevice (model);
         }
         openDeviceConnection();
@@ -287,7 +290,7 @@ void ConnectionManager::disconnectAfterLoss (const juce::String& statusText)
 void ConnectionManager::closeConnection()
 {
     device->closePorts();
-    processor.getDeviceClaim().release();
+    claim.release();
 }
 
 void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
@@ -301,7 +304,7 @@ void ConnectionManager::waitForAssignedDevice (const juce::String& claimed)
 
     auto label = currentDevice.stableId == claimed ? currentDevice.name : juce::String();
     if (label.isEmpty())
-        if (const auto* saved = processor.findSavedDevice (claimed))
+        if (const auto* saved = settings.findSavedDevice (claimed))
             label = saved->label;
     if (label.isEmpty())
         label = "the assigned device";
@@ -331,7 +334,7 @@ void ConnectionManager::openDeviceConnection()
 
     device->closePorts();
     handshake.stop();
-    processor.getDeviceClaim().release();
+    claim.release();
     applyDeviceState (DeviceState::disconnected);
 
     if (failedDeviceId == currentDevice.stableId && failedOutputId == currentDevice.outputId)
@@ -376,8 +379,7 @@ void ConnectionManager::switchToDevice (const DeviceModel& model)
 
 void ConnectionManager::applyDeviceAppearance()
 {
-    processor.getTessaryLookAndFeel().setDeviceAccent (currentDevice.accent);
-    view.showAccentChanged();
+    view.showAccent (currentDevice.accent);
 }
 
 void ConnectionManager::refreshDeviceLabel()
@@ -395,7 +397,7 @@ void ConnectionManager::applyDeviceState (DeviceState state)
 
 bool ConnectionManager::isWaitingForAssignedDevice() const
 {
-    return deviceState == DeviceState::disconnected && processor.getDeviceClaim().deviceId().isNotEmpty();
+    return deviceState == DeviceState::disconnected && claim.deviceId().isNotEmpty();
 }
 
 void ConnectionManager::deviceMenuOpened (const juce::StringArray& listedIds)
@@ -419,5 +421,5 @@ void ConnectionManager::stopTransferBeforeChange()
 void ConnectionManager::applyMessagePause()
 {
     if (device != nullptr)
-        device->setMessagePauseMs (processor.pauseBetweenMessagesMs);
+        device->setMessagePauseMs (settings.getPauseBetweenMessagesMs());
 }

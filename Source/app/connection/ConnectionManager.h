@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-class TessaryAudioProcessor;
+class AppSettings;
+class DeviceClaim;
 
 // Decides which instrument the window talks to. On every timer tick it lists the MIDI ports,
 // connects to a present instrument when none is in use, follows it as it goes away and comes
@@ -44,7 +45,7 @@ public:
         std::function<void()> chooseDevice; // the user asked to connect while the assigned one is away
     };
 
-    ConnectionManager (TessaryAudioProcessor& processor, Shell& shell, ConnectionView& view);
+    ConnectionManager (AppSettings& settings, DeviceClaim& claim, Shell& shell, ConnectionView& view);
     ~ConnectionManager();
 
     void setCallbacks (Callbacks newCallbacks) { callbacks = std::move (newCallbacks); }
@@ -122,7 +123,8 @@ private:
     void namesNotLoaded();
     void clearFailureMemory();
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
+    DeviceClaim& claim;
     Shell& shell;
     ConnectionView& view;
     Callbacks callbacks;

@@ -11,7 +11,7 @@ public:
 
     virtual void showDeviceState (DeviceState state) = 0;
     virtual void showDevice (const DeviceInfo& device) = 0;
-    virtual void showAccentChanged() = 0;
+    virtual void showAccent (juce::Colour accent) = 0;
     virtual void showFirmware (const juce::String& version) = 0;
     virtual void showSlots (const juce::Array<DeviceSlot>& slots) = 0;
     virtual void showConnecting (bool connecting) = 0;

@@ -1,14 +1,16 @@
 #include "app/connection/DeviceMenu.h"
 
-#include "app/window/PluginProcessor.h"
+#include "core/device/DeviceClaims.h"
 #include "core/device/MidiPortSystem.h"
 #include "core/device/PortDiscovery.h"
+#include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
-DeviceMenu::DeviceMenu (TessaryAudioProcessor& processorToUse, ConnectionManager& connectionToUse,
-                        Shell& shellToUse, Dialogs& dialogsToUse, juce::Component& ownerToUse,
-                        juce::Component& pillToUse)
-    : processor (processorToUse)
+DeviceMenu::DeviceMenu (AppSettings& settingsToUse, const DeviceClaim& claimToUse,
+                        ConnectionManager& connectionToUse, Shell& shellToUse, Dialogs& dialogsToUse,
+                        juce::Component& ownerToUse, juce::Component& pillToUse)
+    : settings (settingsToUse)
+    , claim (claimToUse)
     , connection (connectionToUse)
     , shell (shellToUse)
     , dialogs (dialogsToUse)
@@ -55,10 +57,9 @@ MenuModel DeviceMenu::describeDeviceMenu() const
     for (size_t i = 0; i < present.size(); ++i)
     {
         const auto& info = present[i].info;
-        auto entry = MenuEntry::item (
-            static_cast<int> (i) + 1,
-            info.name + portIdentifierIfShared (present, info) +
-                (processor.getDeviceClaim().isClaimedElsewhere (info.stableId) ? " (in use)" : ""));
+        auto entry = MenuEntry::item (static_cast<int> (i) + 1,
+                                      info.name + portIdentifierIfShared (present, info) +
+                                          (claim.isClaimedElsewhere (info.stableId) ? " (in use)" : ""));
         if (connected && info.stableId == current.stableId)
             entry.colour = Theme::getAccent (owner).brighter (0.2f);
         menu.push_back (entry);
@@ -164,7 +165,7 @@ void DeviceMenu::showMidiDevicePicker()
     juce::StringArray entries;
     for (const auto& pair : pairs)
         entries.add (pair.output.name + portIdentifierIfShared (pairs, pair) +
-                     (processor.getDeviceClaim().isClaimedElsewhere (pair.stableId) ? " (in use)" : ""));
+                     (claim.isClaimedElsewhere (pair.stableId) ? " (in use)" : ""));
 
     auto* alert =
         dialogs.makeAlert ("Choose another MIDI Device", "Select a device you want Tessary to connect to");
@@ -192,7 +193,7 @@ void DeviceMenu::showRenameDevice (const juce::String& startText)
         return;
 
     const auto& current = connection.getCurrentDevice();
-    const auto* saved = processor.findSavedDevice (current.stableId, current.outputPortName);
+    const auto* saved = settings.findSavedDevice (current.stableId, current.outputPortName);
     const auto currentLabel = saved != nullptr ? saved->label : juce::String();
     const auto caption =
         currentLabel.isEmpty() ? "e.g. My " + current.name : "leave empty for default: " + current.name;
@@ -237,7 +238,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& portN
 
     if (label.isNotEmpty())
     {
-        for (const auto& saved : processor.savedDevices)
+        for (const auto& saved : settings.getSavedDevices())
         {
             if (!saved.appliesTo (id, portName) && saved.label.equalsIgnoreCase (label))
             {
@@ -247,7 +248,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& portN
         }
     }
 
-    processor.setDeviceLabel (id, label, portName);
+    settings.setDeviceLabel (id, label, portName);
     connection.refreshCurrentDeviceName();
 
     auto newName = label.isNotEmpty() ? label : shownName;

@@ -5,7 +5,8 @@
 #include "app/window/MenuModel.h"
 #include "app/window/Shell.h"
 
-class TessaryAudioProcessor;
+class AppSettings;
+class DeviceClaim;
 
 // The user's handles on the connection: the menu under the connection pill (present devices,
 // another MIDI device, rename, disconnect), the port picker that starts a probe, the rename
@@ -22,7 +23,7 @@ public:
     };
 
     // `owner` is the window's content (look-and-feel, lifetime); the menu drops from `pill`.
-    DeviceMenu (TessaryAudioProcessor& processor, ConnectionManager& connection, Shell& shell,
+    DeviceMenu (AppSettings& settings, const DeviceClaim& claim, ConnectionManager& connection, Shell& shell,
                 Dialogs& dialogs, juce::Component& owner, juce::Component& pill);
     ~DeviceMenu();
 
@@ -45,7 +46,8 @@ public:
     static constexpr int maxLabelLength = 24;
 
 private:
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
+    const DeviceClaim& claim;
     ConnectionManager& connection;
     Shell& shell;
     Dialogs& dialogs;

@@ -3,15 +3,16 @@
 
 #include "app/connection/ConnectionManager.h"
 
-#include "app/window/PluginProcessor.h"
+#include "core/device/DeviceClaims.h"
 #include "core/models/DeviceCatalog.h"
+#include "core/settings/AppSettings.h"
 
 //==============================================================================
 void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
 {
     unrecognizedName.clear();
 
-    if (!processor.getDeviceClaim().claim (pair.stableId))
+    if (!claim.claim (pair.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (pair.output.name);
@@ -95,9 +96,8 @@ void ConnectionManager::finishDeviceProbe()
     const auto& answered = device->getInfo();
     const auto modelChanged = answered.modelId != currentDevice.modelId;
 
-    processor.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId =
-        answered.modelId;
-    processor.lastDevice = answered;
+    settings.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId = answered.modelId;
+    settings.setLastDevice (answered);
     currentDevice = answered;
 
     // The pair is now listed as a device of the answering model, with its label or number.
@@ -122,7 +122,7 @@ void ConnectionManager::finishDeviceProbe()
 void ConnectionManager::failDeviceProbe (const juce::String& message)
 {
     device->closePorts();
-    processor.getDeviceClaim().release();
+    claim.release();
 
     for (const auto& model : DeviceCatalog::getModels())
     {
@@ -154,7 +154,7 @@ bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
     // A copy: the caller may hand in an entry of presentDevices, which the switch can rebuild.
     const auto target = chosen;
 
-    if (!processor.getDeviceClaim().claim (target.info.stableId))
+    if (!claim.claim (target.info.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (target.info.name);
@@ -162,7 +162,7 @@ bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
     }
 
     clearFailureMemory();
-    processor.lastDevice = target.info;
+    settings.setLastDevice (target.info);
     manuallyDisconnected = false;
     stopTransferBeforeChange();
     switchToDevice (target);
@@ -179,7 +179,7 @@ void ConnectionManager::disconnectDevice()
     handshake.stop();
     stopTransferBeforeChange();
     closeConnection();
-    processor.lastDevice.reset();
+    settings.forgetLastDevice();
     refreshPresentDevices();
     applyDeviceState (DeviceState::disconnected);
 

@@ -1,17 +1,17 @@
 #include "app/library/ImportExportOperations.h"
 
 #include "app/library/LibrarySelection.h"
-#include "app/window/PluginProcessor.h"
 #include "core/library/BankExport.h"
 #include "core/library/FileChooserFolder.h"
 #include "core/library/PresetImport.h"
+#include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
-ImportExportOperations::ImportExportOperations (TessaryAudioProcessor& processorToUse,
+ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
                                                 ConnectionManager& connectionToUse,
                                                 LibraryController& libraryToUse, PresetPane& pane,
                                                 Shell& shellToUse, Dialogs& dialogsToUse)
-    : processor (processorToUse)
+    : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
     , libraryPane (pane)
@@ -39,7 +39,7 @@ void ImportExportOperations::doImportPresets()
     Dialogs::ChooserRequest request;
     request.title = "Import presets into " + LibraryFiles::importFolderLabel (folder);
     request.start = LibraryFiles::fileChooserStartFolder (
-        processor.lastFileChooserFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+        settings.getLastFileChooserFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     request.patterns = "*.syx";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectMultipleItems;
@@ -50,8 +50,8 @@ void ImportExportOperations::doImportPresets()
                              if (chosen.isEmpty() || chosen[0] == juce::File())
                                  return;
 
-                             processor.lastFileChooserFolder =
-                                 chosen[0].getParentDirectory().getFullPathName();
+                             settings.setLastFileChooserFolder (
+                                 chosen[0].getParentDirectory().getFullPathName());
                              importInto (folder, chosen);
                          });
 }
@@ -135,7 +135,8 @@ void ImportExportOperations::doExportPresets()
 void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
 {
     const juce::File libraryFolder (libraryPane.getSelectedFolder());
-    const auto start = LibraryFiles::fileChooserStartFolder (processor.lastFileChooserFolder, libraryFolder);
+    const auto start =
+        LibraryFiles::fileChooserStartFolder (settings.getLastFileChooserFolder(), libraryFolder);
 
     Dialogs::ChooserRequest request;
     request.title = "Export selected presets as a bank";
@@ -155,7 +156,7 @@ void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& pr
 void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
                                            const juce::File& chosen)
 {
-    processor.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
+    settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
     const auto target = LibraryFiles::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.

@@ -6,16 +6,15 @@
 #include "app/window/Shell.h"
 #include "ui/PresetPane.h"
 
-class TessaryAudioProcessor;
+class AppSettings;
 
 // Bringing preset and bank files from anywhere into the shown library folder, and writing the
 // selected library presets out as one bank file. Message thread; no transfer runner involved.
 class ImportExportOperations
 {
 public:
-    ImportExportOperations (TessaryAudioProcessor& processor, ConnectionManager& connection,
-                            LibraryController& library, PresetPane& libraryPane, Shell& shell,
-                            Dialogs& dialogs);
+    ImportExportOperations (AppSettings& settings, ConnectionManager& connection, LibraryController& library,
+                            PresetPane& libraryPane, Shell& shell, Dialogs& dialogs);
 
     // Asks for files and imports them into the shown folder.
     void doImportPresets();
@@ -35,7 +34,7 @@ private:
     void writeBank (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
                     const juce::File& destination);
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
     ConnectionManager& connection;
     LibraryController& library;
     PresetPane& libraryPane;

@@ -1,8 +1,8 @@
 #include "app/library/LibraryController.h"
 
-#include "app/window/PluginProcessor.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFiles.h"
+#include "core/settings/AppSettings.h"
 
 namespace
 {
@@ -15,9 +15,9 @@ juce::String firstExistingFolder (const LibraryFolders& folders)
 }
 } // namespace
 
-LibraryController::LibraryController (TessaryAudioProcessor& processorToUse, PresetPane& pane,
-                                      Shell& shellToUse, Dialogs& dialogsToUse, DeviceSource deviceSource)
-    : processor (processorToUse)
+LibraryController::LibraryController (AppSettings& settingsToUse, PresetPane& pane, Shell& shellToUse,
+                                      Dialogs& dialogsToUse, DeviceSource deviceSource)
+    : settings (settingsToUse)
     , libraryPane (pane)
     , shell (shellToUse)
     , dialogs (dialogsToUse)
@@ -28,13 +28,13 @@ LibraryController::LibraryController (TessaryAudioProcessor& processorToUse, Pre
 
 juce::String LibraryController::restoreFolders()
 {
-    folders.setUserFolders (processor.userLibraryFolders, processor.hiddenDefaultLibraryFolders);
+    folders.setUserFolders (settings.getUserLibraryFolders(), settings.getHiddenDefaultLibraryFolders());
     writeFoldersBack();
 
-    auto folder = processor.defaultLibraryFolder;
+    auto folder = settings.getDefaultLibraryFolder();
     if (folder.isEmpty() || !folders.contains (folder))
         folder = folders.getFolders().isEmpty() ? juce::String() : folders.getFolders()[0];
-    processor.defaultLibraryFolder = folder;
+    settings.setDefaultLibraryFolder (folder);
 
     if (folder.isNotEmpty())
         reading.fill (juce::File (folder));
@@ -50,7 +50,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         return;
     }
 
-    processor.defaultLibraryFolder = path;
+    settings.setDefaultLibraryFolder (path);
     // What a crash in the middle of a safe write left behind.
     if (path.isNotEmpty())
         FolderFiles::removeStaleTemporaryFiles (juce::File (path));
@@ -152,6 +152,6 @@ void LibraryController::folderChosen (const juce::File& folder)
 
 void LibraryController::writeFoldersBack()
 {
-    processor.userLibraryFolders = folders.getUserFolders();
-    processor.hiddenDefaultLibraryFolders = folders.getHiddenDefaults();
+    settings.setUserLibraryFolders (folders.getUserFolders());
+    settings.setHiddenDefaultLibraryFolders (folders.getHiddenDefaults());
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class TessaryAudioProcessor;
+class AppSettings;
 
 // The Library pane's folders: switching, adding and removing them with one step of undo. Keeps
 // the folder list, the processor's saved lists and the Library pane in step. Message thread.
@@ -25,8 +25,8 @@ public:
 
     using DeviceSource = std::function<DeviceInfo()>;
 
-    LibraryController (TessaryAudioProcessor& processor, PresetPane& libraryPane, Shell& shell,
-                       Dialogs& dialogs, DeviceSource currentDevice);
+    LibraryController (AppSettings& settings, PresetPane& libraryPane, Shell& shell, Dialogs& dialogs,
+                       DeviceSource currentDevice);
 
     // Cleans the saved folder lists and picks the folder to show first (does not scan it).
     juce::String restoreFolders();
@@ -50,7 +50,7 @@ public:
 private:
     void writeFoldersBack();
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
     PresetPane& libraryPane;
     Shell& shell;
     Dialogs& dialogs;

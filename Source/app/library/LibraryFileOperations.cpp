@@ -1,17 +1,16 @@
 #include "app/library/LibraryFileOperations.h"
 
 #include "app/library/LibrarySelection.h"
-#include "app/window/PluginProcessor.h"
 #include "core/library/Bin.h"
 #include "core/library/FileChooserFolder.h"
 #include "core/library/PresetRename.h"
 #include "core/library/PresetSaveAs.h"
+#include "core/settings/AppSettings.h"
 
-LibraryFileOperations::LibraryFileOperations (TessaryAudioProcessor& processorToUse,
-                                              ConnectionManager& connectionToUse,
+LibraryFileOperations::LibraryFileOperations (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
                                               LibraryController& libraryToUse, PresetPane& pane,
                                               Shell& shellToUse, Dialogs& dialogsToUse)
-    : processor (processorToUse)
+    : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
     , libraryPane (pane)
@@ -140,7 +139,7 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
     if (preset == nullptr)
         return;
 
-    const auto start = LibraryFiles::fileChooserStartFolder (processor.lastFileChooserFolder,
+    const auto start = LibraryFiles::fileChooserStartFolder (settings.getLastFileChooserFolder(),
                                                              juce::File (libraryPane.getSelectedFolder()));
 
     Dialogs::ChooserRequest request;
@@ -160,7 +159,7 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
 
 void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::File& chosen)
 {
-    processor.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
+    settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
     const auto target = LibraryFiles::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.

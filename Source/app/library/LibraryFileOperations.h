@@ -6,7 +6,7 @@
 #include "app/window/Shell.h"
 #include "ui/PresetPane.h"
 
-class TessaryAudioProcessor;
+class AppSettings;
 
 // Changing the preset files of the library folder from the Library pane: moving them to the
 // Bin, renaming them (inside the file and on disk) and saving copies elsewhere. Runs on the
@@ -14,9 +14,8 @@ class TessaryAudioProcessor;
 class LibraryFileOperations
 {
 public:
-    LibraryFileOperations (TessaryAudioProcessor& processor, ConnectionManager& connection,
-                           LibraryController& library, PresetPane& libraryPane, Shell& shell,
-                           Dialogs& dialogs);
+    LibraryFileOperations (AppSettings& settings, ConnectionManager& connection, LibraryController& library,
+                           PresetPane& libraryPane, Shell& shell, Dialogs& dialogs);
 
     void doLibraryDelete();
     void doLibraryRename (int id, const juce::String& newName);
@@ -31,7 +30,7 @@ private:
     void saveAsChosen (const juce::File& source, const juce::File& chosen);
     void saveCopy (const juce::File& source, const juce::File& destination);
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
     ConnectionManager& connection;
     LibraryController& library;
     PresetPane& libraryPane;

@@ -1,13 +1,13 @@
 #include "app/transfers/DownloadOperation.h"
 
-#include "app/window/PluginProcessor.h"
 #include "core/library/ReplacedFiles.h"
+#include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
-DownloadOperation::DownloadOperation (TessaryAudioProcessor& processorToUse,
-                                      ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                      Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
-    : processor (processorToUse)
+DownloadOperation::DownloadOperation (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
+                                      TransferRunner& transfersToUse, Shell& shellToUse,
+                                      Dialogs& dialogsToUse, TransferPanes panesToUse)
+    : settings (settingsToUse)
     , connection (connectionToUse)
     , transfers (transfersToUse)
     , shell (shellToUse)
@@ -46,7 +46,7 @@ void DownloadOperation::doDownload()
         return;
     }
 
-    runDownload (names, slots, juce::File (folder), processor.addSlotNumPrefix);
+    runDownload (names, slots, juce::File (folder), settings.getAddSlotNumPrefix());
 }
 
 void DownloadOperation::runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,

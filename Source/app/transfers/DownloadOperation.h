@@ -7,7 +7,7 @@
 #include "core/jobs/DownloadJob.h"
 #include "ui/PresetPane.h"
 
-class TessaryAudioProcessor;
+class AppSettings;
 
 // Saving the instrument's presets into the library folder: the message-thread half of a
 // download (checks, the overwrite question, per-preset rows, the completion and the resume).
@@ -15,8 +15,8 @@ class TessaryAudioProcessor;
 class DownloadOperation
 {
 public:
-    DownloadOperation (TessaryAudioProcessor& processor, ConnectionManager& connection,
-                       TransferRunner& transfers, Shell& shell, Dialogs& dialogs, TransferPanes panes);
+    DownloadOperation (AppSettings& settings, ConnectionManager& connection, TransferRunner& transfers,
+                       Shell& shell, Dialogs& dialogs, TransferPanes panes);
 
     void doDownload();
     void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
@@ -29,7 +29,7 @@ private:
     void presetSaved (const juce::String& name);
     void completed (const DownloadOutcome& outcome, const TransferEnd& end);
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
     ConnectionManager& connection;
     TransferRunner& transfers;
     Shell& shell;

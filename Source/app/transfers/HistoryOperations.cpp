@@ -1,12 +1,12 @@
 #include "app/transfers/HistoryOperations.h"
 
-#include "app/window/PluginProcessor.h"
 #include "core/history/HistorySave.h"
 #include "core/jobs/UploadPlanner.h"
 #include "core/library/PresetFiles.h"
 #include "core/library/PresetImport.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/models/DeviceCatalog.h"
+#include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
 namespace
@@ -86,11 +86,11 @@ struct HistoryOperations::SaveRun
     bool cancelled = false;
 };
 
-HistoryOperations::HistoryOperations (TessaryAudioProcessor& processorToUse,
-                                      ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                      UploadOperation& uploadToUse, LibraryController& libraryToUse,
-                                      TransferPanes panesToUse, Shell& shellToUse, Dialogs& dialogsToUse)
-    : processor (processorToUse)
+HistoryOperations::HistoryOperations (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
+                                      TransferRunner& transfersToUse, UploadOperation& uploadToUse,
+                                      LibraryController& libraryToUse, TransferPanes panesToUse,
+                                      Shell& shellToUse, Dialogs& dialogsToUse)
+    : settings (settingsToUse)
     , connection (connectionToUse)
     , transfers (transfersToUse)
     , upload (uploadToUse)
@@ -126,8 +126,8 @@ DeviceInfo HistoryOperations::startingModel() const
     if (connection.getDeviceState() != DeviceState::disconnected &&
         connection.getCurrentDevice().numSlots > 0)
         return modelOf (connection.getCurrentDevice());
-    if (processor.lastDevice.has_value())
-        return modelOf (*processor.lastDevice);
+    if (settings.getLastDevice().has_value())
+        return modelOf (*settings.getLastDevice());
     return DeviceCatalog::getModels().front().info;
 }
 
@@ -151,12 +151,12 @@ void HistoryOperations::openHistory()
         window.actions.modelChosen = [this] (const DeviceInfo& chosen) { showModel (chosen); };
         window.actions.close = [this] { closeHistory(); };
         // The setting is the window's; the store follows it, so that every program prunes alike.
-        SnapshotStore::setRetention (storeRoot, processor.snapshotRetention);
+        SnapshotStore::setRetention (storeRoot, settings.getSnapshotRetention());
     }
 
     model = startingModel();
     refresh();
-    dialog->content.setRetention (processor.snapshotRetention);
+    dialog->content.setRetention (settings.getSnapshotRetention());
     const auto damaged = dialog->content.getListing().damaged;
     shell.setStatus (damaged > 0 ? DeviceHistory::damagedText (damaged)
                                  : "Device History of " + model.name + ": " +
@@ -243,7 +243,7 @@ void HistoryOperations::saveNext (std::shared_ptr<SaveRun> run)
     {
         const auto& [change, slot] = run->items[run->next];
         const auto bytes = DeviceHistory::readKept (change, slot);
-        const auto target = HistorySave::targetFor (run->folder, slot, processor.addSlotNumPrefix);
+        const auto target = HistorySave::targetFor (run->folder, slot, settings.getAddSlotNumPrefix());
         const auto saved = HistorySave::save (bytes, target);
         if (saved == HistorySave::Saved::nameTaken)
         {
@@ -362,8 +362,8 @@ void HistoryOperations::deleteChange (const SnapshotStore::Change& change)
 
 void HistoryOperations::setRetention (int keep)
 {
-    processor.snapshotRetention = juce::jmax (0, keep);
-    if (!SnapshotStore::setRetention (storeRoot, processor.snapshotRetention))
+    settings.setSnapshotRetention (keep);
+    if (!SnapshotStore::setRetention (storeRoot, settings.getSnapshotRetention()))
     {
         shell.setStatus ("Couldn't save how many changes to keep");
         return;

@@ -8,7 +8,7 @@
 #include "app/window/Dialogs.h"
 #include "app/window/Shell.h"
 
-class TessaryAudioProcessor;
+class AppSettings;
 
 // The Device History window and what it does: lists what the snapshot store kept for a model,
 // saves kept presets into the shown library folder, sends one back to its slot through the upload
@@ -17,9 +17,9 @@ class TessaryAudioProcessor;
 class HistoryOperations
 {
 public:
-    HistoryOperations (TessaryAudioProcessor& processor, ConnectionManager& connection,
-                       TransferRunner& transfers, UploadOperation& upload, LibraryController& library,
-                       TransferPanes panes, Shell& shell, Dialogs& dialogs);
+    HistoryOperations (AppSettings& settings, ConnectionManager& connection, TransferRunner& transfers,
+                       UploadOperation& upload, LibraryController& library, TransferPanes panes, Shell& shell,
+                       Dialogs& dialogs);
     ~HistoryOperations();
 
     // Opens the window (or brings it to the front) on the connected instrument's model, or the
@@ -57,7 +57,7 @@ private:
     void finishSave (const SaveRun& run);
     void repaintAfterDrag();
 
-    TessaryAudioProcessor& processor;
+    AppSettings& settings;
     ConnectionManager& connection;
     TransferRunner& transfers;
     UploadOperation& upload;

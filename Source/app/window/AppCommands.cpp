@@ -1,7 +1,7 @@
 #include "app/window/AppCommands.h"
 
 #include "app/window/AboutText.h"
-#include "app/window/PluginProcessor.h"
+#include "core/settings/AppSettings.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ MenuModel AppCommands::describeAppMenu()
         const auto ms = pauseOfItem (id);
         pauseChoices.push_back (MenuEntry::tick (
             id, ms == 0 ? juce::String ("None") : juce::String (ms) + " ms",
-            parts.processor.pauseBetweenMessagesMs == ms, true, [this, ms] { setMessagePause (ms); }));
+            parts.settings.getPauseBetweenMessagesMs() == ms, true, [this, ms] { setMessagePause (ms); }));
     }
 
     return {
@@ -93,8 +93,8 @@ MenuModel AppCommands::describeAppMenu()
                          plugged (hooks.compareWithLibrary) && hooks.canCompareWithLibrary != nullptr &&
                              hooks.canCompareWithLibrary(),
                          runHook (&AppActions::compareWithLibrary)),
-        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.processor.verifyDeviceWrites, true,
-                         [this] { switchDeviceWriteChecks(); }),
+        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.settings.getVerifyDeviceWrites(),
+                         true, [this] { switchDeviceWriteChecks(); }),
         MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
         MenuEntry::item (midiLog, "MIDI Log", true, [this] { openMidiLog(); }),
         MenuEntry::line(),
@@ -109,9 +109,9 @@ MenuModel AppCommands::describeAppMenu()
         MenuEntry::item (clearSelection, "Clear Selection", true, [this] { clearSelections(); }),
         MenuEntry::line(),
         MenuEntry::item (website, "Brannoc Website", true,
-                         [this] { openWebAddress (parts.processor.makerWebsiteAddress); }),
+                         [this] { openWebAddress (parts.settings.getMakerWebsiteAddress()); }),
         MenuEntry::item (manual, "Open Manual", true,
-                         [this] { openWebAddress (parts.processor.manualAddress); }),
+                         [this] { openWebAddress (parts.settings.getManualAddress()); }),
         MenuEntry::line(),
         MenuEntry::item (about, "About Tessary", true,
                          [this]
@@ -168,8 +168,8 @@ void AppCommands::clearSelections()
 
 void AppCommands::switchDeviceWriteChecks()
 {
-    parts.processor.verifyDeviceWrites = !parts.processor.verifyDeviceWrites;
-    parts.shell.setStatus (parts.processor.verifyDeviceWrites
+    parts.settings.setVerifyDeviceWrites (!parts.settings.getVerifyDeviceWrites());
+    parts.shell.setStatus (parts.settings.getVerifyDeviceWrites()
                                ? "Device writes are read back and checked"
                                : "Device writes are no longer read back - an acknowledgement counts");
 }
@@ -191,7 +191,7 @@ int AppCommands::pauseOfItem (int itemId)
 
 void AppCommands::setMessagePause (int ms)
 {
-    parts.processor.pauseBetweenMessagesMs = ms;
+    parts.settings.setPauseBetweenMessagesMs (ms);
     parts.connection.applyMessagePause();
     parts.shell.setStatus (ms == 0 ? juce::String ("Messages go to the device without a pause")
                                    : "Messages go to the device " + juce::String (ms) + " ms apart");
@@ -201,7 +201,7 @@ void AppCommands::openMidiLog()
 {
     if (midiLogWindow == nullptr)
     {
-        midiLogWindow = std::make_unique<MidiLogWindow> (parts.processor.getTessaryLookAndFeel());
+        midiLogWindow = std::make_unique<MidiLogWindow> (parts.lookAndFeel);
         midiLogWindow->getView().onStatus = [this] (const juce::String& text)
         { parts.shell.setStatus (text); };
     }

@@ -9,7 +9,8 @@
 
 #include <functional>
 
-class TessaryAudioProcessor;
+class AppSettings;
+class TessaryLookAndFeel;
 
 // Operations of other controllers that the application menu, the keys and the panes' requests
 // lead to. Each is plugged in by the controller that owns it; a menu item whose operation is not
@@ -65,7 +66,8 @@ public:
     // menu drops from `menuButton`.
     struct Parts
     {
-        TessaryAudioProcessor& processor;
+        AppSettings& settings;
+        TessaryLookAndFeel& lookAndFeel;
         ConnectionManager& connection;
         LibraryController& library;
         PresetPane& libraryPane;

@@ -20,14 +20,14 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
     // The last used instrument, or the first model of the catalogue.
     const auto models = DeviceCatalog::getModels();
     auto initial = models.front();
-    if (processor.lastDevice.has_value())
+    if (settings.getLastDevice().has_value())
     {
         for (const auto& model : models)
         {
-            if (model.info.modelId == processor.lastDevice->modelId)
+            if (model.info.modelId == settings.getLastDevice()->modelId)
             {
                 initial = model;
-                initial.info = *processor.lastDevice;
+                initial.info = *settings.getLastDevice();
                 break;
             }
         }
@@ -46,7 +46,7 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
 
     library.restoreFolders();
     wireCallbacks();
-    transferRail.setSlotPrefix (processor.addSlotNumPrefix);
+    transferRail.setSlotPrefix (settings.getAddSlotNumPrefix());
 
     for (auto* button : {&minimiseButton, &maximiseButton, &closeButton})
     {
@@ -60,8 +60,8 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
     setWantsKeyboardFocus (true);
 
     // Read before the resize limits apply: every layout writes the size back to the processor.
-    const auto savedWidth = processor.editorWidth;
-    const auto savedHeight = processor.editorHeight;
+    const auto savedWidth = settings.getEditorWidth();
+    const auto savedHeight = settings.getEditorHeight();
     setResizable (true, true);
     setResizeLimits (750, 500, 5120, 2880);
     setSize (savedWidth, savedHeight);
@@ -153,7 +153,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
             libraryRows.flush();
             history.transferEnded();
         });
-    transfers.setVerifyWrites ([this] { return processor.verifyDeviceWrites; });
+    transfers.setVerifyWrites ([this] { return settings.getVerifyDeviceWrites(); });
     transfers.setFollowers ({[this] (const juce::File& file)
                              {
                                  libraryRows.presetSaved (file);
@@ -213,7 +213,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
-        processor.addSlotNumPrefix = on;
+        settings.setAddSlotNumPrefix (on);
         setStatus (on ? "Downloads will be saved as 123_Name.syx" : "Downloads will be saved as Name.syx");
     };
 }
@@ -266,8 +266,7 @@ void TessaryAudioProcessorEditor::resized()
     devicePane.setBounds (layout.device);
     capacityMeter.setBounds (layout.device.getRight() - 184, layout.device.getY() + 13, 170, 27);
 
-    processor.editorWidth = getWidth();
-    processor.editorHeight = getHeight();
+    settings.setEditorSize (getWidth(), getHeight());
     standaloneWindow.editorResized();
 }
 
@@ -433,8 +432,9 @@ void TessaryAudioProcessorEditor::showDevice (const DeviceInfo& device)
     layOutHeaderIfPillChanged();
 }
 
-void TessaryAudioProcessorEditor::showAccentChanged()
+void TessaryAudioProcessorEditor::showAccent (juce::Colour accent)
 {
+    processor.getTessaryLookAndFeel().setDeviceAccent (accent);
     sendLookAndFeelChange();
 }
 

@@ -142,7 +142,7 @@ private:
     // ConnectionView
     void showDeviceState (DeviceState state) override;
     void showDevice (const DeviceInfo& device) override;
-    void showAccentChanged() override;
+    void showAccent (juce::Colour accent) override;
     void showFirmware (const juce::String& version) override;
     void showSlots (const juce::Array<DeviceSlot>& slots) override;
     void showConnecting (bool connecting) override;
@@ -155,6 +155,7 @@ private:
     void layOutHeaderIfPillChanged();
 
     TessaryAudioProcessor& processor;
+    AppSettings& settings{processor.getSettings()};
     juce::Component::SafePointer<TessaryAudioProcessorEditor> safeThis;
     juce::Component::SafePointer<juce::Component> keyWindow; // the top-level window we hear keys of
     BrandHeaderComponent brandHeader;
@@ -172,23 +173,24 @@ private:
 
     // Controllers come after the widgets they use, so they are destroyed first.
     Dialogs dialogs{*this};
-    ConnectionManager connection{processor, *this, *this};
-    LibraryController library{processor, libraryPane, *this, dialogs,
+    ConnectionManager connection{settings, processor.getDeviceClaim(), *this, *this};
+    LibraryController library{settings, libraryPane, *this, dialogs,
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
     LibraryRowUpdates libraryRows{libraryPane, [this] { return connection.getCurrentDevice(); }};
-    DownloadOperation download{processor, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    DownloadOperation download{settings, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
-    LibraryFileOperations libraryFiles{processor, connection, library, libraryPane, *this, dialogs};
-    ImportExportOperations importExport{processor, connection, library, libraryPane, *this, dialogs};
+    LibraryFileOperations libraryFiles{settings, connection, library, libraryPane, *this, dialogs};
+    ImportExportOperations importExport{settings, connection, library, libraryPane, *this, dialogs};
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
-    HistoryOperations history{processor, connection, transfers, upload, library, {libraryPane, devicePane},
-                              *this,     dialogs};
-    DeviceMenu deviceMenu{processor, connection, *this, dialogs, *this, connectionPill};
-    AppCommands appCommands{{processor, connection, library, libraryPane, devicePane, *this, dialogs, *this,
-                             menuButton, [this] { selectionChanged(); }}};
+    HistoryOperations history{settings, connection, transfers, upload, library, {libraryPane, devicePane},
+                              *this,    dialogs};
+    DeviceMenu deviceMenu{settings,      processor.getDeviceClaim(), connection, *this, dialogs, *this,
+                          connectionPill};
+    AppCommands appCommands{{settings, processor.getTessaryLookAndFeel(), connection, library, libraryPane,
+                             devicePane, *this, dialogs, *this, menuButton, [this] { selectionChanged(); }}};
     StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
     BackupOperation backup{connection, transfers, *this, library, libraryPane};
     CompareOperation compare{connection, transfers, *this, dialogs, library, {libraryPane, devicePane}};

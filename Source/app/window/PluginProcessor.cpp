@@ -1,8 +1,5 @@
 #include "app/window/PluginProcessor.h"
 
-#include "app/window/PluginEditor.h"
-#include "sim/DemoInstruments.h"
-
 TessaryAudioProcessor::TessaryAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -10,24 +7,6 @@ TessaryAudioProcessor::TessaryAudioProcessor()
 
 // The device claim lets go of its instrument as the processor goes.
 TessaryAudioProcessor::~TessaryAudioProcessor() = default;
-
-const TessaryAudioProcessor::SavedDevice*
-TessaryAudioProcessor::findSavedDevice (const juce::String& id, const juce::String& portName) const
-{
-    return SavedDevices::find (savedDevices, id, portName);
-}
-
-TessaryAudioProcessor::SavedDevice&
-TessaryAudioProcessor::getOrCreateSavedDevice (const juce::String& id, const juce::String& portName)
-{
-    return SavedDevices::findOrAdd (savedDevices, id, portName);
-}
-
-void TessaryAudioProcessor::setDeviceLabel (const juce::String& id, const juce::String& label,
-                                            const juce::String& portName)
-{
-    SavedDevices::setLabel (savedDevices, id, portName, label);
-}
 
 bool TessaryAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -41,18 +20,4 @@ void TessaryAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-juce::AudioProcessorEditor* TessaryAudioProcessor::createEditor()
-{
-    return new TessaryAudioProcessorEditor (*this);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    // "--demo" puts simulated instruments where the system's MIDI ports are.
-    if (juce::JUCEApplicationBase::getCommandLineParameterArray().contains ("--demo"))
-        DemoInstruments::install();
-
-    return new TessaryAudioProcessor();
 }

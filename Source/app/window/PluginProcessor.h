@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/device/DeviceClaims.h"
-#include "core/device/SavedDevices.h"
-#include "core/history/SnapshotStore.h"
-#include "core/models/DeviceRecords.h"
+#include "core/settings/AppSettings.h"
 #include "ui/TessaryLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,9 +13,6 @@
 class TessaryAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // One physical device the user labelled or that a probe identified.
-    using SavedDevice = ::SavedDevice;
-
     TessaryAudioProcessor();
     ~TessaryAudioProcessor() override;
 
@@ -25,12 +20,9 @@ public:
     DeviceClaim& getDeviceClaim() { return deviceClaim; }
     const DeviceClaim& getDeviceClaim() const { return deviceClaim; }
 
-    // Saved devices and their labels (message thread only). A record applies to a port while its
-    // identifier and name both match; an empty port name matches any record of the identifier.
-    const SavedDevice* findSavedDevice (const juce::String& id, const juce::String& portName = {}) const;
-    SavedDevice& getOrCreateSavedDevice (const juce::String& id, const juce::String& portName = {});
-    void setDeviceLabel (const juce::String& id, const juce::String& label,
-                         const juce::String& portName = {});
+    // What the user chose and what the program remembers (message thread only).
+    AppSettings& getSettings() noexcept { return settings; }
+    const AppSettings& getSettings() const noexcept { return settings; }
 
     TessaryLookAndFeel& getTessaryLookAndFeel() { return lookAndFeel; }
 
@@ -54,31 +46,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    int editorWidth = 1280;
-    int editorHeight = 780;
-    // The standalone window's top-left corner on the desktop, once it has been placed.
-    std::optional<juce::Point<int>> windowPosition;
-    juce::StringArray userLibraryFolders;
-    juce::StringArray hiddenDefaultLibraryFolders;
-    juce::String defaultLibraryFolder;
-    juce::String lastFileChooserFolder;
-    bool addSlotNumPrefix = false;
-    // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
-    bool verifyDeviceWrites = true;
-    // The least time between two messages sent to the instrument ("Pause Between Messages"), for
-    // USB-MIDI interfaces that drop SysEx coming too fast.
-    int pauseBetweenMessagesMs = 0;
-    static constexpr int maxPauseBetweenMessagesMs = 1000;
-    // How many changes the snapshot store keeps per instrument (0: all), as set in Device History.
-    int snapshotRetention = SnapshotStore::maxChanges;
-    juce::Array<SavedDevice> savedDevices;
-    std::optional<DeviceInfo> lastDevice;
-    // Where the application menu's web items lead.
-    juce::String makerWebsiteAddress{"https://www.brannoc.com/"};
-    juce::String manualAddress{"https://www.brannoc.com/downloads/tessary-manual.pdf"};
-    TessaryLookAndFeel lookAndFeel;
-
 private:
+    AppSettings settings;
+    TessaryLookAndFeel lookAndFeel;
     DeviceClaim deviceClaim;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessor)
