@@ -7,6 +7,7 @@
 // time at 5 ms per answer against the instrument's own (limit 5 % more).
 #include "AppDriver.h"
 #include "FigureReporter.h"
+#include "core/library/PresetFileNames.h"
 #include "ui/WindowManagerAtoms.h"
 
 #include "core/jobs/DownloadJob.h"
@@ -168,7 +169,8 @@ struct Rig
         juce::File lastFile;
         for (const auto& slot : devicePane.getDevice())
             if (slot.slot == filledSlots.getLast())
-                lastFile = folder.getChildFile (downloadFileName (slot.slot, slot.name.trimEnd(), true));
+                lastFile = folder.getChildFile (
+                    PresetFileNames::downloadFileName (slot.slot, slot.name.trimEnd(), true));
 
         const auto cpuBefore = threadCpuMilliseconds();
         const auto start = Clock::now();

@@ -199,14 +199,14 @@ TEST_F (ImportExportTest, ImportAsksForFilesAndNeedsAnAvailableFolder)
     app.queueChosenFiles ({pad});
     editor().doImportPresets();
     ASSERT_TRUE (library().deleteRecursively());
-    ASSERT_TRUE (waitUntil ([&] { return app.status() == LibraryFiles::kNoImportFolderText; }));
+    ASSERT_TRUE (waitUntil ([&] { return app.status() == PresetImport::kNoImportFolderText; }));
     EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(), elsewhere().getFullPathName());
 
     editor().setStatus ("Ready");
     editor().doImportPresets();
-    EXPECT_EQ (app.status(), LibraryFiles::kNoImportFolderText);
+    EXPECT_EQ (app.status(), PresetImport::kNoImportFolderText);
     pane().filesDropped (juce::StringArray (pad.getFullPathName()), 20, 20);
-    EXPECT_EQ (app.status(), LibraryFiles::kNoImportFolderText);
+    EXPECT_EQ (app.status(), PresetImport::kNoImportFolderText);
     EXPECT_EQ (app.chooserRequests().size(), 2u);
 }
 

@@ -104,5 +104,5 @@ TEST_F (OpenedFilesTest, NoQuestionWithoutALibraryFolder)
 
     offer ({pad});
     EXPECT_EQ (EditorHarness::findAlert(), nullptr);
-    EXPECT_EQ (harness->status(), LibraryFiles::kNoImportFolderText);
+    EXPECT_EQ (harness->status(), PresetImport::kNoImportFolderText);
 }

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace DumpFixtures;
-using LibraryFiles::BankExport;
+using BankExport::ExportResult;
 
 namespace
 {
@@ -64,7 +64,7 @@ TEST_F (BankExportTest, SlotInfoOnlyWhenSlotsArePreserved)
 
     for (const auto& cs : cases)
     {
-        const auto bank = LibraryFiles::composeBank (halvorn(), cs.presets, cs.preserveSlots);
+        const auto bank = BankExport::composeBank (halvorn(), cs.presets, cs.preserveSlots);
         EXPECT_EQ (fromBlock (bank.data), cs.bank) << cs.what;
         EXPECT_EQ (bank.written, cs.presets.size()) << cs.what;
         EXPECT_EQ (bank.skipped, 0) << cs.what;
@@ -101,7 +101,7 @@ TEST_F (BankExportTest, InvalidPresetsAreSkipped)
 
     for (const auto& cs : cases)
     {
-        const auto bank = LibraryFiles::composeBank (halvorn(), cs.presets, false);
+        const auto bank = BankExport::composeBank (halvorn(), cs.presets, false);
         EXPECT_EQ (fromBlock (bank.data), cs.bank) << cs.what;
         EXPECT_EQ (bank.written, cs.written) << cs.what;
         EXPECT_EQ (bank.skipped, cs.skipped) << cs.what;
@@ -114,12 +114,12 @@ TEST_F (BankExportTest, WritesTheBankAndReadsItBack)
     const auto destination = folder / "Bank.syx";
     ASSERT_TRUE (writeBytes (destination, Bytes (3000, 0x33)));
 
-    const auto result = LibraryFiles::exportBank (halvorn(), {a, invalid, b}, true, destination);
+    const auto result = BankExport::exportBank (halvorn(), {a, invalid, b}, true, destination);
 
-    EXPECT_EQ (result.outcome, BankExport::Outcome::exported);
+    EXPECT_EQ (result.outcome, BankExport::ExportResult::Outcome::exported);
     EXPECT_EQ (result.written, 2);
     EXPECT_EQ (result.skipped, 1);
-    EXPECT_EQ (LibraryFiles::exportStatusText (result),
+    EXPECT_EQ (BankExport::exportStatusText (result),
                "Exported 2 presets to " + destination.getFullPathName() + " (1 skipped)");
 
     const auto batch = PresetFiles::extractPresets (halvorn(), toBlock (readBytes (destination)));
@@ -146,37 +146,37 @@ TEST_F (BankExportTest, NothingWrittenWhenItCannotBeABank)
         const char* what;
         juce::Array<LibraryPreset> presets;
         juce::File destination;
-        BankExport::Outcome outcome;
+        BankExport::ExportResult::Outcome outcome;
         juce::String status;
     } cases[] = {
         {"one valid preset",
          {a, invalid},
          destination,
-         BankExport::Outcome::tooFew,
+         BankExport::ExportResult::Outcome::tooFew,
          "Fewer than two valid presets - nothing exported"},
         {"none",
          {},
          destination,
-         BankExport::Outcome::tooFew,
+         BankExport::ExportResult::Outcome::tooFew,
          "Fewer than two valid presets - nothing exported"},
         {"folder missing",
          {a, b},
          folder / "missing/Bank.syx",
-         BankExport::Outcome::notWritten,
+         BankExport::ExportResult::Outcome::notWritten,
          "Couldn't write " + (folder / "missing/Bank.syx").getFullPathName()},
         {"destination is a folder",
          {a, b},
          folder.get(),
-         BankExport::Outcome::notWritten,
+         BankExport::ExportResult::Outcome::notWritten,
          "Couldn't write " + folder.get().getFullPathName()},
     };
 
     for (const auto& cs : cases)
     {
         ASSERT_TRUE (writeBytes (destination, previous));
-        const auto result = LibraryFiles::exportBank (halvorn(), cs.presets, false, cs.destination);
+        const auto result = BankExport::exportBank (halvorn(), cs.presets, false, cs.destination);
         EXPECT_EQ (result.outcome, cs.outcome) << cs.what;
-        EXPECT_EQ (LibraryFiles::exportStatusText (result), cs.status) << cs.what;
+        EXPECT_EQ (BankExport::exportStatusText (result), cs.status) << cs.what;
         EXPECT_EQ (readBytes (destination), previous) << cs.what;
         EXPECT_FALSE ((folder / "missing").exists()) << cs.what;
     }
@@ -192,8 +192,8 @@ TEST_F (BankExportTest, FullDiskKeepsTheExistingFile)
         256,
         [&]
         {
-            return LibraryFiles::exportBank (halvorn(), {a, b, c}, true, destination).outcome ==
-                   BankExport::Outcome::notWritten;
+            return BankExport::exportBank (halvorn(), {a, b, c}, true, destination).outcome ==
+                   BankExport::ExportResult::Outcome::notWritten;
         });
 
     EXPECT_EQ (failed, std::optional<bool> (true));
@@ -212,7 +212,7 @@ TEST_F (BankExportTest, AsksAboutSlotsOnlyWhenAFileHasAPrefix)
     } cases[] = {{{a, b}, true}, {{b, c}, true}, {{b}, false}, {{b, overRange}, false}, {{}, false}};
 
     for (const auto& cs : cases)
-        EXPECT_EQ (LibraryFiles::anyHasSlotPrefix (cs.presets, halvorn().numSlots), cs.any);
+        EXPECT_EQ (BankExport::anyHasSlotPrefix (cs.presets, halvorn().numSlots), cs.any);
 }
 
 TEST (BankExportName, NamedAfterTheLibraryFolder)
@@ -230,7 +230,7 @@ TEST (BankExportName, NamedAfterTheLibraryFolder)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::suggestedBankFile (start, juce::File (c.library)),
+        EXPECT_EQ (BankExport::suggestedBankFile (start, juce::File (c.library)),
                    start.getChildFile (c.suggestion))
             << c.library;
 }

@@ -103,7 +103,7 @@ TEST_F (BinTest, MovesIntoATrashThatDoesNotExistYetAndRecordsWhereFrom)
 {
     const auto file = preset ("042_Warm Pad (old).syx");
 
-    ASSERT_TRUE (LibraryFiles::moveToBin (file));
+    ASSERT_TRUE (Bin::moveToBin (file));
 
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (trashedFiles(), juce::StringArray ("042_Warm Pad (old).syx"));
@@ -122,8 +122,8 @@ TEST_F (BinTest, KeepsBothFilesOfTheSameName)
     const auto first = preset ("Pad.syx");
     const auto second = preset ("Pad.syx", other);
 
-    EXPECT_TRUE (LibraryFiles::moveToBin (first));
-    EXPECT_TRUE (LibraryFiles::moveToBin (second));
+    EXPECT_TRUE (Bin::moveToBin (first));
+    EXPECT_TRUE (Bin::moveToBin (second));
 
     juce::StringArray originals (first.getFullPathName(), second.getFullPathName());
     originals.sort (false);
@@ -164,7 +164,7 @@ TEST_F (BinTest, WhatCannotBeMovedStaysAndReportsFalse)
             ASSERT_EQ (::chmod (library.getFullPathName().toRawUTF8(), 0555), 0);
         }
 
-        EXPECT_FALSE (LibraryFiles::moveToBin (file)) << c.what;
+        EXPECT_FALSE (Bin::moveToBin (file)) << c.what;
         EXPECT_EQ (readBytes (file), kContent) << c.what;
         EXPECT_TRUE (trashedFiles().isEmpty()) << c.what;
         EXPECT_TRUE (recordedPaths().isEmpty()) << c.what << ": no record of a file that stayed";
@@ -177,8 +177,8 @@ TEST_F (BinTest, WhatCannotBeMovedStaysAndReportsFalse)
 
 TEST_F (BinTest, NothingToMove)
 {
-    EXPECT_FALSE (LibraryFiles::moveToBin (library.getChildFile ("missing.syx")));
-    EXPECT_FALSE (LibraryFiles::moveToBin (juce::File()));
+    EXPECT_FALSE (Bin::moveToBin (library.getChildFile ("missing.syx")));
+    EXPECT_FALSE (Bin::moveToBin (juce::File()));
 }
 
 TEST_F (BinTest, MovingSeveralSaysWhichStayed)
@@ -187,7 +187,7 @@ TEST_F (BinTest, MovingSeveralSaysWhichStayed)
     const auto missing = library.getChildFile ("missing.syx");
     const auto b = preset ("B.syx");
 
-    const auto result = LibraryFiles::moveToBin (juce::Array<juce::File> ({a, missing, b, a}));
+    const auto result = Bin::moveToBin (juce::Array<juce::File> ({a, missing, b, a}));
 
     EXPECT_EQ (result.moved, juce::Array<juce::File> ({a, b}));
     EXPECT_EQ (result.notMoved, juce::Array<juce::File> ({missing, a})) << "moved once only";
@@ -210,5 +210,5 @@ TEST (BinStatus, CountsWhatMovedAndWhatStayed)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::binStatusText (c.moved, c.notMoved), c.text);
+        EXPECT_EQ (Bin::binStatusText (c.moved, c.notMoved), c.text);
 }

@@ -1,6 +1,7 @@
 // The download job against a simulated instrument, with real threads, files and timeouts.
 #include "DownloadTestSupport.h"
 #include "FileSizeLimit.h"
+#include "core/library/PresetFileNames.h"
 
 #include "core/library/SafeFileWrite.h"
 
@@ -53,7 +54,7 @@ TEST (DownloadFileName, PrefixLegalNamesAndFallbacks)
     const juce::File folder ("/tmp/tessary-folder");
     for (const auto& c : cases)
     {
-        const auto fileName = downloadFileName (c.slot, c.name, c.prefix);
+        const auto fileName = PresetFileNames::downloadFileName (c.slot, c.name, c.prefix);
         EXPECT_EQ (fileName, juce::String (c.expected)) << c.name;
         EXPECT_EQ (folder.getChildFile (fileName).getParentDirectory(), folder) << c.name;
     }

@@ -34,7 +34,8 @@ TEST (FileChooserStartFolder, RememberedThenFallbackThenHome)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::fileChooserStartFolder (c.remembered, c.fallback), c.expected) << c.what;
+        EXPECT_EQ (FileChooserFolder::fileChooserStartFolder (c.remembered, c.fallback), c.expected)
+            << c.what;
 }
 
 TEST (FileChooserStartFolder, PresetExtensionOfAChosenFile)
@@ -62,9 +63,9 @@ TEST (FileChooserStartFolder, PresetExtensionOfAChosenFile)
     for (const auto& c : cases)
     {
         const auto chosen = folder / c.chosen;
-        EXPECT_EQ (LibraryFiles::withPresetExtension (chosen), folder / c.file) << c.chosen;
+        EXPECT_EQ (FileChooserFolder::withPresetExtension (chosen), folder / c.file) << c.chosen;
 
-        const auto target = LibraryFiles::saveTargetFor (chosen);
+        const auto target = FileChooserFolder::saveTargetFor (chosen);
         EXPECT_EQ (target.file, folder / c.file) << c.chosen;
         EXPECT_EQ (target.replacesUnasked, c.replacesUnasked) << c.chosen;
     }

@@ -11,7 +11,7 @@ TEST (PresetFileNames, SlotPrefixWrittenAndRead)
     } written[] = {{1, "001_"}, {17, "017_"}, {360, "360_"}, {0, ""}, {-1, ""}};
 
     for (const auto& c : written)
-        EXPECT_EQ (LibraryFiles::formatSlotPrefix (c.slot), c.prefix) << c.slot;
+        EXPECT_EQ (PresetFileNames::formatSlotPrefix (c.slot), c.prefix) << c.slot;
 
     const struct
     {
@@ -25,8 +25,9 @@ TEST (PresetFileNames, SlotPrefixWrittenAndRead)
     };
 
     for (const auto& c : read)
-        EXPECT_EQ (LibraryFiles::slotPrefixOf (juce::File ("/library").getChildFile (c.fileName), c.numSlots),
-                   c.prefix)
+        EXPECT_EQ (
+            PresetFileNames::slotPrefixOf (juce::File ("/library").getChildFile (c.fileName), c.numSlots),
+            c.prefix)
             << c.fileName;
 }
 
@@ -43,5 +44,5 @@ TEST (PresetFileNames, LegalNamesThatStayInTheFolder)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::legalFileNameOr (c.name, "Preset 4"), c.fileName) << c.name;
+        EXPECT_EQ (PresetFileNames::legalFileNameOr (c.name, "Preset 4"), c.fileName) << c.name;
 }

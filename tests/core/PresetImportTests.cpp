@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 using namespace DumpFixtures;
-using LibraryFiles::ImportCounts;
+using PresetImport::ImportCounts;
 
 namespace
 {
@@ -234,7 +234,7 @@ TEST (PresetImport, OneChosenFile)
         const auto chosen = FolderFiles::childFile (elsewhere.get(), c.chosenName);
         ASSERT_TRUE (writeBytes (chosen, c.chosen));
 
-        const auto counts = LibraryFiles::importPresets ({chosen}, library.get());
+        const auto counts = PresetImport::importPresets ({chosen}, library.get());
 
         ASSERT_TRUE (counts.has_value()) << c.what;
         EXPECT_EQ (describe (*counts), describe (c.counts)) << c.what;
@@ -252,7 +252,7 @@ TEST (PresetImport, SeveralChosenFilesAddUp)
     ASSERT_TRUE (writeBytes (elsewhere / "Notes.syx", {0x41, 0x42}));
     ASSERT_TRUE (writeBytes (elsewhere / "Bank.syx", joined ({named ("Alpha"), named ("Beta")})));
 
-    const auto counts = LibraryFiles::importPresets ({elsewhere / "Pad.syx", elsewhere / "Notes.syx",
+    const auto counts = PresetImport::importPresets ({elsewhere / "Pad.syx", elsewhere / "Notes.syx",
                                                       elsewhere / "Missing.syx", elsewhere / "Bank.syx",
                                                       elsewhere / "Pad.syx", elsewhere.get()},
                                                      library.get());
@@ -270,7 +270,7 @@ TEST (PresetImport, PresetsOfTheOtherModelAreCountedApart)
     ASSERT_TRUE (writeBytes (elsewhere / "Lead.syx", named ("Lead", delva())));
     ASSERT_TRUE (writeBytes (elsewhere / "Pad.syx", named ("Pad")));
 
-    const auto counts = LibraryFiles::importPresets ({elsewhere / "Lead.syx", elsewhere / "Pad.syx"},
+    const auto counts = PresetImport::importPresets ({elsewhere / "Lead.syx", elsewhere / "Pad.syx"},
                                                      library.get(), halvorn().modelId);
     ASSERT_TRUE (counts.has_value());
     EXPECT_EQ (counts->imported, 2);
@@ -279,7 +279,7 @@ TEST (PresetImport, PresetsOfTheOtherModelAreCountedApart)
 
     // Imported again: nothing new is written, so nothing is counted for either model.
     const auto again =
-        LibraryFiles::importPresets ({elsewhere / "Lead.syx"}, library.get(), halvorn().modelId);
+        PresetImport::importPresets ({elsewhere / "Lead.syx"}, library.get(), halvorn().modelId);
     ASSERT_TRUE (again.has_value());
     EXPECT_EQ (again->otherModel, 0);
 }
@@ -290,7 +290,7 @@ TEST (PresetImport, AFileOfTheLibraryItselfIsADuplicate)
     const auto pad = named ("Pad");
     ASSERT_TRUE (writeBytes (library / "Pad.syx", pad));
 
-    const auto counts = LibraryFiles::importPresets ({library / "Pad.syx"}, library.get());
+    const auto counts = PresetImport::importPresets ({library / "Pad.syx"}, library.get());
 
     ASSERT_TRUE (counts.has_value());
     EXPECT_EQ (describe (*counts), describe ({0, 0, 1, 0, 0, 0, {}}));
@@ -302,7 +302,7 @@ TEST (PresetImport, FileOverTheLimitIsIncompatible)
     TempFolder library;
     TempFolder elsewhere;
     const auto pad = named ("Pad");
-    const auto limit = static_cast<off_t> (LibraryFiles::kMaxImportFileSize);
+    const auto limit = static_cast<off_t> (PresetImport::kMaxImportFileSize);
 
     // Sparse files: a preset followed by zeros, which take no room on disk.
     const struct
@@ -321,7 +321,7 @@ TEST (PresetImport, FileOverTheLimitIsIncompatible)
         ASSERT_TRUE (writeBytes (chosen, pad));
         ASSERT_EQ (::truncate (chosen.getFullPathName().toRawUTF8(), c.size), 0) << c.name;
 
-        const auto counts = LibraryFiles::importPresets ({chosen}, library.get());
+        const auto counts = PresetImport::importPresets ({chosen}, library.get());
         ASSERT_TRUE (counts.has_value());
         EXPECT_EQ (describe (*counts), describe (c.counts)) << c.name;
         chosen.deleteFile();
@@ -348,7 +348,7 @@ TEST (PresetImport, FailedWritesLeaveTheFolderAsItWas)
         limit,
         [&]
         {
-            const auto counts = LibraryFiles::importPresets ({elsewhere / "Bank.syx"}, library.get());
+            const auto counts = PresetImport::importPresets ({elsewhere / "Bank.syx"}, library.get());
             return counts.has_value() && describe (*counts) == describe ({1, 0, 0, 0, 1, 0, {}});
         });
 
@@ -362,9 +362,9 @@ TEST (PresetImport, NeedsAnExistingFolder)
     TempFolder folder;
     ASSERT_TRUE (writeBytes (folder / "Pad.syx", named ("Pad")));
 
-    EXPECT_FALSE (LibraryFiles::importPresets ({folder / "Pad.syx"}, folder / "missing").has_value());
-    EXPECT_FALSE (LibraryFiles::importPresets ({folder / "Pad.syx"}, folder / "Pad.syx").has_value());
-    EXPECT_FALSE (LibraryFiles::importPresets ({folder / "Pad.syx"}, juce::File()).has_value());
+    EXPECT_FALSE (PresetImport::importPresets ({folder / "Pad.syx"}, folder / "missing").has_value());
+    EXPECT_FALSE (PresetImport::importPresets ({folder / "Pad.syx"}, folder / "Pad.syx").has_value());
+    EXPECT_FALSE (PresetImport::importPresets ({folder / "Pad.syx"}, juce::File()).has_value());
     EXPECT_FALSE ((folder / "missing").exists());
 }
 
@@ -396,8 +396,8 @@ TEST (PresetImport, StatusLine)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::importStatusText (c.counts, "Pads"), c.text);
+        EXPECT_EQ (PresetImport::importStatusText (c.counts, "Pads"), c.text);
 
-    EXPECT_EQ (LibraryFiles::importFolderLabel (juce::File ("/home/user/Pads")), "Pads");
-    EXPECT_EQ (LibraryFiles::importFolderLabel (juce::File ("/")), "/");
+    EXPECT_EQ (PresetImport::importFolderLabel (juce::File ("/home/user/Pads")), "Pads");
+    EXPECT_EQ (PresetImport::importFolderLabel (juce::File ("/")), "/");
 }

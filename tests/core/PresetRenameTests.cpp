@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace DumpFixtures;
-using LibraryFiles::RenamePlan;
-using LibraryFiles::RenameResult;
+using PresetRename::RenamePlan;
+using PresetRename::RenameResult;
 
 namespace
 {
@@ -91,7 +91,7 @@ TEST_F (RenameTest, PlansTheTargetFromTheTypedName)
 
     for (const auto& c : cases)
     {
-        const auto plan = LibraryFiles::planLibraryRename (halvorn(), folder / c.oldFile, c.typed);
+        const auto plan = PresetRename::planLibraryRename (halvorn(), folder / c.oldFile, c.typed);
         EXPECT_EQ (plan.step, c.step) << c.typed;
         EXPECT_EQ (plan.presetName, c.presetName) << c.typed;
         EXPECT_EQ (plan.target,
@@ -102,10 +102,10 @@ TEST_F (RenameTest, PlansTheTargetFromTheTypedName)
 
 TEST_F (RenameTest, KeepBothNumbersTheClashingName)
 {
-    EXPECT_EQ (LibraryFiles::keepBothTarget (folder / "Cold Pad.syx"), folder / "Cold Pad(2).syx");
+    EXPECT_EQ (PresetRename::keepBothTarget (folder / "Cold Pad.syx"), folder / "Cold Pad(2).syx");
 
     ASSERT_TRUE (writeBytes (folder / "Cold Pad(2).syx", {0x01}));
-    EXPECT_EQ (LibraryFiles::keepBothTarget (folder / "Cold Pad.syx"), folder / "Cold Pad(3).syx");
+    EXPECT_EQ (PresetRename::keepBothTarget (folder / "Cold Pad.syx"), folder / "Cold Pad(3).syx");
 }
 
 TEST_F (RenameTest, RewritesTheNewFileThenRemovesTheOldOne)
@@ -138,11 +138,11 @@ TEST_F (RenameTest, RewritesTheNewFileThenRemovesTheOldOne)
     for (const auto& c : cases)
     {
         ASSERT_TRUE (writeBytes (oldFile, oldBytes));
-        const auto plan = LibraryFiles::planLibraryRename (halvorn(), oldFile, c.typed);
+        const auto plan = PresetRename::planLibraryRename (halvorn(), oldFile, c.typed);
         ASSERT_EQ (plan.step, RenamePlan::Step::rewrite) << c.what;
         ASSERT_EQ (plan.target, folder / c.newFile) << c.what;
 
-        EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), oldFile, plan.target, plan.presetName),
+        EXPECT_EQ (PresetRename::renamePresetFile (halvorn(), oldFile, plan.target, plan.presetName),
                    RenameResult::renamed)
             << c.what;
         EXPECT_EQ (nameInside (plan.target), c.typed) << c.what << ": the typed name is kept inside";
@@ -183,11 +183,11 @@ TEST_F (RenameTest, ClashAnsweredWithOverwriteOrKeepBoth)
         ASSERT_TRUE (writeBytes (folder / "Cold Pad.syx", coldPad));
         (folder / "Cold Pad(2).syx").deleteFile();
 
-        const auto plan = LibraryFiles::planLibraryRename (halvorn(), lead, "Cold Pad");
+        const auto plan = PresetRename::planLibraryRename (halvorn(), lead, "Cold Pad");
         ASSERT_EQ (plan.step, RenamePlan::Step::askAboutClash) << c.what;
-        const auto target = c.keepBoth ? LibraryFiles::keepBothTarget (plan.target) : plan.target;
+        const auto target = c.keepBoth ? PresetRename::keepBothTarget (plan.target) : plan.target;
 
-        EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), lead, target, plan.presetName),
+        EXPECT_EQ (PresetRename::renamePresetFile (halvorn(), lead, target, plan.presetName),
                    RenameResult::renamed)
             << c.what;
         EXPECT_EQ (filesIn (folder), juce::StringArray (c.files.data(), int (c.files.size()))) << c.what;
@@ -211,9 +211,9 @@ TEST_F (RenameTest, FailedRewriteChangesNothing)
     const auto before = filesIn (folder);
 
     EXPECT_EQ (
-        LibraryFiles::renamePresetFile (halvorn(), folder / "Broken.syx", folder / "Fixed.syx", "Fixed"),
+        PresetRename::renamePresetFile (halvorn(), folder / "Broken.syx", folder / "Fixed.syx", "Fixed"),
         RenameResult::notRewritten);
-    EXPECT_EQ (LibraryFiles::renamePresetFile (halvorn(), folder / "Gone.syx", folder / "Back.syx", "Back"),
+    EXPECT_EQ (PresetRename::renamePresetFile (halvorn(), folder / "Gone.syx", folder / "Back.syx", "Back"),
                RenameResult::notRewritten);
     EXPECT_EQ (filesIn (folder), before);
 }
@@ -227,12 +227,12 @@ TEST_F (RenameTest, FullDiskKeepsTheOldFile)
 
     for (const auto* newName : {"Lead 2", "Lead"})
     {
-        const auto plan = LibraryFiles::planLibraryRename (halvorn(), oldFile, newName);
+        const auto plan = PresetRename::planLibraryRename (halvorn(), oldFile, newName);
         const auto renamed = runWithFileSizeLimit (
             64,
             [&]
             {
-                return LibraryFiles::renamePresetFile (halvorn(), oldFile, plan.target, plan.presetName) ==
+                return PresetRename::renamePresetFile (halvorn(), oldFile, plan.target, plan.presetName) ==
                        RenameResult::notRewritten;
             });
 
@@ -257,9 +257,9 @@ TEST (RenameStatus, SaysWhatHappened)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryFiles::renameStatusText (c.result, oldFile, "Cold/Pad"), c.text);
+        EXPECT_EQ (PresetRename::renameStatusText (c.result, oldFile, "Cold/Pad"), c.text);
 
     EXPECT_EQ (
-        LibraryFiles::renameClashMessage (juce::File ("/library/Cold Pad.syx"), HalvornData::getDeviceInfo()),
+        PresetRename::renameClashMessage (juce::File ("/library/Cold Pad.syx"), HalvornData::getDeviceInfo()),
         "\"Cold Pad.syx\" already exists in the library folder");
 }

@@ -30,7 +30,7 @@ TEST (PresetSaveAs, SuggestsThePresetNameMadeLegal)
         LibraryPreset preset;
         preset.name = c.name;
         preset.file = juce::File ("/library").getChildFile (c.fileName);
-        EXPECT_EQ (LibraryFiles::saveAsSuggestion (chooserFolder, preset),
+        EXPECT_EQ (PresetSaveAs::saveAsSuggestion (chooserFolder, preset),
                    chooserFolder.getChildFile (c.suggestion))
             << c.name;
     }
@@ -63,7 +63,7 @@ TEST (PresetSaveAs, CopiesByteForByte)
             ASSERT_TRUE (writeBytes (c.destination, *c.existing));
         }
 
-        EXPECT_TRUE (LibraryFiles::savePresetCopy (source, c.destination)) << c.what;
+        EXPECT_TRUE (PresetSaveAs::savePresetCopy (source, c.destination)) << c.what;
         EXPECT_EQ (readBytes (c.destination), bytes) << c.what << ": stray byte and name kept";
         EXPECT_EQ (readBytes (source), bytes) << c.what;
     }
@@ -78,14 +78,14 @@ TEST (PresetSaveAs, FailureLeavesTheDestination)
     const Bytes previous (10, 0x22);
     ASSERT_TRUE (writeBytes (existing, previous));
 
-    EXPECT_FALSE (LibraryFiles::savePresetCopy (folder / "missing.syx", existing));
+    EXPECT_FALSE (PresetSaveAs::savePresetCopy (folder / "missing.syx", existing));
     EXPECT_EQ (readBytes (existing), previous);
 
-    EXPECT_FALSE (LibraryFiles::savePresetCopy (source, folder / "no folder/Pad.syx"));
+    EXPECT_FALSE (PresetSaveAs::savePresetCopy (source, folder / "no folder/Pad.syx"));
     EXPECT_FALSE ((folder / "no folder").exists());
 
     const auto saved =
-        runWithFileSizeLimit (64, [&] { return LibraryFiles::savePresetCopy (source, existing); });
+        runWithFileSizeLimit (64, [&] { return PresetSaveAs::savePresetCopy (source, existing); });
     EXPECT_EQ (saved, std::optional<bool> (false)) << "disk full";
     EXPECT_EQ (readBytes (existing), previous);
 }
@@ -93,7 +93,7 @@ TEST (PresetSaveAs, FailureLeavesTheDestination)
 TEST (PresetSaveAs, StatusLine)
 {
     const juce::File destination ("/home/user/Presets/Pad.syx");
-    EXPECT_EQ (LibraryFiles::saveAsStatusText (true, destination),
+    EXPECT_EQ (PresetSaveAs::saveAsStatusText (true, destination),
                "Saved preset to /home/user/Presets/Pad.syx");
-    EXPECT_EQ (LibraryFiles::saveAsStatusText (false, destination), "Couldn't save preset");
+    EXPECT_EQ (PresetSaveAs::saveAsStatusText (false, destination), "Couldn't save preset");
 }

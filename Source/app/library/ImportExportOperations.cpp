@@ -32,13 +32,13 @@ void ImportExportOperations::doImportPresets()
     const auto folder = importFolder();
     if (folder == juce::File())
     {
-        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        shell.setStatus (PresetImport::kNoImportFolderText);
         return;
     }
 
     Dialogs::ChooserRequest request;
-    request.title = "Import presets into " + LibraryFiles::importFolderLabel (folder);
-    request.start = LibraryFiles::fileChooserStartFolder (
+    request.title = "Import presets into " + PresetImport::importFolderLabel (folder);
+    request.start = FileChooserFolder::fileChooserStartFolder (
         settings.getLastFileChooserFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     request.patterns = "*.syx";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
@@ -69,7 +69,7 @@ void ImportExportOperations::importDroppedFiles (const juce::StringArray& paths)
     const auto folder = importFolder();
     if (folder == juce::File())
     {
-        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        shell.setStatus (PresetImport::kNoImportFolderText);
         return;
     }
 
@@ -78,10 +78,10 @@ void ImportExportOperations::importDroppedFiles (const juce::StringArray& paths)
 
 void ImportExportOperations::importInto (const juce::File& folder, const juce::Array<juce::File>& files)
 {
-    const auto counts = LibraryFiles::importPresets (files, folder, connection.getCurrentDevice().modelId);
+    const auto counts = PresetImport::importPresets (files, folder, connection.getCurrentDevice().modelId);
     if (!counts.has_value())
     {
-        shell.setStatus (LibraryFiles::kNoImportFolderText);
+        shell.setStatus (PresetImport::kNoImportFolderText);
         return;
     }
 
@@ -92,7 +92,7 @@ void ImportExportOperations::importInto (const juce::File& folder, const juce::A
         shell.updateActionStates();
 
     // After the rescan, whose own status this replaces.
-    shell.setStatus (LibraryFiles::importStatusText (*counts, LibraryFiles::importFolderLabel (folder)));
+    shell.setStatus (PresetImport::importStatusText (*counts, PresetImport::importFolderLabel (folder)));
 }
 
 //==============================================================================
@@ -101,12 +101,12 @@ void ImportExportOperations::doExportPresets()
     const auto ids = libraryPane.getSelectedLibraryIds();
     if (ids.size() < 2)
     {
-        shell.setStatus (LibraryFiles::kSelectTwoToExportText);
+        shell.setStatus (BankExport::kSelectTwoToExportText);
         return;
     }
 
     const auto presets = LibrarySelection::presetsWithIds (libraryPane, ids);
-    if (!LibraryFiles::anyHasSlotPrefix (presets, connection.getCurrentDevice().numSlots))
+    if (!BankExport::anyHasSlotPrefix (presets, connection.getCurrentDevice().numSlots))
     {
         exportPresets (presets, false);
         return;
@@ -136,11 +136,11 @@ void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& pr
 {
     const juce::File libraryFolder (libraryPane.getSelectedFolder());
     const auto start =
-        LibraryFiles::fileChooserStartFolder (settings.getLastFileChooserFolder(), libraryFolder);
+        FileChooserFolder::fileChooserStartFolder (settings.getLastFileChooserFolder(), libraryFolder);
 
     Dialogs::ChooserRequest request;
     request.title = "Export selected presets as a bank";
-    request.start = LibraryFiles::suggestedBankFile (start, libraryFolder);
+    request.start = BankExport::suggestedBankFile (start, libraryFolder);
     request.patterns = "*.syx";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::warnAboutOverwriting;
@@ -157,7 +157,7 @@ void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& pre
                                            const juce::File& chosen)
 {
     settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
-    const auto target = LibraryFiles::saveTargetFor (chosen);
+    const auto target = FileChooserFolder::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.
     if (target.replacesUnasked)
@@ -172,6 +172,6 @@ void ImportExportOperations::writeBank (const juce::Array<LibraryPreset>& preset
                                         const juce::File& destination)
 {
     const auto result =
-        LibraryFiles::exportBank (connection.getCurrentDevice(), presets, preserveSlots, destination);
-    shell.setStatus (LibraryFiles::exportStatusText (result));
+        BankExport::exportBank (connection.getCurrentDevice(), presets, preserveSlots, destination);
+    shell.setStatus (BankExport::exportStatusText (result));
 }

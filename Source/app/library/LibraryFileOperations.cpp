@@ -52,13 +52,13 @@ void LibraryFileOperations::doLibraryDelete()
 
 void LibraryFileOperations::moveToBin (const juce::Array<juce::File>& files)
 {
-    const auto result = LibraryFiles::moveToBin (files);
+    const auto result = Bin::moveToBin (files);
 
     // By file rather than by id: the rows may have been listed anew while the question was open.
     libraryPane.removeLibraryPresets (LibrarySelection::idsShowing (libraryPane, result.moved));
     libraryPane.clearSelection();
     shell.updateActionStates();
-    shell.setStatus (LibraryFiles::binStatusText (result.moved.size(), result.notMoved.size()));
+    shell.setStatus (Bin::binStatusText (result.moved.size(), result.notMoved.size()));
 }
 
 //==============================================================================
@@ -69,19 +69,19 @@ void LibraryFileOperations::doLibraryRename (int id, const juce::String& newName
         return;
 
     const auto oldFile = preset->file;
-    const auto plan = LibraryFiles::planLibraryRename (connection.getCurrentDevice(), oldFile, newName);
+    const auto plan = PresetRename::planLibraryRename (connection.getCurrentDevice(), oldFile, newName);
 
     switch (plan.step)
     {
-        case LibraryFiles::RenamePlan::Step::nothing:
+        case PresetRename::RenamePlan::Step::nothing:
             break;
-        case LibraryFiles::RenamePlan::Step::invalidName:
-            shell.setStatus (LibraryFiles::kInvalidPresetNameText);
+        case PresetRename::RenamePlan::Step::invalidName:
+            shell.setStatus (PresetRename::kInvalidPresetNameText);
             break;
-        case LibraryFiles::RenamePlan::Step::rewrite:
+        case PresetRename::RenamePlan::Step::rewrite:
             finishLibraryRename (id, oldFile, plan.target, plan.presetName);
             break;
-        case LibraryFiles::RenamePlan::Step::askAboutClash:
+        case PresetRename::RenamePlan::Step::askAboutClash:
             askAboutRenameClash (id, oldFile, plan.target, plan.presetName);
             break;
     }
@@ -91,7 +91,7 @@ void LibraryFileOperations::askAboutRenameClash (int id, const juce::File& oldFi
                                                  const juce::String& newName)
 {
     auto* alert = dialogs.makeAlert (
-        "File already exists", LibraryFiles::renameClashMessage (target, connection.getCurrentDevice()));
+        "File already exists", PresetRename::renameClashMessage (target, connection.getCurrentDevice()));
     alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Keep both", 2);
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -101,7 +101,7 @@ void LibraryFileOperations::askAboutRenameClash (int id, const juce::File& oldFi
                       if (result == 1)
                           finishLibraryRename (id, oldFile, target, newName);
                       else if (result == 2)
-                          finishLibraryRename (id, oldFile, LibraryFiles::keepBothTarget (target), newName);
+                          finishLibraryRename (id, oldFile, PresetRename::keepBothTarget (target), newName);
                   });
 }
 
@@ -109,17 +109,17 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
                                                  const juce::String& newName)
 {
     const auto& model = connection.getCurrentDevice();
-    const auto result = LibraryFiles::renamePresetFile (model, oldFile, newFile, newName);
+    const auto result = PresetRename::renamePresetFile (model, oldFile, newFile, newName);
 
     switch (result)
     {
-        case LibraryFiles::RenameResult::notRewritten:
+        case PresetRename::RenameResult::notRewritten:
             break;
-        case LibraryFiles::RenameResult::oldFileStayed:
+        case PresetRename::RenameResult::oldFileStayed:
             // Both files are on disk now: list what is there.
             library.rebuildLibraryFromFolder (libraryPane.getSelectedFolder());
             break;
-        case LibraryFiles::RenameResult::renamed:
+        case PresetRename::RenameResult::renamed:
             if (newFile != oldFile)
                 libraryPane.removeLibraryPresets ({id});
             if (LibrarySelection::isInShownFolder (libraryPane, newFile))
@@ -129,7 +129,7 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
             break;
     }
 
-    shell.setStatus (LibraryFiles::renameStatusText (result, oldFile, newName));
+    shell.setStatus (PresetRename::renameStatusText (result, oldFile, newName));
 }
 
 //==============================================================================
@@ -139,12 +139,12 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
     if (preset == nullptr)
         return;
 
-    const auto start = LibraryFiles::fileChooserStartFolder (settings.getLastFileChooserFolder(),
-                                                             juce::File (libraryPane.getSelectedFolder()));
+    const auto start = FileChooserFolder::fileChooserStartFolder (
+        settings.getLastFileChooserFolder(), juce::File (libraryPane.getSelectedFolder()));
 
     Dialogs::ChooserRequest request;
     request.title = "Save preset as";
-    request.start = LibraryFiles::saveAsSuggestion (start, *preset);
+    request.start = PresetSaveAs::saveAsSuggestion (start, *preset);
     request.patterns = "*.syx";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::warnAboutOverwriting;
@@ -160,7 +160,7 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
 void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::File& chosen)
 {
     settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
-    const auto target = LibraryFiles::saveTargetFor (chosen);
+    const auto target = FileChooserFolder::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.
     if (target.replacesUnasked)
@@ -172,11 +172,11 @@ void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::
 
 void LibraryFileOperations::saveCopy (const juce::File& source, const juce::File& destination)
 {
-    const auto saved = LibraryFiles::savePresetCopy (source, destination);
+    const auto saved = PresetSaveAs::savePresetCopy (source, destination);
 
     if (saved && LibrarySelection::isInShownFolder (libraryPane, destination))
         libraryPane.addOrUpdateLibraryPreset (
             PresetFiles::makeLibraryPreset (connection.getCurrentDevice(), destination));
 
-    shell.setStatus (LibraryFiles::saveAsStatusText (saved, destination));
+    shell.setStatus (PresetSaveAs::saveAsStatusText (saved, destination));
 }

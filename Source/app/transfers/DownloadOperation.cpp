@@ -79,9 +79,9 @@ void DownloadOperation::presetSaved (const juce::String& name)
 void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fileName,
                                               int remainingIncludingThis)
 {
-    auto* alert = dialogs.makeAlert ("File already exists",
-                                     LibraryFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
-                                                                        connection.getCurrentDevice()));
+    auto* alert = dialogs.makeAlert (
+        "File already exists", ReplacedFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
+                                                                   connection.getCurrentDevice()));
 
     std::shared_ptr<juce::ToggleButton> dontAsk;
     if (remainingIncludingThis > 1)

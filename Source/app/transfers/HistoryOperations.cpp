@@ -249,7 +249,7 @@ void HistoryOperations::saveNext (std::shared_ptr<SaveRun> run)
         {
             // The usual question; the run goes on once it is answered.
             auto* alert =
-                dialogs.makeAlert ("File already exists", LibraryFiles::replaceQuestionText (target, model));
+                dialogs.makeAlert ("File already exists", ReplacedFiles::replaceQuestionText (target, model));
             alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
             alert->addButton ("Keep both", 2);
             alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -294,7 +294,7 @@ void HistoryOperations::finishSave (const SaveRun& run)
 {
     if (run.counts.saved + run.counts.renamed > 0)
         library.rebuildLibraryFromFolder (run.folder.getFullPathName());
-    auto text = HistorySave::statusText (run.counts, LibraryFiles::importFolderLabel (run.folder));
+    auto text = HistorySave::statusText (run.counts, PresetImport::importFolderLabel (run.folder));
     if (run.cancelled)
         text = "Save cancelled - " + text.substring (0, 1).toLowerCase() + text.substring (1);
     shell.setStatus (text);

@@ -72,7 +72,7 @@ void offerForImport (const Window& window, const juce::StringArray& paths)
     const juce::File folder (window.libraryPane.getSelectedFolder());
     if (window.libraryPane.getSelectedFolder().isEmpty() || !folder.isDirectory())
     {
-        window.shell.setStatus (LibraryFiles::kNoImportFolderText);
+        window.shell.setStatus (PresetImport::kNoImportFolderText);
         return;
     }
 
@@ -81,7 +81,7 @@ void offerForImport (const Window& window, const juce::StringArray& paths)
         message << "\n\n" << countOfFiles (missing.size()) << " not found:\n" << listOfNames (missing);
 
     auto* alert = window.dialogs.makeAlert ("Import " + countOfFiles (present.size()) + " into " +
-                                                LibraryFiles::importFolderLabel (folder) + "?",
+                                                PresetImport::importFolderLabel (folder) + "?",
                                             message);
     alert->addButton ("Import", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

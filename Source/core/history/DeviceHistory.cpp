@@ -129,7 +129,7 @@ bool moveChangeToBin (const juce::File& root, const SnapshotStore::Change& chang
     const auto& folder = change.folder;
     if (!folder.isDirectory() || folder.getParentDirectory().getParentDirectory() != root)
         return false;
-    return LibraryFiles::moveToBin (folder);
+    return Bin::moveToBin (folder);
 }
 
 juce::String operationText (const SnapshotStore::Change& change)

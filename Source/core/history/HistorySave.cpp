@@ -1,7 +1,7 @@
 #include "core/history/HistorySave.h"
 
-#include "core/jobs/DownloadJob.h"
 #include "core/library/FolderFiles.h"
+#include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
 
@@ -20,7 +20,7 @@ bool holdsBytes (const juce::File& file, const std::vector<unsigned char>& bytes
 
 juce::File targetFor (const juce::File& folder, const SnapshotStore::Slot& slot, bool addPrefix)
 {
-    return folder.getChildFile (downloadFileName (slot.slot, slot.previousName, addPrefix));
+    return folder.getChildFile (PresetFileNames::downloadFileName (slot.slot, slot.previousName, addPrefix));
 }
 
 Saved save (const std::vector<unsigned char>& bytes, const juce::File& target)
@@ -38,8 +38,8 @@ Saved replace (const std::vector<unsigned char>& bytes, const juce::File& target
         return Saved::failed;
     if (holdsBytes (target, bytes))
         return Saved::alreadyThere;
-    return LibraryFiles::replaceKeepingInBin (target, bytes.data(), bytes.size()) ==
-                   LibraryFiles::Replaced::written
+    return ReplacedFiles::replaceKeepingInBin (target, bytes.data(), bytes.size()) ==
+                   ReplacedFiles::Replaced::written
                ? Saved::written
                : Saved::failed;
 }

@@ -4,6 +4,7 @@
 #include "core/jobs/PresetReceive.h"
 #include "core/library/FileWriteQueue.h"
 #include "core/library/FolderFiles.h"
+#include "core/library/PresetFileNames.h"
 
 #include <algorithm>
 #include <mutex>
@@ -108,8 +109,9 @@ private:
         auto fileName = request.fileNames[i];
         if (received.renamed)
         {
-            fileName =
-                untakenName (downloadFileName (request.slots[i], received.name, request.addPrefix), taken);
+            fileName = untakenName (
+                PresetFileNames::downloadFileName (request.slots[i], received.name, request.addPrefix),
+                taken);
             taken.add (fileName);
         }
 
@@ -340,7 +342,8 @@ juce::StringArray planBackupFileNames (const juce::Array<int>& slots, const juce
 {
     juce::StringArray planned;
     for (int i = 0; i < juce::jmin (slots.size(), names.size()); ++i)
-        planned.add (untakenName (downloadFileName (slots[i], names[i], addPrefix), planned));
+        planned.add (
+            untakenName (PresetFileNames::downloadFileName (slots[i], names[i], addPrefix), planned));
     return planned;
 }
 

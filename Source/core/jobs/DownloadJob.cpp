@@ -3,6 +3,7 @@
 #include "core/jobs/PresetReceive.h"
 #include "core/library/FileWriteQueue.h"
 #include "core/library/FolderFiles.h"
+#include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 
 #include <limits>
@@ -10,11 +11,6 @@
 
 namespace
 {
-juce::String slotFallbackName (int slot)
-{
-    return "Slot " + juce::String (slot).paddedLeft ('0', 3);
-}
-
 // One run of the job: the request, the context and what has happened so far. Presets are
 // received on the transfer thread and written by a FileWriteQueue, which reports each saved file
 // (and the progress with it) from its own thread, in order.
@@ -65,7 +61,7 @@ private:
         if (!ctx.deviceOpen())
             return endItem (i, false);
 
-        auto fileName = downloadFileName (slot, name, request.addPrefix);
+        auto fileName = PresetFileNames::downloadFileName (slot, name, request.addPrefix);
         auto target = chooseTarget (fileName, i);
         if (!target.has_value())
             return false;
@@ -76,7 +72,8 @@ private:
 
         if (received.renamed)
         {
-            const auto renamedFile = downloadFileName (slot, received.name, request.addPrefix);
+            const auto renamedFile =
+                PresetFileNames::downloadFileName (slot, received.name, request.addPrefix);
             if (renamedFile != fileName)
             {
                 target = chooseTarget (renamedFile, i);
@@ -101,13 +98,13 @@ private:
     static bool placeKeepingInBin (PendingFile& file, juce::File& placedAs)
     {
         placedAs = file.getTarget();
-        auto replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
-        if (replaced == LibraryFiles::Replaced::binRefused)
+        auto replaced = ReplacedFiles::placeKeepingInBin (file, placedAs);
+        if (replaced == ReplacedFiles::Replaced::binRefused)
         {
             placedAs = placedAs.getNonexistentSibling (true);
-            replaced = LibraryFiles::placeKeepingInBin (file, placedAs);
+            replaced = ReplacedFiles::placeKeepingInBin (file, placedAs);
         }
-        return replaced == LibraryFiles::Replaced::written;
+        return replaced == ReplacedFiles::Replaced::written;
     }
 
     // The end of item i's write (writer thread).
@@ -183,7 +180,8 @@ private:
     {
         auto file = FolderFiles::childFile (request.folder, fileName);
         if (file.getParentDirectory() != request.folder) // cannot happen with a legal name
-            file = FolderFiles::childFile (request.folder, slotFallbackName (request.slots[i]) + ".syx");
+            file = FolderFiles::childFile (request.folder,
+                                           PresetFileNames::slotFallbackName (request.slots[i]) + ".syx");
 
         if (!file.existsAsFile() && !writes.isPending (file))
             return file;
@@ -245,17 +243,6 @@ private:
 DownloadOutcome runDownloadJob (JobContext& ctx, const DownloadRequest& request)
 {
     return Download (ctx, request).run();
-}
-
-juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix)
-{
-    auto legal = juce::File::createLegalFileName (name.trimEnd());
-
-    // ".", ".." and names of spaces would give hidden, odd or unusable files.
-    if (legal.removeCharacters (".").trim().isEmpty())
-        legal = slotFallbackName (slot);
-
-    return (addPrefix ? juce::String::formatted ("%03d_", slot) : juce::String()) + legal + ".syx";
 }
 
 juce::String downloadStatusText (const DownloadOutcome& outcome, const juce::String& deviceName)

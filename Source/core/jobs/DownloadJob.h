@@ -47,12 +47,6 @@ struct DownloadOutcome
 // 0 Cancel; applyToAll remembers the answer for the rest of the job.
 DownloadOutcome runDownloadJob (JobContext& ctx, const DownloadRequest& request);
 
-// The file name a preset is saved under: "NNN_" when addPrefix, then the name with trailing
-// white space removed and made legal, then ".syx". A name that is empty, or only dots and spaces,
-// after that becomes "Slot NNN". Never holds a path separator, so the file is always a direct
-// child of the folder it is put in.
-juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix);
-
 // The completion's status line for every row of the completion table but the first (a job
 // stopped because the user switched devices sets no status; the app checks that case and the
 // resume bookkeeping itself): stopped, resumable (the device went away), error, cancelled,

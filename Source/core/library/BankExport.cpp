@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace LibraryFiles
+namespace BankExport
 {
 const char* const kSelectTwoToExportText = "Select at least two Library presets to export as a bank";
 
@@ -69,30 +69,31 @@ juce::File suggestedBankFile (const juce::File& startFolder, const juce::File& l
     return startFolder.getChildFile (juce::File::createLegalFileName (libraryFolder.getFileName()) + ".syx");
 }
 
-BankExport exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& presets, bool preserveSlots,
-                       const juce::File& destination)
+ExportResult exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& presets,
+                         bool preserveSlots, const juce::File& destination)
 {
     const auto bank = composeBank (model, presets, preserveSlots);
-    BankExport result;
+    ExportResult result;
     result.file = destination;
     result.written = bank.written;
     result.skipped = bank.skipped;
 
     if (bank.written < kMinimumBankSize)
-        result.outcome = BankExport::Outcome::tooFew;
-    else if (replaceKeepingInBin (destination, bank.data.getData(), bank.data.getSize()) == Replaced::written)
-        result.outcome = BankExport::Outcome::exported;
+        result.outcome = ExportResult::Outcome::tooFew;
+    else if (ReplacedFiles::replaceKeepingInBin (destination, bank.data.getData(), bank.data.getSize()) ==
+             ReplacedFiles::Replaced::written)
+        result.outcome = ExportResult::Outcome::exported;
     else
-        result.outcome = BankExport::Outcome::notWritten;
+        result.outcome = ExportResult::Outcome::notWritten;
 
     return result;
 }
 
-juce::String exportStatusText (const BankExport& result)
+juce::String exportStatusText (const ExportResult& result)
 {
     switch (result.outcome)
     {
-        case BankExport::Outcome::exported:
+        case ExportResult::Outcome::exported:
         {
             auto text =
                 "Exported " + juce::String (result.written) + " presets to " + result.file.getFullPathName();
@@ -102,12 +103,12 @@ juce::String exportStatusText (const BankExport& result)
 
             return text;
         }
-        case BankExport::Outcome::tooFew:
+        case ExportResult::Outcome::tooFew:
             return "Fewer than two valid presets - nothing exported";
-        case BankExport::Outcome::notWritten:
+        case ExportResult::Outcome::notWritten:
             return "Couldn't write " + result.file.getFullPathName();
     }
 
     return {};
 }
-} // namespace LibraryFiles
+} // namespace BankExport

@@ -3,7 +3,7 @@
 #include "core/library/PresetFiles.h"
 
 // Writing several library presets into one bank file, optionally with the slot each came from.
-namespace LibraryFiles
+namespace BankExport
 {
 struct Bank
 {
@@ -22,7 +22,7 @@ bool anyHasSlotPrefix (const juce::Array<LibraryPreset>& presets, int numSlots);
 // The file an export chooser suggests: the bank is named after the library folder.
 juce::File suggestedBankFile (const juce::File& startFolder, const juce::File& libraryFolder);
 
-struct BankExport
+struct ExportResult
 {
     enum class Outcome
     {
@@ -38,11 +38,11 @@ struct BankExport
 };
 
 // Composes the bank and writes it to `destination`, replacing it only with the complete bank.
-BankExport exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& presets, bool preserveSlots,
-                       const juce::File& destination);
+ExportResult exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& presets,
+                         bool preserveSlots, const juce::File& destination);
 
 // The status line after an export.
-juce::String exportStatusText (const BankExport& result);
+juce::String exportStatusText (const ExportResult& result);
 
 extern const char* const kSelectTwoToExportText;
-} // namespace LibraryFiles
+} // namespace BankExport

@@ -4,7 +4,7 @@
 #include <gio/gio.h>
 #endif
 
-namespace LibraryFiles
+namespace Bin
 {
 namespace
 {
@@ -61,4 +61,4 @@ juce::String binStatusText (int moved, int notMoved)
 
     return text;
 }
-} // namespace LibraryFiles
+} // namespace Bin

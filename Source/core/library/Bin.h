@@ -4,7 +4,7 @@
 
 // Deleting library files the way the desktop does: into its bin, from where the file manager can
 // restore them.
-namespace LibraryFiles
+namespace Bin
 {
 // Moves one file to the bin. False, with the file left where it was, when it cannot be moved.
 bool moveToBin (const juce::File& file);
@@ -20,4 +20,4 @@ BinMove moveToBin (const juce::Array<juce::File>& files);
 
 // "Moved 2 presets to Bin", saying also how many stayed when some could not be moved.
 juce::String binStatusText (int moved, int notMoved);
-} // namespace LibraryFiles
+} // namespace Bin

@@ -1,6 +1,6 @@
 #include "core/library/FileChooserFolder.h"
 
-namespace LibraryFiles
+namespace FileChooserFolder
 {
 juce::File fileChooserStartFolder (const juce::String& remembered, const juce::File& fallback)
 {
@@ -24,4 +24,4 @@ SaveTarget saveTargetFor (const juce::File& chosen)
     const auto file = withPresetExtension (chosen);
     return {file, file != chosen && file.exists()};
 }
-} // namespace LibraryFiles
+} // namespace FileChooserFolder

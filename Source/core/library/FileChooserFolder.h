@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace LibraryFiles
+namespace FileChooserFolder
 {
 // Where a file chooser opens: the folder the last chooser ended in while it still exists, else
 // `fallback` while that exists, else the user's home folder.
@@ -20,4 +20,4 @@ struct SaveTarget
 };
 
 SaveTarget saveTargetFor (const juce::File& chosen);
-} // namespace LibraryFiles
+} // namespace FileChooserFolder

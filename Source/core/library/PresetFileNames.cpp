@@ -3,7 +3,7 @@
 #include "core/library/LibraryOrder.h"
 #include "core/library/PresetFiles.h"
 
-namespace LibraryFiles
+namespace PresetFileNames
 {
 juce::String formatSlotPrefix (int slot)
 {
@@ -28,4 +28,20 @@ juce::String legalFileNameOr (const juce::String& name, const juce::String& fall
     const auto legal = juce::File::createLegalFileName (name);
     return isUsableFileName (legal) ? legal : fallback;
 }
-} // namespace LibraryFiles
+
+juce::String slotFallbackName (int slot)
+{
+    return "Slot " + juce::String (slot).paddedLeft ('0', 3);
+}
+
+juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix)
+{
+    auto legal = juce::File::createLegalFileName (name.trimEnd());
+
+    // ".", ".." and names of spaces would give hidden, odd or unusable files.
+    if (legal.removeCharacters (".").trim().isEmpty())
+        legal = slotFallbackName (slot);
+
+    return (addPrefix ? juce::String::formatted ("%03d_", slot) : juce::String()) + legal + ".syx";
+}
+} // namespace PresetFileNames

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // File names for presets whose names come from the user or from inside a file.
-namespace LibraryFiles
+namespace PresetFileNames
 {
 // "003_" for slot 3; empty for no slot (below 1).
 juce::String formatSlotPrefix (int slot);
@@ -17,4 +17,13 @@ bool isUsableFileName (const juce::String& legalName);
 // `name` made legal for a file name, or `fallback` when nothing usable remains of it, so that a
 // name like ".." or "///" can never address anything outside the folder.
 juce::String legalFileNameOr (const juce::String& name, const juce::String& fallback);
-} // namespace LibraryFiles
+
+// "Slot 007": the name a slot's file takes when the preset's own name gives nothing usable.
+juce::String slotFallbackName (int slot);
+
+// The file name a downloaded or backed-up preset is saved under: "NNN_" when addPrefix, then the
+// name with trailing white space removed and made legal, then ".syx". A name that is empty, or
+// only dots and spaces, after that becomes "Slot NNN". Never holds a path separator, so the file
+// is always a direct child of the folder it is put in.
+juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix);
+} // namespace PresetFileNames

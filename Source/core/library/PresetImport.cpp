@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace LibraryFiles
+namespace PresetImport
 {
 const char* const kNoImportFolderText = "Choose an available library folder before importing";
 
@@ -99,8 +99,8 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
         {
             const auto& preset = batch.presets.front();
             if (MidiSysex::fitsSendableMessages (preset.messages))
-                source.items.push_back (
-                    {withPresetExtension (chosen).getFileName(), joinParts (preset.messages)});
+                source.items.push_back ({FileChooserFolder::withPresetExtension (chosen).getFileName(),
+                                         joinParts (preset.messages)});
             else
                 ++source.tooLong;
             return source;
@@ -116,9 +116,9 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
                 ++source.tooLong;
                 continue;
             }
-            source.items.push_back (
-                {formatSlotPrefix (preset.slot) + legalFileNameOr (preset.name, fallback) + ".syx",
-                 joinParts (preset.messages)});
+            source.items.push_back ({PresetFileNames::formatSlotPrefix (preset.slot) +
+                                         PresetFileNames::legalFileNameOr (preset.name, fallback) + ".syx",
+                                     joinParts (preset.messages)});
         }
 
         return source;
@@ -244,4 +244,4 @@ juce::String importStatusText (const ImportCounts& counts, const juce::String& l
 
     return text;
 }
-} // namespace LibraryFiles
+} // namespace PresetImport

@@ -8,7 +8,7 @@
 
 // Importing preset and bank files from anywhere into a library folder: each preset becomes one
 // file, identical files are not written twice and name clashes get numbered names.
-namespace LibraryFiles
+namespace PresetImport
 {
 // No preset or bank file comes near this; a larger file is not read at all.
 constexpr size_t kMaxImportFileSize = 16 * 1024 * 1024;
@@ -85,4 +85,4 @@ juce::String importFolderLabel (const juce::File& folder);
 juce::String importStatusText (const ImportCounts& counts, const juce::String& label);
 
 extern const char* const kNoImportFolderText;
-} // namespace LibraryFiles
+} // namespace PresetImport

@@ -5,7 +5,7 @@
 #include "core/library/PresetFiles.h"
 #include "core/library/ReplacedFiles.h"
 
-namespace LibraryFiles
+namespace PresetRename
 {
 const char* const kInvalidPresetNameText = "Preset name is invalid";
 
@@ -26,8 +26,9 @@ RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile
         return plan;
     }
 
-    plan.target = FolderFiles::childFile (oldFile.getParentDirectory(),
-                                          slotPrefixOf (oldFile, model.numSlots) + legal + ".syx");
+    plan.target =
+        FolderFiles::childFile (oldFile.getParentDirectory(),
+                                PresetFileNames::slotPrefixOf (oldFile, model.numSlots) + legal + ".syx");
     plan.step = (plan.target != oldFile && plan.target.exists()) ? RenamePlan::Step::askAboutClash
                                                                  : RenamePlan::Step::rewrite;
     return plan;
@@ -42,7 +43,7 @@ RenameResult renamePresetFile (const DeviceInfo& model, const juce::File& oldFil
                                const juce::String& newName)
 {
     // Another file under the new name goes to the bin first, so that it can be restored.
-    if (newFile != oldFile && !binBeforeReplacing (newFile))
+    if (newFile != oldFile && !ReplacedFiles::binBeforeReplacing (newFile))
         return RenameResult::notRewritten;
 
     // The rewrite replaces `newFile` only once the whole preset is on disk; until then both files
@@ -73,6 +74,6 @@ juce::String renameStatusText (RenameResult result, const juce::File& oldFile, c
 
 juce::String renameClashMessage (const juce::File& target, const DeviceInfo& model)
 {
-    return replaceQuestionText (target, model);
+    return ReplacedFiles::replaceQuestionText (target, model);
 }
-} // namespace LibraryFiles
+} // namespace PresetRename

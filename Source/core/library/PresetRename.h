@@ -4,7 +4,7 @@
 
 // Renaming a library preset: the name inside the file is what the instrument shows, and the file
 // name follows it, keeping the file's slot prefix.
-namespace LibraryFiles
+namespace PresetRename
 {
 struct RenamePlan
 {
@@ -48,4 +48,4 @@ juce::String renameStatusText (RenameResult result, const juce::File& oldFile, c
 juce::String renameClashMessage (const juce::File& target, const DeviceInfo& model);
 
 extern const char* const kInvalidPresetNameText;
-} // namespace LibraryFiles
+} // namespace PresetRename

@@ -5,12 +5,13 @@
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
 
-namespace LibraryFiles
+namespace PresetSaveAs
 {
 juce::File saveAsSuggestion (const juce::File& folder, const LibraryPreset& preset)
 {
     return FolderFiles::childFile (
-        folder, legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) + ".syx");
+        folder,
+        PresetFileNames::legalFileNameOr (preset.name, preset.file.getFileNameWithoutExtension()) + ".syx");
 }
 
 bool savePresetCopy (const juce::File& source, const juce::File& destination)
@@ -25,11 +26,12 @@ bool savePresetCopy (const juce::File& source, const juce::File& destination)
         return true;
 
     // A file already under that name goes to the bin, from where it can be restored.
-    return replaceKeepingInBin (destination, bytes.data(), bytes.size()) == Replaced::written;
+    return ReplacedFiles::replaceKeepingInBin (destination, bytes.data(), bytes.size()) ==
+           ReplacedFiles::Replaced::written;
 }
 
 juce::String saveAsStatusText (bool saved, const juce::File& destination)
 {
     return saved ? "Saved preset to " + destination.getFullPathName() : juce::String ("Couldn't save preset");
 }
-} // namespace LibraryFiles
+} // namespace PresetSaveAs

@@ -3,7 +3,7 @@
 #include "core/library/PresetFiles.h"
 
 // Saving a copy of a library preset somewhere else.
-namespace LibraryFiles
+namespace PresetSaveAs
 {
 // The file a save-as chooser suggests: the preset's name made legal, in `folder`. A name with
 // nothing legal in it falls back to the preset's own file name.
@@ -15,4 +15,4 @@ bool savePresetCopy (const juce::File& source, const juce::File& destination);
 
 // The status line after a save-as.
 juce::String saveAsStatusText (bool saved, const juce::File& destination);
-} // namespace LibraryFiles
+} // namespace PresetSaveAs

@@ -4,7 +4,7 @@
 #include "core/library/PresetFiles.h"
 #include "core/models/DeviceCatalog.h"
 
-namespace LibraryFiles
+namespace ReplacedFiles
 {
 juce::String otherModelHolding (const juce::File& file, const DeviceInfo& current)
 {
@@ -35,7 +35,7 @@ bool binBeforeReplacing (const juce::File& target)
     if (!target.exists())
         return true;
     // Only a file is replaced: a folder under the name stays where it is, with all it holds.
-    return target.existsAsFile() && moveToBin (target);
+    return target.existsAsFile() && Bin::moveToBin (target);
 }
 
 Replaced replaceKeepingInBin (const juce::File& target, const void* data, size_t size)
@@ -65,4 +65,4 @@ Replaced placeKeepingInBin (PendingFile& file, const juce::File& target)
         return Replaced::written;
     return binRefused ? Replaced::binRefused : Replaced::notWritten;
 }
-} // namespace LibraryFiles
+} // namespace ReplacedFiles

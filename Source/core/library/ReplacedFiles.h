@@ -7,7 +7,7 @@
 // file manager can restore it. The library lists only the connected model's presets, so the
 // question before replacing says when the file holds another model's preset, which the user
 // cannot see.
-namespace LibraryFiles
+namespace ReplacedFiles
 {
 // The name of the model whose preset the file holds, when that is not `current` ("Halvorn");
 // empty for the current model's files, for files of no model and for missing files.
@@ -35,4 +35,4 @@ Replaced replaceKeepingInBin (const juce::File& target, const void* data, size_t
 // The same for a file already complete and synced beside `target` (see PendingFile), put in place
 // as `target`; its folder is not synced.
 Replaced placeKeepingInBin (PendingFile& file, const juce::File& target);
-} // namespace LibraryFiles
+} // namespace ReplacedFiles
