@@ -58,7 +58,7 @@ TEST_F (StandaloneWindowTest, TheWrappersFrameGivesWayToTheEditorsOwn)
                window.getBorderThickness().getTop())
         << "no title bar above the editor";
     // This display has no compositing manager: the window stays a rectangle.
-    EXPECT_EQ (app.editor().getStandaloneWindow().isRounded(), tessary::desktopComposites());
+    EXPECT_EQ (app.editor().getStandaloneWindow().isRounded(), WindowCorners::desktopComposites());
 }
 
 TEST_F (StandaloneWindowTest, InAHostThereAreNoButtonsAndNoDraggingButResetWindowWorks)
@@ -266,9 +266,9 @@ TEST (WindowCorners, ClippedCornersStayUnpaintedWhateverTheChildrenDraw)
     { return WidgetTest::render (content).getPixelAt (x, y).getAlpha(); };
     EXPECT_EQ (alphaAt (0, 79), 255) << "square until clipped";
 
-    tessary::clipCorners (content, 12.0f);
-    tessary::clipCorners (content, 12.0f);
-    EXPECT_TRUE (tessary::hasClippedCorners (content));
+    WindowCorners::clipCorners (content, 12.0f);
+    WindowCorners::clipCorners (content, 12.0f);
+    EXPECT_TRUE (WindowCorners::hasClippedCorners (content));
     EXPECT_EQ (content.getNumChildComponents(), 5) << "clipping twice adds nothing";
 
     // A child added afterwards is clipped too.

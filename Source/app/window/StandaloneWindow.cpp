@@ -70,7 +70,7 @@ void StandaloneWindow::configureStandaloneWindow()
             button != nullptr && button->getButtonText() == "Options")
             button->setVisible (false);
 
-    rounded = tessary::roundWindowCorners (editor, cornerRadius);
+    rounded = WindowCorners::roundWindowCorners (editor, cornerRadius);
 
     // Without rounding, the window's thin resizing frame takes the editor's background.
     if (!rounded)

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tessary
+namespace WindowCorners
 {
 namespace
 {
@@ -168,4 +168,4 @@ bool roundWindowCorners (juce::Component& component, float radius)
     clipCorners (component, radius);
     return true;
 }
-} // namespace tessary
+} // namespace WindowCorners
