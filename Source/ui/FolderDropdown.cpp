@@ -92,22 +92,28 @@ juce::PopupMenu PresetPane::createFolderDropdown (const std::shared_ptr<FolderDr
     menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (FolderDropdownIds::heading, "LIBRARY FOLDER", false);
 
-    for (int i = 0; i < folders.size(); ++i)
+    // Only the library pane has folders.
+    if (libraryModel != nullptr)
     {
-        // Divides the default folders from the user's own.
-        if (i == numDefaultFolders && i > 0)
-            menu.addSeparator();
+        const auto& folders = libraryModel->getFolders();
+        for (int i = 0; i < folders.size(); ++i)
+        {
+            // Divides the default folders from the user's own.
+            if (i == libraryModel->getNumDefaultFolders() && i > 0)
+                menu.addSeparator();
 
-        const auto& folderPath = folders[i];
-        menu.addCustomItem (
-            i + 1,
-            std::make_unique<FolderDropdownRow> (folderPath, folderPath == selectedFolder, i + 1, action),
-            nullptr, folderPath);
+            const auto& folderPath = folders[i];
+            menu.addCustomItem (
+                i + 1,
+                std::make_unique<FolderDropdownRow> (
+                    folderPath, folderPath == libraryModel->getSelectedFolder(), i + 1, action),
+                nullptr, folderPath);
+        }
     }
 
     menu.addSeparator();
 
-    if (folderUndoAvailable)
+    if (libraryModel != nullptr && libraryModel->isFolderUndoAvailable())
         menu.addItem (FolderDropdownIds::undoRemove, "Undo remove");
 
     menu.addItem (FolderDropdownIds::chooseFolder, "+ Choose folder...");
@@ -118,7 +124,7 @@ void PresetPane::openFolderDropdown()
 {
     auto action = std::make_shared<FolderDropdownAction>();
     auto menu = createFolderDropdown (action);
-    const auto paths = folders;
+    const auto paths = libraryModel != nullptr ? libraryModel->getFolders() : juce::StringArray();
 
     menu.showMenuAsync (
         juce::PopupMenu::Options()

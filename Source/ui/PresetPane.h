@@ -4,25 +4,22 @@
 #include "DragSelectListBox.h"
 #include "SearchField.h"
 #include "TessaryLookAndFeel.h"
-#include "core/library/PresetFiles.h"
-#include "core/library/SoundIdentity.h"
-#include "core/models/DeviceRecords.h"
+#include "core/panes/DevicePaneModel.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <unordered_set>
-#include <vector>
 
 class CategoryFilterLookAndFeel;
 struct FolderDropdownAction;
 
 // One of the two lists of the main window: the Library pane (preset files of the current
-// library folder) or the Device pane (the instrument's slots). It owns its rows, filters,
-// selection, inline rename, context menu and drag and drop, and performs no file or device
-// operation itself: every request leaves it through a callback that the editor connects.
+// library folder) or the Device pane (the instrument's slots). Its model (one per kind) holds
+// the rows, filter, selection and texts; the pane draws them, takes the user's clicks, keys,
+// typing and drags to the model, and owns the inline rename, context menu and drag and drop. It
+// performs no file or device operation itself: every request leaves it through a callback that
+// the editor connects.
 class PresetPane : public juce::Component,
                    public juce::ListBoxModel,
                    public juce::ScrollBar::Listener,
@@ -60,12 +57,19 @@ public:
 
     Kind getKind() const { return kind; }
 
+    // The model of this pane's kind; the other one is null. Each pane shows one kind of rows
+    // for its whole life, so a caller that asks the wrong pane learns it at once rather than
+    // reading an empty list.
+    LibraryPaneModel* getLibraryModel() noexcept { return libraryModel; }
+    DevicePaneModel* getDeviceModel() noexcept { return deviceModel; }
+    PaneModel& getModel() noexcept { return *model; }
+
     void setCurrentDevice (const DeviceInfo& info);
     void setLibrary (juce::Array<LibraryPreset> presets);
     // While a large folder is read off the message thread the pane lists nothing and its count
     // line says how many presets were read so far; setLibrary ends this.
     void showReading (int presetsRead);
-    bool isReading() const noexcept { return presetsReadSoFar >= 0; }
+    bool isReading() const noexcept { return libraryModel != nullptr && libraryModel->isReading(); }
     void addOrUpdateLibraryPreset (LibraryPreset preset);
     void addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets);
     void removeLibraryPresets (const juce::Array<int>& ids);
@@ -149,16 +153,16 @@ public:
     int getDropCount() const noexcept { return dropCount; }
 
     // The rows as they are shown (the presets or slots that pass the filters).
-    const juce::Array<LibraryPreset>& getFilteredLibrary() const noexcept { return filteredLibrary; }
-    const juce::Array<DeviceSlot>& getFilteredDevice() const noexcept { return filteredDevice; }
+    const juce::Array<LibraryPreset>& getFilteredLibrary() const noexcept;
+    const juce::Array<DeviceSlot>& getFilteredDevice() const noexcept;
 
     // The texts the header's count line and the device pane's disconnected view show.
     juce::String getCountLine() const;
     juce::String getDisconnectedHeadline() const;
     juce::String getDisconnectedDetail() const;
 
-    DeviceState getState() const noexcept { return state; }
-    bool isConnecting() const noexcept { return connecting; }
+    DeviceState getState() const noexcept;
+    bool isConnecting() const noexcept;
     float getSpinnerPhase() const noexcept { return spinnerPhase; }
 
     // The picture that follows the mouse while presets are dragged out of this pane.
@@ -184,13 +188,20 @@ public:
     void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
 private:
+    // Far from the category ids (index + 2), which a model could never reach.
+    static constexpr int notInLibraryFilterId = 1000;
+
+    void modelChanged (const PaneChange& change);
+    void showNewRows (bool wholePane);
+    void showModelSelection();
+    void showDevice();
+    void fillCategoryBox();
+    void showFilter();
+    void showState();
+    void showConnecting();
     void applyAccentColour (juce::Colour accent);
     void layoutFilters();
     void updateListVisibility();
-    bool isFilterActive() const;
-    int selectedCategory() const;
-    int firstRowShowingSlot (int slot) const;
-    bool isFilledRow (int row) const;
     void startDraggingSelection (const juce::MouseEvent& e);
     void renameEditorLostFocus();
     bool keyPressedByList (const juce::KeyPress& key);
@@ -202,20 +213,18 @@ private:
     void paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce::Rectangle<int> main,
                          juce::Rectangle<int> categoryColumn, bool highlighted);
     void paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark, juce::Rectangle<int> area) const;
-    void addNotInLibraryFilter();
     void paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset, juce::Rectangle<int> main,
                           juce::Rectangle<int> categoryColumn);
-    static bool passesLibraryFilter (const LibraryPreset& preset, const juce::String& text, int category);
-    bool isLibrarySorted();
-    void mergeLibraryRows (const std::vector<LibraryPreset>& added, const std::set<juce::String>& files);
-    void insertLibraryRows (const std::vector<LibraryPreset>& added);
-    void eraseLibraryFile (const juce::String& path);
 
-    // The members below follow the documented order; helpers may be added as needed.
+    const Kind kind;
+    // Exactly one of the two models, by kind.
+    std::unique_ptr<PaneModel> model;
+    LibraryPaneModel* libraryModel = nullptr;
+    DevicePaneModel* deviceModel = nullptr;
     int dropRow = -1;
     int dropCount = 0;
-    juce::Array<int> dragLibraryIds;
-    juce::Array<int> dragDeviceSlots;
+    // What this pane's drag carries: library ids or slot numbers.
+    juce::Array<int> dragKeys;
     // The inline rename box; it remembers how it last lost the keyboard.
     struct RenameBox final : public juce::TextEditor
     {
@@ -232,33 +241,13 @@ private:
     bool renaming = false;
     int renameKey = -1;
     int lastClickedRow = -1;
+    // While the pane hands the model's selection to the list, the list's echo is not news.
     bool restoringSelection = false;
-    const Kind kind;
-    DeviceState state = DeviceState::disconnected;
-    juce::String disconnectedTitle;
-    juce::String disconnectedDetail;
-    bool connecting = false;
     float spinnerPhase = 0.0f;
-    DeviceInfo currentDevice;
     int slotDigits = 3;
-    juce::Array<LibraryPreset> library;
-    juce::Array<LibraryPreset> filteredLibrary;
-    int presetsReadSoFar = -1;
-    // Whether the rows are in library order for the current model (unknown until needed).
-    std::optional<bool> librarySorted;
-    // The files the rows show, to tell at once whether a new preset replaces a row.
-    std::unordered_multiset<juce::String> libraryFiles;
-    int nextLibraryId = 0;
-    juce::Array<DeviceSlot> device;
-    juce::Array<DeviceSlot> filteredDevice;
-    juce::StringArray folders;
-    int numDefaultFolders = 0;
-    juce::String selectedFolder;
-    bool folderUndoAvailable = false;
     DragSelectListBox list;
     SearchField searchField;
     juce::ComboBox categoryBox;
-    std::map<int, SoundIdentity::Mark> deviceMarks;
     DirButton folderButton;
     std::unique_ptr<CategoryFilterLookAndFeel> categoryLookAndFeel;
 

@@ -53,15 +53,6 @@ void drawItalicised (juce::Graphics& g, const juce::String& text, const juce::Fo
     const auto baseline = glyphs.getGlyph (0).getBaselineY();
     glyphs.draw (g, juce::AffineTransform::shear (-slant, 0.0f).translated (slant * baseline, 0.0f));
 }
-
-// "12,400": counts of thousands are read at a glance (not negative).
-juce::String groupedDigits (int value)
-{
-    auto digits = juce::String (value);
-    for (auto split = digits.length() - 3; split > 0; split -= 3)
-        digits = digits.substring (0, split) + "," + digits.substring (split);
-    return digits;
-}
 } // namespace
 
 PresetPane::PaneLayout PresetPane::getPaneLayout() const
@@ -167,12 +158,12 @@ void PresetPane::paint (juce::Graphics& g)
 
     paintHeader (g, getPaneLayout());
 
-    if (kind != Kind::device)
+    if (deviceModel == nullptr)
         return;
 
-    if (connecting)
+    if (deviceModel->isConnecting())
         paintConnecting (g);
-    else if (state != DeviceState::connected)
+    else if (deviceModel->getState() != DeviceState::connected)
         paintDisconnected (g);
 }
 
@@ -182,9 +173,11 @@ void PresetPane::paintHeader (juce::Graphics& g, const PaneLayout& layout)
     juce::String title ("Library");
     auto titleColour = Theme::text;
 
+    const auto state = getState();
+
     if (kind == Kind::device)
     {
-        title = state != DeviceState::disconnected ? currentDevice.name : juce::String ("Device");
+        title = state != DeviceState::disconnected ? model->getCurrentDevice().name : juce::String ("Device");
         titleColour = state == DeviceState::connected ? Theme::text : Theme::dim;
     }
 
@@ -245,7 +238,7 @@ void PresetPane::paintConnecting (juce::Graphics& g)
 
     g.setColour (Theme::dim);
     g.setFont (detailFont());
-    g.drawText ("Awaiting response from " + currentDevice.name,
+    g.drawText ("Awaiting response from " + model->getCurrentDevice().name,
                 juce::Rectangle<int> (r.getX(), centre.y + 28, r.getWidth(), 20),
                 juce::Justification::centred, true);
 }
@@ -256,7 +249,7 @@ void PresetPane::paintDisconnected (juce::Graphics& g)
     const auto centre = r.getCentre();
     const auto cx = static_cast<float> (centre.x);
     const auto cy = static_cast<float> (centre.y);
-    const auto notResponding = state == DeviceState::noResponse;
+    const auto notResponding = getState() == DeviceState::noResponse;
 
     juce::Path ring;
     ring.addEllipse (cx - ringRadius, cy - 30.0f - ringRadius, ringRadius * 2.0f, ringRadius * 2.0f);
@@ -304,50 +297,6 @@ void PresetPane::paintDisconnected (juce::Graphics& g)
                       juce::Justification::centredTop, 2, 1.0f);
 }
 
-juce::String PresetPane::getCountLine() const
-{
-    if (kind == Kind::library && isReading())
-        return "Reading library... " + groupedDigits (presetsReadSoFar) +
-               (presetsReadSoFar == 1 ? " preset" : " presets");
-
-    if (kind == Kind::library)
-    {
-        const auto shown = juce::String (filteredLibrary.size());
-        const auto filtered = searchField.getText().isNotEmpty() || categoryBox.getSelectedId() != 1;
-        // The noun follows the last number: "1 preset", "0 of 1 preset", "1 of 3 presets".
-        const auto counted = filtered ? library.size() : filteredLibrary.size();
-        const auto noun = counted == 1 ? " preset for this Device" : " presets for this Device";
-
-        return filtered ? shown + " of " + juce::String (library.size()) + noun : shown + noun;
-    }
-
-    if (state == DeviceState::noResponse)
-        return "not responding";
-
-    if (state == DeviceState::disconnected)
-        return "offline";
-
-    return juce::String (getTotalSlots() - getUsedSlots()) + " free";
-}
-
-juce::String PresetPane::getDisconnectedHeadline() const
-{
-    if (state == DeviceState::noResponse)
-        return currentDevice.name + " not responding";
-
-    return disconnectedTitle.isNotEmpty() ? disconnectedTitle : juce::String ("No device connected");
-}
-
-juce::String PresetPane::getDisconnectedDetail() const
-{
-    if (state == DeviceState::noResponse)
-        return "The device isn't answering. Try reconnecting or updating its firmware.";
-
-    return disconnectedDetail.isNotEmpty()
-               ? disconnectedDetail
-               : juce::String ("Plug your device in to browse and transfer presets.");
-}
-
 //==============================================================================
 void PresetPane::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -379,10 +328,11 @@ void PresetPane::paintListBoxItem (int row, juce::Graphics& g, int width, int he
     const auto categoryColumn = main.removeFromRight (categoryColumnWidth (cw));
     main.removeFromRight (categoryGap);
 
-    if (kind == Kind::device)
-        paintDeviceRow (g, filteredDevice.getReference (row), main, categoryColumn, highlighted);
+    if (deviceModel != nullptr)
+        paintDeviceRow (g, deviceModel->getShownSlots().getReference (row), main, categoryColumn,
+                        highlighted);
     else
-        paintLibraryRow (g, filteredLibrary.getReference (row), main, categoryColumn);
+        paintLibraryRow (g, libraryModel->getShownPresets().getReference (row), main, categoryColumn);
 }
 
 void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce::Rectangle<int> main,
@@ -403,16 +353,16 @@ void PresetPane::paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce
         return;
     }
 
-    paintDeviceMark (g, getDeviceMark (slot.slot), markArea);
+    paintDeviceMark (g, deviceModel->getMark (slot.slot), markArea);
 
     g.setFont (rowFont());
     g.setColour (Theme::text);
     g.drawText (slot.name, main, juce::Justification::centredLeft, true);
 
-    if (TessaryData::isValidCategory (currentDevice, slot.category))
+    if (TessaryData::isValidCategory (model->getCurrentDevice(), slot.category))
     {
         g.setColour (Theme::faint);
-        g.drawText (TessaryData::categoryName (currentDevice, slot.category), categoryColumn,
+        g.drawText (TessaryData::categoryName (model->getCurrentDevice(), slot.category), categoryColumn,
                     juce::Justification::centredLeft, true);
     }
 }
@@ -442,11 +392,11 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         }
     }
 
-    if (TessaryData::isValidCategory (currentDevice, preset.category))
+    if (TessaryData::isValidCategory (model->getCurrentDevice(), preset.category))
     {
         g.setFont (font);
         g.setColour (Theme::faint);
-        g.drawText (TessaryData::categoryName (currentDevice, preset.category), categoryColumn,
+        g.drawText (TessaryData::categoryName (model->getCurrentDevice(), preset.category), categoryColumn,
                     juce::Justification::centredLeft, true);
     }
 }

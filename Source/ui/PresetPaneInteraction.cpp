@@ -67,8 +67,7 @@ void PresetPane::listBoxItemClicked (int row, const juce::MouseEvent& event)
     if (mods.isLeftButtonDown() && !mods.isAnyModifierKeyDown())
     {
         const auto single = numSelected() == 1;
-        const auto valid =
-            kind == Kind::device ? isFilledRow (row) : juce::isPositiveAndBelow (row, getNumRows());
+        const auto valid = model->isFilledRow (row);
 
         // A second click on the only selected row, with no selection change in between, renames.
         if (single && valid && row == lastClickedRow)
@@ -120,9 +119,7 @@ juce::PopupMenu PresetPane::createContextMenu()
 
     if (!isLibrary)
     {
-        const auto anyUnsaved = std::any_of (deviceMarks.begin(), deviceMarks.end(),
-                                             [] (const auto& entry)
-                                             { return entry.second == SoundIdentity::Mark::notInLibrary; });
+        const auto anyUnsaved = deviceModel->anyNotInLibrary();
         menu.addSeparator();
         menu.addItem (MenuIds::selectUnsaved, "Select Unsaved",
                       anyUnsaved && onSelectUnsavedRequested != nullptr);
@@ -132,9 +129,8 @@ juce::PopupMenu PresetPane::createContextMenu()
 
 void PresetPane::showContextMenu (int row, const juce::MouseEvent& event)
 {
-    const auto libraryId = (kind == Kind::library && juce::isPositiveAndBelow (row, filteredLibrary.size()))
-                               ? filteredLibrary.getReference (row).id
-                               : -1;
+    const auto libraryId =
+        (libraryModel != nullptr && libraryModel->isFilledRow (row)) ? libraryModel->keyOfRow (row) : -1;
     const auto at = event.getScreenPosition();
 
     createContextMenu().showMenuAsync (
@@ -186,27 +182,11 @@ void PresetPane::contextMenuItemChosen (int itemId, int clickedRow, int clickedL
 //==============================================================================
 void PresetPane::startRename (int row)
 {
-    int key = -1;
-    juce::String name;
+    if (!model->isFilledRow (row))
+        return;
 
-    if (kind == Kind::device)
-    {
-        if (!isFilledRow (row))
-            return;
-
-        const auto& slot = filteredDevice.getReference (row);
-        key = slot.slot;
-        name = slot.name;
-    }
-    else
-    {
-        if (!juce::isPositiveAndBelow (row, filteredLibrary.size()))
-            return;
-
-        const auto& preset = filteredLibrary.getReference (row);
-        key = preset.id;
-        name = preset.name;
-    }
+    const auto key = model->keyOfRow (row);
+    const auto name = model->nameOfRow (row);
 
     renaming = true;
     renameKey = key;
@@ -260,7 +240,7 @@ bool PresetPane::keyPressedByList (const juce::KeyPress& key)
         return true;
 
     // Select-all on the instrument selects its presets, as the menu's "Select All on Device" does.
-    if (kind == Kind::device && key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
+    if (deviceModel != nullptr && key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
     {
         selectAllFilled();
         return true;
@@ -353,8 +333,7 @@ void PresetPane::startDraggingSelection (const juce::MouseEvent&)
     if (container == nullptr)
         return;
 
-    dragLibraryIds = getSelectedLibraryIds();
-    dragDeviceSlots = getSelectedDeviceSlots();
+    dragKeys = model->getSelectedKeys();
 
     const auto& description = kind == Kind::device ? deviceDragDescription : libraryDragDescription;
     // The picture is drawn inside our own window: a separate window of its own can stay on the
@@ -371,7 +350,7 @@ bool PresetPane::isInterestedInDragSource (const SourceDetails& details)
         return description == deviceDragDescription || description == historyDragDescription;
 
     return (description == libraryDragDescription || description == historyDragDescription) &&
-           state == DeviceState::connected;
+           getState() == DeviceState::connected;
 }
 
 void PresetPane::itemDragEnter (const SourceDetails& details)
@@ -379,9 +358,11 @@ void PresetPane::itemDragEnter (const SourceDetails& details)
     dropRow = -1;
     dropCount = 0;
 
+    // A drop onto the slots takes as many of them as the library pane drags presets.
     if (kind == Kind::device)
-        if (auto* source = paneOf (details.sourceComponent.get()))
-            dropCount = source->dragLibraryIds.size();
+        if (auto* source = paneOf (details.sourceComponent.get());
+            source != nullptr && source->kind == Kind::library)
+            dropCount = source->dragKeys.size();
 
     list.repaint();
 }
@@ -412,8 +393,8 @@ void PresetPane::itemDropped (const SourceDetails& details)
 {
     auto slot = -1;
 
-    if (kind == Kind::device && juce::isPositiveAndBelow (dropRow, filteredDevice.size()))
-        slot = filteredDevice.getReference (dropRow).slot;
+    if (deviceModel != nullptr && juce::isPositiveAndBelow (dropRow, deviceModel->getNumRows()))
+        slot = deviceModel->keyOfRow (dropRow);
 
     dropRow = -1;
     dropCount = 0;

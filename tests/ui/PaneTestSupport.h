@@ -2,85 +2,21 @@
 
 #include "WidgetTestSupport.h"
 
-#include "core/models/DelvaModel.h"
-#include "core/models/HalvornModel.h"
+#include "core/PaneFixtures.h"
 #include "ui/PresetPane.h"
 
 #include <initializer_list>
 
-// Small builders for preset pane tests: slot lists, library presets, and the rows a pane shows.
+// Small builders for preset pane tests (those shared with the model tests, and the rows a pane
+// shows).
 namespace PaneTest
 {
-inline const DeviceInfo& halvorn()
-{
-    return HalvornData::getDeviceInfo();
-}
-
-inline const DeviceInfo& delva()
-{
-    return DelvaData::getDeviceInfo();
-}
-
-struct SlotEntry
-{
-    const char* name;
-    int category;
-};
-
-// Slots numbered from 1 in the given order; an empty name is an empty slot.
-inline juce::Array<DeviceSlot> slots (std::initializer_list<SlotEntry> entries)
-{
-    juce::Array<DeviceSlot> result;
-
-    for (const auto& entry : entries)
-        result.add ({result.size() + 1, entry.name, entry.category});
-
-    return result;
-}
-
-// `count` slots, every third one empty, the others named "Preset <n>" with category n % 19.
-inline juce::Array<DeviceSlot> numberedSlots (int count)
-{
-    juce::Array<DeviceSlot> result;
-
-    for (int n = 1; n <= count; ++n)
-        result.add ({n, n % 3 == 0 ? juce::String() : "Preset " + juce::String (n), n % 19});
-
-    return result;
-}
-
-inline juce::File libraryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tessary-pane-tests");
-}
-
-inline LibraryPreset preset (const juce::String& fileName, const juce::String& name, int category = -1)
-{
-    LibraryPreset p;
-    p.file = libraryFolder().getChildFile (fileName);
-    p.name = name;
-    p.category = category;
-    return p;
-}
-
-// A preset whose file is named after it.
-inline LibraryPreset preset (const juce::String& name, int category = -1)
-{
-    return preset (name + ".syx", name, category);
-}
+using namespace PaneFixtures;
 
 inline juce::StringArray shownNames (const PresetPane& pane)
 {
-    juce::StringArray names;
-
-    if (pane.getKind() == PresetPane::Kind::library)
-        for (const auto& p : pane.getFilteredLibrary())
-            names.add (p.name);
-    else
-        for (const auto& s : pane.getFilteredDevice())
-            names.add (s.isEmpty() ? juce::String ("<empty>") : s.name);
-
-    return names;
+    return pane.getKind() == PresetPane::Kind::library ? namesOf (pane.getFilteredLibrary())
+                                                       : namesOf (pane.getFilteredDevice());
 }
 
 inline juce::Array<int> shownSlots (const PresetPane& pane)

@@ -1,10 +1,7 @@
-// The preset pane's rows, filters and selection, driven through its public operations.
+// The preset pane as the window drives it: its controls and list handed to its model, and what the
+// model changes shown in the list (the rows' data alone is checked on the models in tests/core).
 
 #include "PaneTestSupport.h"
-
-#include "core/DumpFixtures.h"
-#include "core/TempFolder.h"
-#include "core/library/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,90 +36,6 @@ struct LibraryPane : ::testing::Test
     int selectionCallbacks = 0;
 };
 } // namespace
-
-TEST_F (DevicePane, TextAndCategoryFilters)
-{
-    pane.setDevice (slots ({{"Warm Pad", 0}, {"", -1}, {"Deep Bass", 1}, {"", -1}, {"pad lead", 0}}));
-
-    struct Case
-    {
-        const char* text;
-        int category;
-        juce::StringArray rows;
-    };
-    const Case cases[] = {
-        {"", -1, {"Warm Pad", "<empty>", "Deep Bass", "<empty>", "pad lead"}},
-        {"   ", -1, {"Warm Pad", "<empty>", "Deep Bass", "<empty>", "pad lead"}},
-        {"a", -1, {"Warm Pad", "Deep Bass", "pad lead"}},
-        {" PAD ", -1, {"Warm Pad", "pad lead"}},
-        {"", 0, {"Warm Pad", "pad lead"}},
-        {"lead", 0, {"pad lead"}},
-        {"bass", 0, {}},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String ("text \"") + c.text + "\", category " + juce::String (c.category));
-        setSearchText (pane, c.text);
-        chooseCategory (pane, c.category);
-        EXPECT_EQ (shownNames (pane), c.rows);
-        EXPECT_EQ (pane.getNumRows(), c.rows.size());
-    }
-}
-
-TEST_F (LibraryPane, FiltersSearchPresetNamesAndCategoryHidesUncategorised)
-{
-    pane.setLibrary ({preset ("Glass Keys", 3), preset ("moody.syx", "Moody Strings", -1),
-                      preset ("keys-backup.syx", "Organ", 3), preset ("Soft Keys", -1)});
-
-    struct Case
-    {
-        const char* text;
-        int category;
-        juce::StringArray rows;
-        const char* countLine;
-    };
-    const Case cases[] = {
-        {"", -1, {"Glass Keys", "Moody Strings", "Organ", "Soft Keys"}, "4 presets for this Device"},
-        {"keys", -1, {"Glass Keys", "Soft Keys"}, "2 of 4 presets for this Device"},
-        {"", 3, {"Glass Keys", "Organ"}, "2 of 4 presets for this Device"},
-        {"soft", 3, {}, "0 of 4 presets for this Device"},
-        {"  ", -1, {"Glass Keys", "Moody Strings", "Organ", "Soft Keys"}, "4 of 4 presets for this Device"},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String ("text \"") + c.text + "\", category " + juce::String (c.category));
-        setSearchText (pane, c.text);
-        chooseCategory (pane, c.category);
-        EXPECT_EQ (shownNames (pane), c.rows);
-        EXPECT_EQ (pane.getCountLine(), c.countLine);
-    }
-}
-
-TEST_F (LibraryPane, OnePresetIsCountedInTheSingular)
-{
-    pane.setLibrary ({preset ("Glass Keys", 3)});
-
-    struct Case
-    {
-        const char* text;
-        const char* countLine;
-    };
-    const Case cases[] = {{"", "1 preset for this Device"},
-                          {"glass", "1 of 1 preset for this Device"},
-                          {"organ", "0 of 1 preset for this Device"}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-        setSearchText (pane, c.text);
-        EXPECT_EQ (pane.getCountLine(), c.countLine);
-    }
-
-    pane.setLibrary ({});
-    setSearchText (pane, "");
-    EXPECT_EQ (pane.getCountLine(), "0 presets for this Device");
-}
 
 TEST_F (LibraryPane, SelectionSurvivesRefilterWithOneCallback)
 {
@@ -163,23 +76,6 @@ TEST_F (DevicePane, SelectionSurvivesRefilterBySlotNumber)
     EXPECT_EQ (pane.numSelectedFilled(), 1);
 }
 
-TEST_F (DevicePane, ScatteredSelectionOfThousandsSurvivesRefilter)
-{
-    juce::Array<DeviceSlot> many;
-    for (int n = 1; n <= 3000; ++n)
-        many.add ({n, (n % 2 == 0 ? "even " : "odd ") + juce::String (n), 0});
-    pane.setDevice (many);
-
-    setSearchText (pane, "even");
-    pane.selectAllFilled();
-    setSearchText (pane, "");
-
-    const auto selected = pane.getSelectedDeviceSlots();
-    ASSERT_EQ (selected.size(), 1500);
-    for (auto slot : selected)
-        EXPECT_EQ (slot % 2, 0);
-}
-
 TEST_F (DevicePane, SetCurrentDeviceKeepsCategoryOnlyForSameModel)
 {
     struct Case
@@ -205,68 +101,6 @@ TEST_F (DevicePane, SetCurrentDeviceKeepsCategoryOnlyForSameModel)
     }
 }
 
-TEST_F (LibraryPane, IdsStayUniqueAcrossSetLibrary)
-{
-    pane.setLibrary ({preset ("One"), preset ("Two")});
-    juce::Array<int> seen;
-    for (const auto& p : pane.getLibrary())
-        seen.add (p.id);
-
-    pane.setLibrary ({preset ("One"), preset ("Three"), preset ("Four")});
-    for (const auto& p : pane.getLibrary())
-    {
-        EXPECT_FALSE (seen.contains (p.id)) << p.name;
-        seen.add (p.id);
-    }
-
-    pane.addOrUpdateLibraryPreset (preset ("Five"));
-    EXPECT_FALSE (seen.contains (idOf (pane, "Five")));
-}
-
-TEST_F (LibraryPane, AddOrUpdateReplacesByFileAtSortedPlace)
-{
-    pane.setLibrary ({preset ("002_Bass.syx", "Bass", 1), preset ("010_Keys.syx", "Keys", 2),
-                      preset ("Apple"), preset ("Zebra")});
-    const auto oldKeys = idOf (pane, "Keys");
-
-    // The same file with another name: one entry, with a fresh id, still in its slot's place.
-    pane.addOrUpdateLibraryPreset (preset ("010_Keys.syx", "Aardvark Keys", 2));
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Bass", "Aardvark Keys", "Apple", "Zebra"}));
-    EXPECT_NE (idOf (pane, "Aardvark Keys"), oldKeys);
-    EXPECT_EQ (pane.getLibrary().size(), 4);
-
-    // New files go to their sorted places: by slot prefix first, then by name ignoring case.
-    pane.addOrUpdateLibraryPreset (preset ("001_First.syx", "First"));
-    pane.addOrUpdateLibraryPreset (preset ("mango"));
-    pane.addOrUpdateLibraryPreset (preset ("zz_last.syx", "Zz"));
-    EXPECT_EQ (shownNames (pane),
-               juce::StringArray ({"First", "Bass", "Aardvark Keys", "Apple", "mango", "Zebra", "Zz"}));
-}
-
-TEST_F (LibraryPane, ABatchIsMergedInOnePass)
-{
-    pane.setLibrary ({preset ("002_Bass.syx", "Bass", 1), preset ("Apple"), preset ("Zebra")});
-    selectRows (pane, {2});
-
-    // Out of order, one file twice (the later entry wins) and one replacing a row.
-    pane.addOrUpdateLibraryPresets ({preset ("mango"), preset ("001_First.syx", "First"),
-                                     preset ("002_Bass.syx", "Bass Two", 1),
-                                     preset ("mango.syx", "Mango Two"), preset ("zz_last.syx", "Zz")});
-    EXPECT_EQ (shownNames (pane),
-               juce::StringArray ({"First", "Bass Two", "Apple", "Mango Two", "Zebra", "Zz"}));
-    EXPECT_EQ (pane.getSelectedLibraryIds(), juce::Array<int>{idOf (pane, "Zebra")}) << "the selection stays";
-}
-
-TEST_F (LibraryPane, RemoveLibraryPresetsKeepsTheRestSelected)
-{
-    pane.setLibrary ({preset ("A"), preset ("B"), preset ("C")});
-    selectRows (pane, {0, 2});
-
-    pane.removeLibraryPresets ({idOf (pane, "A")});
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"B", "C"}));
-    EXPECT_EQ (pane.getSelectedLibraryIds(), juce::Array<int>{idOf (pane, "C")});
-}
-
 TEST (PresetPaneKinds, LibraryOperationsAreIgnoredOnTheDevicePaneAndViceVersa)
 {
     PresetPane device (PresetPane::Kind::device);
@@ -275,37 +109,80 @@ TEST (PresetPaneKinds, LibraryOperationsAreIgnoredOnTheDevicePaneAndViceVersa)
     EXPECT_TRUE (device.getLibrary().isEmpty());
     EXPECT_EQ (device.getNumRows(), 0);
 
+    EXPECT_EQ (device.getLibraryModel(), nullptr);
+    ASSERT_NE (device.getDeviceModel(), nullptr);
+
     PresetPane library (PresetPane::Kind::library);
     library.setCurrentDevice (halvorn());
     library.setDevice (slots ({{"Slot One", 0}}));
     library.repaintDeviceSlot (1, "Changed", 1);
-    EXPECT_EQ (library.getDevice()[0].name, "Slot One");
+    library.selectAllFilled();
+    EXPECT_TRUE (library.getDevice().isEmpty());
     EXPECT_EQ (library.getNumRows(), 0);
     EXPECT_TRUE (library.getSelectedDeviceSlots().isEmpty());
+    EXPECT_EQ (library.getDeviceModel(), nullptr);
+    ASSERT_NE (library.getLibraryModel(), nullptr);
 }
 
-TEST_F (DevicePane, SelectDeviceSlotRunStopsAtTheLastRow)
+TEST_F (DevicePane, FilterControlsAndTheModelAgree)
 {
-    pane.setDevice (numberedSlots (360));
+    pane.setDevice (numberedSlots (6));
+    auto& model = *pane.getDeviceModel();
+    auto& box = pane.getCategoryBox();
+    const auto notInLibraryId = box.getItemId (1);
+    EXPECT_FALSE (box.isItemEnabled (notInLibraryId)) << "nothing compared yet";
 
-    struct Case
-    {
-        int slot, count;
-        juce::Array<int> selected;
-    };
-    const Case cases[] = {
-        {359, 5, {359, 360}},
-        {10, 3, {10, 11, 12}},
-        {360, 1, {360}},
-        {361, 2, {}},
-    };
+    // What the user types and chooses reaches the model.
+    setSearchText (pane, " Preset 1");
+    chooseCategory (pane, 1);
+    EXPECT_EQ (model.getFilter().getText(), " Preset 1");
+    EXPECT_EQ (model.getFilter().category, 1);
+    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Preset 1"}));
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.slot) + " x " + juce::String (c.count));
-        pane.selectDeviceSlotRun (c.slot, c.count);
-        EXPECT_EQ (pane.getSelectedDeviceSlots(), c.selected);
-    }
+    pane.setDeviceMarks ({{2, SoundIdentity::Mark::notInLibrary}});
+    EXPECT_TRUE (box.isItemEnabled (notInLibraryId));
+    setSearchText (pane, "");
+    box.setSelectedId (notInLibraryId, juce::sendNotificationSync);
+    EXPECT_TRUE (model.isNotInLibraryOnly());
+    EXPECT_EQ (shownSlots (pane), juce::Array<int>{2});
+
+    // What the model changes on its own shows in the controls.
+    pane.setDeviceMarks ({});
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_FALSE (box.isItemEnabled (notInLibraryId));
+
+    model.setFilter ("Preset 4", 4);
+    EXPECT_EQ (pane.getSearchField().getText(), "Preset 4");
+    EXPECT_EQ (box.getSelectedId(), 4 + 2);
+    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Preset 4"}));
+}
+
+TEST_F (LibraryPane, TheListFollowsItsModel)
+{
+    auto& model = *pane.getLibraryModel();
+    model.setPresets ({preset ("Alpha"), preset ("Charlie")});
+    EXPECT_EQ (pane.getList().getModel()->getNumRows(), 2);
+
+    // The user's selection reaches the model ...
+    selectRows (pane, {1});
+    const auto charlie = PaneFixtures::idOf (model.getPresets(), "Charlie");
+    EXPECT_EQ (model.getSelectedIds(), juce::Array<int>{charlie});
+
+    // ... and the model's rows and selection reach the list, with one callback each time.
+    selectionCallbacks = 0;
+    model.addOrUpdatePresets ({preset ("Bravo")});
+    EXPECT_EQ (pane.getList().getModel()->getNumRows(), 3);
+    EXPECT_TRUE (pane.getList().isRowSelected (2));
+    EXPECT_EQ (pane.getList().getNumSelectedRows(), 1);
+    EXPECT_EQ (selectionCallbacks, 1);
+
+    model.selectKeys ({PaneFixtures::idOf (model.getPresets(), "Alpha")});
+    EXPECT_TRUE (pane.getList().isRowSelected (0));
+    EXPECT_EQ (pane.getList().getNumSelectedRows(), 1);
+    EXPECT_EQ (selectionCallbacks, 2);
+
+    model.setFolderList ({"/tmp/one", "/tmp/two"}, "/tmp/two", 1);
+    EXPECT_EQ (pane.getSelectedFolder(), "/tmp/two");
 }
 
 TEST_F (DevicePane, SelectDeviceSlotRunCountsVisibleRows)
@@ -345,46 +222,22 @@ TEST_F (DevicePane, FollowDeviceSlotOnlyMovesToRowsOutOfView)
     EXPECT_LE (position.getBottom(), pane.getList().getHeight());
 }
 
-TEST_F (DevicePane, RepaintDeviceSlotUpdatesInPlaceOrRefilters)
-{
-    pane.setDevice (slots ({{"Warm Pad", 0}, {"", -1}, {"Deep Bass", 1}}));
-    const auto freeBefore = pane.getTotalSlots() - pane.getUsedSlots();
-
-    pane.repaintDeviceSlot (2, "Sub Bass", 1);
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Warm Pad", "Sub Bass", "Deep Bass"}));
-    EXPECT_EQ (pane.getDevice()[1].name, "Sub Bass");
-    EXPECT_EQ (pane.getCountLine(), juce::String (freeBefore - 1) + " free");
-
-    // With a filter on, a slot that starts or stops matching enters or leaves the rows.
-    setSearchText (pane, "bass");
-    pane.repaintDeviceSlot (1, "Bass Pad", 0);
-    pane.repaintDeviceSlot (3, "", -1);
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Bass Pad", "Sub Bass"}));
-
-    pane.repaintDeviceSlot (99, "Nowhere", 0);
-    EXPECT_EQ (pane.getDevice().size(), 3);
-}
-
-TEST_F (DevicePane, StatesDecideListVisibilityAndTexts)
+TEST_F (DevicePane, StatesDecideListVisibilityAndSelection)
 {
     pane.setDevice (numberedSlots (5));
     pane.setCurrentDevice (halvorn());
     selectRows (pane, {0});
-    pane.setDisconnectedMessage ("Halvorn is in use", "Another window drives it.");
 
     struct Case
     {
         DeviceState state;
         bool connecting;
         bool listVisible;
-        juce::String countLine, headline;
     };
     const Case cases[] = {
-        {DeviceState::connected, false, true, "356 free", "Halvorn is in use"},
-        {DeviceState::connected, true, false, "356 free", "Halvorn is in use"},
-        {DeviceState::noResponse, false, false, "not responding", "Halvorn not responding"},
-        {DeviceState::disconnected, false, false, "offline", "Halvorn is in use"},
-        {DeviceState::disconnected, true, false, "offline", "Halvorn is in use"},
+        {DeviceState::connected, false, true},    {DeviceState::connected, true, false},
+        {DeviceState::noResponse, false, false},  {DeviceState::disconnected, false, false},
+        {DeviceState::disconnected, true, false},
     };
 
     for (const auto& c : cases)
@@ -393,22 +246,12 @@ TEST_F (DevicePane, StatesDecideListVisibilityAndTexts)
         pane.setState (c.state);
         pane.setConnecting (c.connecting);
         EXPECT_EQ (pane.getList().isVisible(), c.listVisible);
-        EXPECT_EQ (pane.getCountLine(), c.countLine);
-        EXPECT_EQ (pane.getDisconnectedHeadline(), c.headline);
 
-        if (c.state != DeviceState::connected)
-        {
-            EXPECT_EQ (pane.numSelected(), 0);
-        }
+        if (c.state == DeviceState::connected)
+            EXPECT_EQ (pane.getList().getNumSelectedRows(), 1) << "waiting keeps the selection";
+        else
+            EXPECT_EQ (pane.getList().getNumSelectedRows(), 0);
     }
-
-    EXPECT_EQ (pane.getDisconnectedDetail(), "Another window drives it.");
-    pane.setDisconnectedMessage ({}, {});
-    EXPECT_EQ (pane.getDisconnectedHeadline(), "No device connected");
-    EXPECT_EQ (pane.getDisconnectedDetail(), "Plug your device in to browse and transfer presets.");
-    pane.setState (DeviceState::noResponse);
-    EXPECT_EQ (pane.getDisconnectedDetail(),
-               "The device isn't answering. Try reconnecting or updating its firmware.");
 }
 
 TEST_F (DevicePane, ConnectingAnimationTurnsAndStops)
@@ -424,29 +267,6 @@ TEST_F (DevicePane, ConnectingAnimationTurnsAndStops)
     EXPECT_EQ (pane.getSpinnerPhase(), 0.0f);
     WidgetTest::pump (100);
     EXPECT_EQ (pane.getSpinnerPhase(), 0.0f);
-}
-
-TEST (PresetPaneLibraryFolder, ScannedFolderFillsTheRows)
-{
-    TempFolder folder;
-    const auto& model = halvorn();
-    DumpFixtures::writeBytes (folder / "Glass Keys.syx",
-                              DumpFixtures::concat (DumpFixtures::makeDump (model, "Glass Keys", 3)));
-    DumpFixtures::writeBytes (folder / "012_Deep Bass.syx",
-                              DumpFixtures::concat (DumpFixtures::makeDump (model, "Deep Bass", 1)));
-    DumpFixtures::writeBytes (folder / "renamed.syx",
-                              DumpFixtures::concat (DumpFixtures::makeDump (model, "Airy Pad", 3)));
-    DumpFixtures::writeBytes (folder / "broken.syx", {0xf0, 0x00, 0xf7});
-
-    PresetPane pane (PresetPane::Kind::library);
-    pane.setSize (560, 600);
-    pane.setCurrentDevice (model);
-    pane.setLibrary (PresetFiles::scanLibrary (model, folder.get()));
-
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Deep Bass", "Airy Pad", "Glass Keys"}));
-    chooseCategory (pane, 3);
-    EXPECT_EQ (shownNames (pane), juce::StringArray ({"Airy Pad", "Glass Keys"}));
-    EXPECT_EQ (pane.getCountLine(), "2 of 3 presets for this Device");
 }
 
 TEST (PresetPaneLayout, CategoryColumnFollowsContentWidth)

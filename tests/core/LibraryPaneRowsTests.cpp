@@ -1,18 +1,16 @@
-// Presets added to the Library pane a batch at a time end up as a pane given the whole list at
-// once shows them: the same rows in the same order, the same rows shown under the filters, and
+// Presets added to the Library pane's model a batch at a time end up as a model given the whole
+// list at once shows them: the same rows in the same order, the same rows shown under the filters, and
 // the same presets selected.
 
-#include "PaneTestSupport.h"
+#include "PaneFixtures.h"
 #include "core/library/LibraryOrder.h"
-
-#include "core/models/TessaryData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-using namespace PaneTest;
+using namespace PaneFixtures;
 
 namespace
 {
@@ -69,37 +67,35 @@ juce::StringArray files (const juce::Array<LibraryPreset>& presets)
     return names;
 }
 
-juce::StringArray selectedFiles (PresetPane& pane)
+juce::StringArray selectedFiles (const LibraryPaneModel& model)
 {
     juce::StringArray names;
-    for (const auto id : pane.getSelectedLibraryIds())
-        for (const auto& p : pane.getLibrary())
+    for (const auto id : model.getSelectedIds())
+        for (const auto& p : model.getPresets())
             if (p.id == id)
                 names.add (p.file.getFileName());
     return names;
 }
 
-void selectFiles (PresetPane& pane, const juce::StringArray& fileNames)
+void selectFiles (LibraryPaneModel& model, const juce::StringArray& fileNames)
 {
-    juce::SparseSet<int> rows;
-    const auto& shown = pane.getFilteredLibrary();
+    juce::SparseSet<int> shownRows;
+    const auto& shown = model.getShownPresets();
     for (int row = 0; row < shown.size(); ++row)
         if (fileNames.contains (shown.getReference (row).file.getFileName()))
-            rows.addRange ({row, row + 1});
-    pane.getList().setSelectedRows (rows);
+            shownRows.addRange ({row, row + 1});
+    model.setSelectedRows (shownRows);
 }
 
-struct LibraryPaneFixture
+struct LibraryModelFixture
 {
-    LibraryPaneFixture (const char* text, int category)
+    LibraryModelFixture (const char* text, int category)
     {
-        pane.setSize (560, 600);
-        pane.setCurrentDevice (halvorn());
-        setSearchText (pane, text);
-        chooseCategory (pane, category);
+        model.setCurrentDevice (halvorn());
+        model.setFilter (text, category);
     }
 
-    PresetPane pane{PresetPane::Kind::library};
+    LibraryPaneModel model;
 };
 
 struct Case
@@ -175,68 +171,41 @@ TEST (LibraryPaneRows, BatchesEndAsTheWholeListSetAtOnce)
          -1,
          {},
          {{{"Echo 2.syx", "Echo", 1}, {"A Echo.syx", "Echo", 1}}}},
-        {"into an empty pane", {}, "", -1, {}, {{{"Bravo.syx", "Bravo", 1}}, {{"Alpha.syx", "Alpha", 1}}}},
+        {"into an empty list", {}, "", -1, {}, {{{"Bravo.syx", "Bravo", 1}}, {{"Alpha.syx", "Alpha", 1}}}},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
 
-        LibraryPaneFixture batched (c.text, c.category);
-        batched.pane.setLibrary (sorted (presetsOf (c.listed)));
-        selectFiles (batched.pane, c.selected);
+        LibraryModelFixture batched (c.text, c.category);
+        batched.model.setPresets (sorted (presetsOf (c.listed)));
+        selectFiles (batched.model, c.selected);
         Entries saved;
         for (const auto& batch : c.batches)
         {
-            batched.pane.addOrUpdateLibraryPresets (presetsOf (batch));
+            batched.model.addOrUpdatePresets (presetsOf (batch));
             saved.insert (saved.end(), batch.begin(), batch.end());
         }
 
-        LibraryPaneFixture whole (c.text, c.category);
-        whole.pane.setLibrary (folderAfter (c.listed, saved));
-        selectFiles (whole.pane, c.selected);
+        LibraryModelFixture whole (c.text, c.category);
+        whole.model.setPresets (folderAfter (c.listed, saved));
+        selectFiles (whole.model, c.selected);
 
-        EXPECT_EQ (files (batched.pane.getLibrary()), files (whole.pane.getLibrary()));
-        EXPECT_EQ (files (batched.pane.getFilteredLibrary()), files (whole.pane.getFilteredLibrary()));
-        EXPECT_EQ (shownNames (batched.pane), shownNames (whole.pane));
-        EXPECT_EQ (selectedFiles (batched.pane), selectedFiles (whole.pane));
-        EXPECT_EQ (batched.pane.getCountLine(), whole.pane.getCountLine());
+        EXPECT_EQ (files (batched.model.getPresets()), files (whole.model.getPresets()));
+        EXPECT_EQ (files (batched.model.getShownPresets()), files (whole.model.getShownPresets()));
+        EXPECT_EQ (shownNames (batched.model), shownNames (whole.model));
+        EXPECT_EQ (selectedFiles (batched.model), selectedFiles (whole.model));
+        EXPECT_EQ (batched.model.getCountLine(), whole.model.getCountLine());
     }
 }
 
 TEST (LibraryPaneRows, RowsAddedToAListInAnotherOrderAreMergedAsBefore)
 {
     // A list handed over unsorted (not from a scan) takes the batch by one pass over its rows.
-    LibraryPaneFixture fixture ("", -1);
-    fixture.pane.setLibrary (presetsOf ({{"Zulu.syx", "Zulu", 1}, {"Alpha.syx", "Alpha", 1}}));
-    fixture.pane.addOrUpdateLibraryPresets (presetsOf ({{"Mike.syx", "Mike", 1}}));
+    LibraryModelFixture fixture ("", -1);
+    fixture.model.setPresets (presetsOf ({{"Zulu.syx", "Zulu", 1}, {"Alpha.syx", "Alpha", 1}}));
+    fixture.model.addOrUpdatePresets (presetsOf ({{"Mike.syx", "Mike", 1}}));
 
-    EXPECT_EQ (files (fixture.pane.getLibrary()), juce::StringArray ({"Mike.syx", "Zulu.syx", "Alpha.syx"}));
-}
-
-TEST (LibraryPaneRows, WhileReadingThePaneListsNothingAndCountsThePresetsRead)
-{
-    LibraryPaneFixture fixture ("", -1);
-    fixture.pane.setLibrary (presetsOf ({{"Alpha.syx", "Alpha", 1}}));
-    selectFiles (fixture.pane, {"Alpha.syx"});
-
-    struct Step
-    {
-        int read;
-        const char* countLine;
-    };
-    for (const auto& step : {Step{0, "Reading library... 0 presets"}, Step{1, "Reading library... 1 preset"},
-                             Step{2400, "Reading library... 2,400 presets"},
-                             Step{1234567, "Reading library... 1,234,567 presets"}})
-    {
-        fixture.pane.showReading (step.read);
-        EXPECT_TRUE (fixture.pane.isReading());
-        EXPECT_EQ (fixture.pane.getCountLine(), step.countLine);
-        EXPECT_EQ (fixture.pane.getNumRows(), 0);
-        EXPECT_EQ (fixture.pane.numSelected(), 0);
-    }
-
-    fixture.pane.setLibrary (presetsOf ({{"Bravo.syx", "Bravo", 1}}));
-    EXPECT_FALSE (fixture.pane.isReading());
-    EXPECT_EQ (fixture.pane.getCountLine(), "1 preset for this Device");
+    EXPECT_EQ (files (fixture.model.getPresets()), juce::StringArray ({"Mike.syx", "Zulu.syx", "Alpha.syx"}));
 }

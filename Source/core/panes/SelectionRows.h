@@ -1,20 +1,18 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <vector>
 
-// What the preset pane's parts share for keeping a selection on the same presets or slots while
-// the rows under it change.
+// What the pane models share for keeping a selection on the same presets or slots while the rows
+// under it change.
 namespace SelectionRows
 {
 // Walks the selected rows in ascending order, range by range.
 template <typename Visit>
-inline void forEachSelectedRow (const juce::ListBox& list, Visit&& visit)
+inline void forEachSelectedRow (const juce::SparseSet<int>& selection, Visit&& visit)
 {
-    const auto selection = list.getSelectedRows();
-
     for (int i = 0; i < selection.getNumRanges(); ++i)
     {
         const auto range = selection.getRange (i);

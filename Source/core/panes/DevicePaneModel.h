@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PaneModel.h"
+#include "core/library/SoundIdentity.h"
+
+#include <map>
+
+// The Device pane without its drawing: the instrument's slots, the ones the filter shows, the
+// selection by slot number, whether each slot's sound is in the library, the connection state
+// and the texts shown while there is no instrument, and the counts.
+class DevicePaneModel final : public PaneModel
+{
+public:
+    void setSlots (juce::Array<DeviceSlot> slots);
+    // One slot's new name and category, drawn in place unless the filter may now show or hide it.
+    void updateSlot (int slot, const juce::String& name, int category);
+    const juce::Array<DeviceSlot>& getSlots() const noexcept { return slots; }
+    const juce::Array<DeviceSlot>& getShownSlots() const noexcept { return shown; }
+    juce::Array<int> getSelectedSlots() const { return getSelectedKeys(); }
+
+    // Whether each compared slot's sound is in the library; slots left out have no mark. The
+    // "Not in library" filter shows the slots marked so, and goes off when the marks go.
+    void setMarks (std::map<int, SoundIdentity::Mark> marks);
+    SoundIdentity::Mark getMark (int slot) const;
+    bool hasMarks() const noexcept { return !marks.empty(); }
+    bool anyNotInLibrary() const;
+    bool isNotInLibraryOnly() const noexcept { return filter.notInLibraryOnly; }
+    void showNotInLibraryOnly (bool on);
+
+    // Selects every shown slot that holds a preset.
+    void selectAllFilled();
+    // `count` shown rows from the one showing `slot` (fewer at the end of the list).
+    juce::SparseSet<int> runOfRows (int slot, int count) const;
+
+    // Leaving the connected state drops the selection.
+    void setState (DeviceState newState);
+    DeviceState getState() const noexcept { return state; }
+    void setConnecting (bool shouldShowConnecting);
+    bool isConnecting() const noexcept { return connecting; }
+    // What the pane says while no instrument is connected; empty texts give the usual ones.
+    void setDisconnectedMessage (const juce::String& title, const juce::String& detail);
+    juce::String getDisconnectedHeadline() const;
+    juce::String getDisconnectedDetail() const;
+
+    int getUsedSlots() const;
+    int getTotalSlots() const noexcept { return currentDevice.numSlots; }
+
+    int getNumRows() const override { return shown.size(); }
+    int keyOfRow (int row) const override { return shown.getReference (row).slot; }
+    juce::String nameOfRow (int row) const override { return shown.getReference (row).name; }
+    bool isFilledRow (int row) const override
+    {
+        return juce::isPositiveAndBelow (row, shown.size()) && !shown.getReference (row).isEmpty();
+    }
+    juce::String getCountLine() const override;
+
+private:
+    void filterRows (const SelectionRows::RememberedKeys& selected,
+                     SelectionRows::AscendingRows& reselected) override;
+    bool passes (const DeviceSlot& slot) const;
+
+    juce::Array<DeviceSlot> slots;
+    juce::Array<DeviceSlot> shown;
+    std::map<int, SoundIdentity::Mark> marks;
+    DeviceState state = DeviceState::disconnected;
+    bool connecting = false;
+    juce::String disconnectedTitle;
+    juce::String disconnectedDetail;
+};

@@ -1,0 +1,168 @@
+// The Library pane's rows changed a batch at a time. A transfer adds rows while the pane may list
+// thousands, so adding a batch moves the rows after it instead of copying, comparing and
+// filtering the whole list again.
+
+#include "LibraryPaneModel.h"
+#include "core/library/LibraryOrder.h"
+
+#include <algorithm>
+
+using namespace SelectionRows;
+
+namespace
+{
+// Places sorted new rows into `rows`: `at[k]` is the index of the row that added[k] goes before
+// (non-decreasing). Only the rows after the first place move, and they are moved, not copied.
+void insertAt (juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset>& added,
+               const std::vector<int>& at)
+{
+    const auto oldSize = rows.size();
+    const auto count = static_cast<int> (added.size());
+    rows.insertMultiple (oldSize, LibraryPreset(), count);
+
+    auto* data = rows.getRawDataPointer();
+    auto read = oldSize - 1;
+    auto write = oldSize + count - 1;
+    for (auto k = count - 1; k >= 0; --k)
+    {
+        while (read >= at[static_cast<size_t> (k)])
+            data[write--] = std::move (data[read--]);
+        data[write--] = added[static_cast<size_t> (k)];
+    }
+}
+
+auto libraryOrder (int numSlots)
+{
+    return [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
+    { return LibraryOrder::librarySort (a, b, numSlots); };
+}
+} // namespace
+
+bool LibraryPaneModel::isSorted()
+{
+    // Told once per list and model: a list set from elsewhere may come in any order.
+    if (!sorted.has_value())
+        sorted = std::is_sorted (presets.begin(), presets.end(), libraryOrder (currentDevice.numSlots));
+    return *sorted;
+}
+
+void LibraryPaneModel::addOrUpdatePresets (const juce::Array<LibraryPreset>& batch)
+{
+    if (batch.isEmpty())
+        return;
+
+    // The batch replaces rows of the same files; the last entry for a file wins.
+    std::vector<LibraryPreset> added;
+    std::set<juce::String> batchFiles;
+    for (int i = batch.size(); --i >= 0;)
+    {
+        if (!batchFiles.insert (batch.getReference (i).file.getFullPathName()).second)
+            continue;
+        auto preset = batch.getReference (i);
+        preset.id = nextId++;
+        added.push_back (std::move (preset));
+    }
+    std::stable_sort (added.begin(), added.end(), libraryOrder (currentDevice.numSlots));
+
+    const auto replacesRows =
+        std::any_of (batchFiles.begin(), batchFiles.end(),
+                     [this] (const juce::String& file) { return files.count (file) > 0; });
+    if (replacesRows || !isSorted())
+        mergeRows (added, batchFiles);
+    else
+        insertRows (added);
+
+    for (const auto& file : batchFiles)
+        files.insert (file);
+}
+
+void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
+                                  const std::set<juce::String>& replaced)
+{
+    const auto inOrder = libraryOrder (currentDevice.numSlots);
+
+    // One pass over the rows: drop the replaced rows and merge the sorted batch in.
+    juce::Array<LibraryPreset> merged;
+    merged.ensureStorageAllocated (presets.size() + static_cast<int> (added.size()));
+    auto next = added.begin();
+    for (const auto& row : presets)
+    {
+        if (replaced.count (row.file.getFullPathName()) > 0)
+        {
+            eraseFile (row.file.getFullPathName());
+            continue;
+        }
+        while (next != added.end() && !inOrder (row, *next))
+            merged.add (*next++);
+        merged.add (row);
+    }
+    while (next != added.end())
+        merged.add (*next++);
+    presets.swapWith (merged);
+    // A sorted list stays sorted; any other is told again when next needed.
+    if (sorted != true)
+        sorted.reset();
+
+    // One filter pass for the whole batch.
+    refilter();
+}
+
+void LibraryPaneModel::insertRows (const std::vector<LibraryPreset>& added)
+{
+    const auto inOrder = libraryOrder (currentDevice.numSlots);
+    const auto placesIn =
+        [&] (const juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset>& batch)
+    {
+        std::vector<int> at;
+        for (const auto& preset : batch)
+            at.push_back (static_cast<int> (std::upper_bound (rows.begin(), rows.end(), preset, inOrder) -
+                                            rows.begin()));
+        return at;
+    };
+
+    // As a refilter does: the selection stays on the same presets.
+    const auto hadSelection = numSelected() > 0;
+    const auto remembered = rememberSelectedKeys();
+
+    insertAt (presets, added, placesIn (presets, added));
+
+    // The shown rows keep the library's order, so the shown ones are placed the same way.
+    std::vector<LibraryPreset> passing;
+    for (const auto& preset : added)
+        if (filter.matches (preset.name, preset.category))
+            passing.push_back (preset);
+    insertAt (shown, passing, placesIn (shown, passing));
+
+    AscendingRows reselected;
+    if (hadSelection)
+        for (int row = 0; row < shown.size(); ++row)
+            if (remembered.contains (shown.getReference (row).id))
+                reselected.add (row);
+    setSelection (reselected);
+
+    notify (PaneChange::What::rowsAdded);
+}
+
+void LibraryPaneModel::removePresets (const juce::Array<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+
+    const std::unordered_set<int> doomed (ids.begin(), ids.end());
+    presets.removeIf (
+        [&] (const LibraryPreset& preset)
+        {
+            if (doomed.count (preset.id) == 0)
+                return false;
+            eraseFile (preset.file.getFullPathName());
+            return true;
+        });
+
+    refilter();
+}
+
+void LibraryPaneModel::eraseFile (const juce::String& path)
+{
+    if (const auto found = files.find (path); found != files.end())
+        files.erase (found);
+}

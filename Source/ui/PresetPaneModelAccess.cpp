@@ -1,0 +1,192 @@
+// What callers ask of the pane and tell it about its rows, handed to the model of its kind. A
+// call meant for the other kind of pane does nothing, and a question to it gets an empty answer.
+
+#include "PresetPane.h"
+
+void PresetPane::setCurrentDevice (const DeviceInfo& info)
+{
+    model->setCurrentDevice (info);
+}
+
+void PresetPane::setLibrary (juce::Array<LibraryPreset> presets)
+{
+    if (libraryModel != nullptr)
+        libraryModel->setPresets (std::move (presets));
+}
+
+void PresetPane::showReading (int presetsRead)
+{
+    if (libraryModel != nullptr)
+        libraryModel->showReading (presetsRead);
+}
+
+void PresetPane::addOrUpdateLibraryPreset (LibraryPreset preset)
+{
+    addOrUpdateLibraryPresets ({std::move (preset)});
+}
+
+void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets)
+{
+    if (libraryModel != nullptr)
+        libraryModel->addOrUpdatePresets (presets);
+}
+
+void PresetPane::removeLibraryPresets (const juce::Array<int>& ids)
+{
+    if (libraryModel != nullptr)
+        libraryModel->removePresets (ids);
+}
+
+void PresetPane::setDevice (juce::Array<DeviceSlot> slots)
+{
+    if (deviceModel != nullptr)
+        deviceModel->setSlots (std::move (slots));
+}
+
+void PresetPane::repaintDeviceSlot (int slot, const juce::String& name, int category)
+{
+    if (deviceModel != nullptr)
+        deviceModel->updateSlot (slot, name, category);
+}
+
+void PresetPane::setDeviceMarks (std::map<int, SoundIdentity::Mark> marks)
+{
+    if (deviceModel != nullptr)
+        deviceModel->setMarks (std::move (marks));
+}
+
+SoundIdentity::Mark PresetPane::getDeviceMark (int slot) const
+{
+    return deviceModel != nullptr ? deviceModel->getMark (slot) : SoundIdentity::Mark::none;
+}
+
+bool PresetPane::isNotInLibraryFilterOn() const
+{
+    return deviceModel != nullptr && deviceModel->isNotInLibraryOnly();
+}
+
+void PresetPane::showNotInLibraryOnly (bool on)
+{
+    if (deviceModel != nullptr)
+        deviceModel->showNotInLibraryOnly (on);
+}
+
+//==============================================================================
+void PresetPane::setState (DeviceState newState)
+{
+    if (deviceModel != nullptr)
+        deviceModel->setState (newState);
+}
+
+void PresetPane::setConnecting (bool shouldShowConnecting)
+{
+    if (deviceModel != nullptr)
+        deviceModel->setConnecting (shouldShowConnecting);
+}
+
+DeviceState PresetPane::getState() const noexcept
+{
+    return deviceModel != nullptr ? deviceModel->getState() : DeviceState::disconnected;
+}
+
+bool PresetPane::isConnecting() const noexcept
+{
+    return deviceModel != nullptr && deviceModel->isConnecting();
+}
+
+void PresetPane::setDisconnectedMessage (const juce::String& title, const juce::String& detail)
+{
+    if (deviceModel != nullptr)
+        deviceModel->setDisconnectedMessage (title, detail);
+}
+
+void PresetPane::setFolderList (const juce::StringArray& folderPaths, const juce::String& selected,
+                                int numDefaults)
+{
+    if (libraryModel != nullptr)
+        libraryModel->setFolderList (folderPaths, selected, numDefaults);
+}
+
+void PresetPane::setFolderUndoAvailable (bool available)
+{
+    if (libraryModel != nullptr)
+        libraryModel->setFolderUndoAvailable (available);
+}
+
+//==============================================================================
+namespace
+{
+const juce::Array<LibraryPreset> noPresets;
+const juce::Array<DeviceSlot> noSlots;
+} // namespace
+
+juce::String PresetPane::getSelectedFolder() const
+{
+    return libraryModel != nullptr ? libraryModel->getSelectedFolder() : juce::String();
+}
+
+const juce::Array<LibraryPreset>& PresetPane::getLibrary() const
+{
+    return libraryModel != nullptr ? libraryModel->getPresets() : noPresets;
+}
+
+const juce::Array<DeviceSlot>& PresetPane::getDevice() const
+{
+    return deviceModel != nullptr ? deviceModel->getSlots() : noSlots;
+}
+
+const juce::Array<LibraryPreset>& PresetPane::getFilteredLibrary() const noexcept
+{
+    return libraryModel != nullptr ? libraryModel->getShownPresets() : noPresets;
+}
+
+const juce::Array<DeviceSlot>& PresetPane::getFilteredDevice() const noexcept
+{
+    return deviceModel != nullptr ? deviceModel->getShownSlots() : noSlots;
+}
+
+juce::String PresetPane::getCountLine() const
+{
+    return model->getCountLine();
+}
+
+juce::String PresetPane::getDisconnectedHeadline() const
+{
+    return deviceModel != nullptr ? deviceModel->getDisconnectedHeadline() : juce::String();
+}
+
+juce::String PresetPane::getDisconnectedDetail() const
+{
+    return deviceModel != nullptr ? deviceModel->getDisconnectedDetail() : juce::String();
+}
+
+//==============================================================================
+juce::Array<int> PresetPane::getSelectedLibraryIds() const
+{
+    return libraryModel != nullptr ? libraryModel->getSelectedIds() : juce::Array<int>();
+}
+
+juce::Array<int> PresetPane::getSelectedDeviceSlots() const
+{
+    return deviceModel != nullptr ? deviceModel->getSelectedSlots() : juce::Array<int>();
+}
+
+int PresetPane::numSelected() const
+{
+    return model->numSelected();
+}
+
+int PresetPane::numSelectedFilled() const
+{
+    return model->numSelectedFilled();
+}
+
+int PresetPane::getUsedSlots() const
+{
+    return deviceModel != nullptr ? deviceModel->getUsedSlots() : 0;
+}
+
+int PresetPane::getTotalSlots() const
+{
+    return model->getCurrentDevice().numSlots;
+}
