@@ -15,6 +15,7 @@ ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
     , connection (connectionToUse)
     , library (libraryToUse)
     , libraryPane (pane)
+    , libraryModel (*pane.getLibraryModel())
     , shell (shellToUse)
     , dialogs (dialogsToUse)
 {
@@ -23,7 +24,7 @@ ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
 //==============================================================================
 juce::File ImportExportOperations::importFolder() const
 {
-    const auto shown = libraryPane.getSelectedFolder();
+    const auto shown = libraryModel.getSelectedFolder();
     return shown.isNotEmpty() && juce::File (shown).isDirectory() ? juce::File (shown) : juce::File();
 }
 
@@ -86,7 +87,7 @@ void ImportExportOperations::importInto (const juce::File& folder, const juce::A
     }
 
     // Only the folder on show is listed anew; another one the user turned to meanwhile stays.
-    if (counts->imported > 0 && LibrarySelection::isShownFolder (libraryPane, folder))
+    if (counts->imported > 0 && LibrarySelection::isShownFolder (libraryModel, folder))
         library.rebuildLibraryFromFolder (folder.getFullPathName());
     else
         shell.updateActionStates();
@@ -98,14 +99,14 @@ void ImportExportOperations::importInto (const juce::File& folder, const juce::A
 //==============================================================================
 void ImportExportOperations::doExportPresets()
 {
-    const auto ids = libraryPane.getSelectedLibraryIds();
+    const auto ids = libraryModel.getSelectedIds();
     if (ids.size() < 2)
     {
         shell.setStatus (BankExport::kSelectTwoToExportText);
         return;
     }
 
-    const auto presets = LibrarySelection::presetsWithIds (libraryPane, ids);
+    const auto presets = LibrarySelection::presetsWithIds (libraryModel, ids);
     if (!BankExport::anyHasSlotPrefix (presets, connection.getCurrentDevice().numSlots))
     {
         exportPresets (presets, false);
@@ -134,7 +135,7 @@ void ImportExportOperations::doExportPresets()
 
 void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
 {
-    const juce::File libraryFolder (libraryPane.getSelectedFolder());
+    const juce::File libraryFolder (libraryModel.getSelectedFolder());
     const auto start =
         FileChooserFolder::fileChooserStartFolder (settings.getLastFileChooserFolder(), libraryFolder);
 

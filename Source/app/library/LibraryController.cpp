@@ -19,6 +19,7 @@ LibraryController::LibraryController (AppSettings& settingsToUse, PresetPane& pa
                                       Dialogs& dialogsToUse, DeviceSource deviceSource)
     : settings (settingsToUse)
     , libraryPane (pane)
+    , libraryModel (*pane.getLibraryModel())
     , shell (shellToUse)
     , dialogs (dialogsToUse)
     , currentDevice (std::move (deviceSource))
@@ -38,7 +39,7 @@ juce::String LibraryController::restoreFolders()
 
     if (folder.isNotEmpty())
         reading.fill (juce::File (folder));
-    libraryPane.setFolderList (folders.getFolders(), folder, folders.numDefaults());
+    libraryModel.setFolderList (folders.getFolders(), folder, folders.numDefaults());
     return folder;
 }
 
@@ -60,7 +61,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         reading.clear();
     else
         reading.fill (juce::File (path), status);
-    libraryPane.setFolderList (folders.getFolders(), path, folders.numDefaults());
+    libraryModel.setFolderList (folders.getFolders(), path, folders.numDefaults());
     libraryPane.clearSelection();
     shell.updateActionStates();
     // A large folder reports its progress first and this once it is in.
@@ -70,7 +71,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
 
 void LibraryController::rescanForModel()
 {
-    const auto folder = libraryPane.getSelectedFolder();
+    const auto folder = libraryModel.getSelectedFolder();
     if (folder.isEmpty())
         return;
     reading.fill (juce::File (folder));
@@ -80,7 +81,7 @@ void LibraryController::rescanForModel()
 void LibraryController::addUserFolder (const juce::String& path)
 {
     removalUndo.reset();
-    libraryPane.setFolderUndoAvailable (false);
+    libraryModel.setFolderUndoAvailable (false);
     folders.addUserFolder (path);
     writeFoldersBack();
 }
@@ -90,14 +91,14 @@ void LibraryController::removeLibraryFolder (const juce::String& path)
     if (!folders.contains (path))
         return;
 
-    removalUndo = FolderRemovalUndo{folders, libraryPane.getSelectedFolder()};
-    libraryPane.setFolderUndoAvailable (true);
+    removalUndo = FolderRemovalUndo{folders, libraryModel.getSelectedFolder()};
+    libraryModel.setFolderUndoAvailable (true);
     folders.removeFolder (path);
     writeFoldersBack();
 
-    const auto current = libraryPane.getSelectedFolder();
+    const auto current = libraryModel.getSelectedFolder();
     if (current != path && folders.contains (current))
-        libraryPane.setFolderList (folders.getFolders(), current, folders.numDefaults());
+        libraryModel.setFolderList (folders.getFolders(), current, folders.numDefaults());
     else
         rebuildLibraryFromFolder (firstExistingFolder (folders));
 
@@ -112,7 +113,7 @@ void LibraryController::undoLibraryFolderRemoval()
     folders = removalUndo->folders;
     auto folder = removalUndo->folderInUse;
     removalUndo.reset();
-    libraryPane.setFolderUndoAvailable (false);
+    libraryModel.setFolderUndoAvailable (false);
     writeFoldersBack();
 
     if (folder.isEmpty() || !juce::File (folder).isDirectory())
@@ -124,7 +125,7 @@ void LibraryController::undoLibraryFolderRemoval()
 
 void LibraryController::chooseLibraryFolder()
 {
-    auto start = juce::File (libraryPane.getSelectedFolder());
+    auto start = juce::File (libraryModel.getSelectedFolder());
     if (!start.isDirectory())
         start = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 

@@ -52,6 +52,7 @@ private:
 
     AppSettings& settings;
     PresetPane& libraryPane;
+    LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;
     DeviceSource currentDevice;

@@ -14,6 +14,7 @@ LibraryFileOperations::LibraryFileOperations (AppSettings& settingsToUse, Connec
     , connection (connectionToUse)
     , library (libraryToUse)
     , libraryPane (pane)
+    , libraryModel (*pane.getLibraryModel())
     , shell (shellToUse)
     , dialogs (dialogsToUse)
 {
@@ -22,7 +23,7 @@ LibraryFileOperations::LibraryFileOperations (AppSettings& settingsToUse, Connec
 //==============================================================================
 void LibraryFileOperations::doLibraryDelete()
 {
-    const auto ids = libraryPane.getSelectedLibraryIds();
+    const auto ids = libraryModel.getSelectedIds();
     if (ids.isEmpty())
     {
         shell.setStatus ("Select library presets to delete");
@@ -30,7 +31,7 @@ void LibraryFileOperations::doLibraryDelete()
     }
 
     juce::Array<juce::File> files;
-    for (const auto& preset : LibrarySelection::presetsWithIds (libraryPane, ids))
+    for (const auto& preset : LibrarySelection::presetsWithIds (libraryModel, ids))
         files.add (preset.file);
 
     if (files.isEmpty())
@@ -55,7 +56,7 @@ void LibraryFileOperations::moveToBin (const juce::Array<juce::File>& files)
     const auto result = Bin::moveToBin (files);
 
     // By file rather than by id: the rows may have been listed anew while the question was open.
-    libraryPane.removeLibraryPresets (LibrarySelection::idsShowing (libraryPane, result.moved));
+    libraryModel.removePresets (LibrarySelection::idsShowing (libraryModel, result.moved));
     libraryPane.clearSelection();
     shell.updateActionStates();
     shell.setStatus (Bin::binStatusText (result.moved.size(), result.notMoved.size()));
@@ -64,7 +65,7 @@ void LibraryFileOperations::moveToBin (const juce::Array<juce::File>& files)
 //==============================================================================
 void LibraryFileOperations::doLibraryRename (int id, const juce::String& newName)
 {
-    const auto* preset = LibrarySelection::findPreset (libraryPane, id);
+    const auto* preset = LibrarySelection::findPreset (libraryModel, id);
     if (preset == nullptr)
         return;
 
@@ -117,13 +118,13 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
             break;
         case PresetRename::RenameResult::oldFileStayed:
             // Both files are on disk now: list what is there.
-            library.rebuildLibraryFromFolder (libraryPane.getSelectedFolder());
+            library.rebuildLibraryFromFolder (libraryModel.getSelectedFolder());
             break;
         case PresetRename::RenameResult::renamed:
             if (newFile != oldFile)
-                libraryPane.removeLibraryPresets ({id});
-            if (LibrarySelection::isInShownFolder (libraryPane, newFile))
-                libraryPane.addOrUpdateLibraryPreset (PresetFiles::makeLibraryPreset (model, newFile));
+                libraryModel.removePresets ({id});
+            if (LibrarySelection::isInShownFolder (libraryModel, newFile))
+                libraryModel.addOrUpdatePresets ({PresetFiles::makeLibraryPreset (model, newFile)});
             libraryPane.clearSelection();
             shell.updateActionStates();
             break;
@@ -135,12 +136,12 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
 //==============================================================================
 void LibraryFileOperations::doLibrarySaveAs (int id)
 {
-    const auto* preset = LibrarySelection::findPreset (libraryPane, id);
+    const auto* preset = LibrarySelection::findPreset (libraryModel, id);
     if (preset == nullptr)
         return;
 
     const auto start = FileChooserFolder::fileChooserStartFolder (
-        settings.getLastFileChooserFolder(), juce::File (libraryPane.getSelectedFolder()));
+        settings.getLastFileChooserFolder(), juce::File (libraryModel.getSelectedFolder()));
 
     Dialogs::ChooserRequest request;
     request.title = "Save preset as";
@@ -174,9 +175,9 @@ void LibraryFileOperations::saveCopy (const juce::File& source, const juce::File
 {
     const auto saved = PresetSaveAs::savePresetCopy (source, destination);
 
-    if (saved && LibrarySelection::isInShownFolder (libraryPane, destination))
-        libraryPane.addOrUpdateLibraryPreset (
-            PresetFiles::makeLibraryPreset (connection.getCurrentDevice(), destination));
+    if (saved && LibrarySelection::isInShownFolder (libraryModel, destination))
+        libraryModel.addOrUpdatePresets (
+            {PresetFiles::makeLibraryPreset (connection.getCurrentDevice(), destination)});
 
     shell.setStatus (PresetSaveAs::saveAsStatusText (saved, destination));
 }

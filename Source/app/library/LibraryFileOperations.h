@@ -34,6 +34,7 @@ private:
     ConnectionManager& connection;
     LibraryController& library;
     PresetPane& libraryPane;
+    LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;
 

@@ -10,6 +10,7 @@ constexpr int progressIntervalMs = 100;
 LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shellToUse,
                                             DeviceSource deviceSource)
     : pane (libraryPane)
+    , libraryModel (*libraryPane.getLibraryModel())
     , shell (shellToUse)
     , currentDevice (std::move (deviceSource))
     , reader (
@@ -39,7 +40,7 @@ void LibraryFolderReading::fill (const juce::File& folder, const juce::String& s
 
     if (!isLarge (folder))
     {
-        pane.setLibrary (reader (currentDevice(), folder, {}));
+        libraryModel.setPresets (reader (currentDevice(), folder, {}));
         return;
     }
 
@@ -48,15 +49,15 @@ void LibraryFolderReading::fill (const juce::File& folder, const juce::String& s
     reading = std::make_unique<LibraryReadThread> (currentDevice(), folder, reader,
                                                    [this] (juce::Array<LibraryPreset> presets)
                                                    { finished (std::move (presets)); });
-    pane.showReading (0);
-    showOnStatusLine (pane.getCountLine());
+    libraryModel.showReading (0);
+    showOnStatusLine (libraryModel.getCountLine());
     startTimer (progressIntervalMs);
 }
 
 void LibraryFolderReading::clear()
 {
     abandonReading();
-    pane.setLibrary ({});
+    libraryModel.setPresets ({});
 }
 
 bool LibraryFolderReading::isIdle() const
@@ -81,8 +82,8 @@ void LibraryFolderReading::timerCallback()
 
 void LibraryFolderReading::showProgress()
 {
-    pane.showReading (reading->presetsRead());
-    const auto progress = pane.getCountLine();
+    libraryModel.showReading (reading->presetsRead());
+    const auto progress = libraryModel.getCountLine();
 
     // Something else reported meanwhile (the instrument connecting, a transfer) stays on the line,
     // with the count after it, and is what the line shows once the list is in.
@@ -115,7 +116,7 @@ void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
     // Deleted after this call: the thread has handed its list over and ends.
     abandoned.push_back (std::move (reading));
 
-    pane.setLibrary (std::move (presets));
+    libraryModel.setPresets (std::move (presets));
     pane.clearSelection();
     putStatusBack();
     shell.updateActionStates();

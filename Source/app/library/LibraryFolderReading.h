@@ -54,6 +54,7 @@ private:
     void abandonReading();
 
     PresetPane& pane;
+    LibraryPaneModel& libraryModel;
     Shell& shell;
     DeviceSource currentDevice;
     LibraryReadThread::Reader reader;

@@ -4,6 +4,7 @@
 
 LibraryRowUpdates::LibraryRowUpdates (PresetPane& pane, DeviceSource deviceSource)
     : libraryPane (pane)
+    , libraryModel (*pane.getLibraryModel())
     , currentDevice (std::move (deviceSource))
 {
 }
@@ -23,7 +24,7 @@ void LibraryRowUpdates::handleAsyncUpdate()
 {
     // A bounded share at a time, so that the window keeps drawing while a fast transfer saves.
     addRows (maxRowsPerUpdate);
-    if (!waiting.isEmpty() && !libraryPane.isReading())
+    if (!waiting.isEmpty() && !libraryModel.isReading())
         triggerAsyncUpdate();
 }
 
@@ -37,15 +38,15 @@ void LibraryRowUpdates::addRows (int count)
 {
     // Rows wait while the pane's folder is being read: the finished list would replace them.
     count = juce::jmin (count, waiting.size());
-    if (count <= 0 || libraryPane.isReading())
+    if (count <= 0 || libraryModel.isReading())
         return;
 
     const auto device = currentDevice();
     juce::Array<LibraryPreset> rows;
     for (int i = 0; i < count; ++i)
         if (const auto& file = waiting.getReference (i);
-            LibrarySelection::isInShownFolder (libraryPane, file))
+            LibrarySelection::isInShownFolder (libraryModel, file))
             rows.add (PresetFiles::makeLibraryPreset (device, file));
     waiting.removeRange (0, count);
-    libraryPane.addOrUpdateLibraryPresets (rows);
+    libraryModel.addOrUpdatePresets (rows);
 }

@@ -28,6 +28,7 @@ private:
     void addRows (int count);
 
     PresetPane& libraryPane;
+    LibraryPaneModel& libraryModel;
     DeviceSource currentDevice;
     juce::Array<juce::File> waiting;
 };

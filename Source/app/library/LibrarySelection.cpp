@@ -4,51 +4,51 @@
 
 namespace LibrarySelection
 {
-juce::Array<LibraryPreset> presetsWithIds (const PresetPane& pane, const juce::Array<int>& ids)
+juce::Array<LibraryPreset> presetsWithIds (const LibraryPaneModel& library, const juce::Array<int>& ids)
 {
     // Thousands of rows against thousands of ids: looked up, not searched.
     const std::unordered_set<int> wanted (ids.begin(), ids.end());
     juce::Array<LibraryPreset> presets;
 
-    for (const auto& preset : pane.getLibrary())
+    for (const auto& preset : library.getPresets())
         if (wanted.count (preset.id) > 0)
             presets.add (preset);
 
     return presets;
 }
 
-const LibraryPreset* findPreset (const PresetPane& pane, int id)
+const LibraryPreset* findPreset (const LibraryPaneModel& library, int id)
 {
-    for (const auto& preset : pane.getLibrary())
+    for (const auto& preset : library.getPresets())
         if (preset.id == id)
             return &preset;
 
     return nullptr;
 }
 
-juce::Array<int> idsShowing (const PresetPane& pane, const juce::Array<juce::File>& files)
+juce::Array<int> idsShowing (const LibraryPaneModel& library, const juce::Array<juce::File>& files)
 {
     std::unordered_set<juce::String> paths;
     for (const auto& file : files)
         paths.insert (file.getFullPathName());
     juce::Array<int> ids;
 
-    for (const auto& preset : pane.getLibrary())
+    for (const auto& preset : library.getPresets())
         if (paths.count (preset.file.getFullPathName()) > 0)
             ids.add (preset.id);
 
     return ids;
 }
 
-bool isShownFolder (const PresetPane& pane, const juce::File& folder)
+bool isShownFolder (const LibraryPaneModel& library, const juce::File& folder)
 {
-    const auto shown = pane.getSelectedFolder();
+    const auto shown = library.getSelectedFolder();
     return shown.isNotEmpty() && folder == juce::File (shown);
 }
 
-bool isInShownFolder (const PresetPane& pane, const juce::File& file)
+bool isInShownFolder (const LibraryPaneModel& library, const juce::File& file)
 {
-    return isShownFolder (pane, file.getParentDirectory());
+    return isShownFolder (library, file.getParentDirectory());
 }
 
 void askBeforeReplacing (Dialogs& dialogs, const juce::File& file, std::function<void()> onReplace)

@@ -2,7 +2,7 @@
 
 #include "app/window/Dialogs.h"
 #include "core/library/PresetFiles.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 
@@ -11,17 +11,17 @@
 namespace LibrarySelection
 {
 // The presets with these ids, in library order (not the order they were clicked).
-juce::Array<LibraryPreset> presetsWithIds (const PresetPane& pane, const juce::Array<int>& ids);
+juce::Array<LibraryPreset> presetsWithIds (const LibraryPaneModel& library, const juce::Array<int>& ids);
 
 // The preset with this id, if the pane still lists it.
-const LibraryPreset* findPreset (const PresetPane& pane, int id);
+const LibraryPreset* findPreset (const LibraryPaneModel& library, int id);
 
 // The ids of the rows showing any of these files.
-juce::Array<int> idsShowing (const PresetPane& pane, const juce::Array<juce::File>& files);
+juce::Array<int> idsShowing (const LibraryPaneModel& library, const juce::Array<juce::File>& files);
 
 // Whether the pane shows this folder, or a file that lies in it.
-bool isShownFolder (const PresetPane& pane, const juce::File& folder);
-bool isInShownFolder (const PresetPane& pane, const juce::File& file);
+bool isShownFolder (const LibraryPaneModel& library, const juce::File& folder);
+bool isInShownFolder (const LibraryPaneModel& library, const juce::File& file);
 
 // Asks whether `file` may be replaced; `onReplace` runs only for "Overwrite".
 void askBeforeReplacing (Dialogs& dialogs, const juce::File& file, std::function<void()> onReplace);

@@ -10,6 +10,7 @@ BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRu
     , shell (shellToUse)
     , library (libraryToUse)
     , libraryPane (pane)
+    , libraryModel (*pane.getLibraryModel())
     , now (std::move (clock))
 {
 }
@@ -29,8 +30,8 @@ void BackupOperation::doBackUpDevice()
     if (!transfers.canStartTransfer())
         return;
 
-    const auto libraryFolder = juce::File (libraryPane.getSelectedFolder());
-    if (libraryPane.getSelectedFolder().isEmpty() || !libraryFolder.isDirectory())
+    const auto libraryFolder = juce::File (libraryModel.getSelectedFolder());
+    if (libraryModel.getSelectedFolder().isEmpty() || !libraryFolder.isDirectory())
     {
         shell.setStatus ("Choose an available library folder before backing up");
         return;
@@ -99,7 +100,7 @@ void BackupOperation::removeIfEmpty (const juce::File& folder)
 void BackupOperation::showFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName();
-    if (libraryPane.getSelectedFolder() == path)
+    if (libraryModel.getSelectedFolder() == path)
         return;
     library.addUserFolder (path);
     library.rebuildLibraryFromFolder (path);

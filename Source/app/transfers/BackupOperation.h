@@ -40,6 +40,7 @@ private:
     Shell& shell;
     LibraryController& library;
     PresetPane& libraryPane;
+    LibraryPaneModel& libraryModel;
     Clock now;
 
     JUCE_DECLARE_NON_COPYABLE (BackupOperation)

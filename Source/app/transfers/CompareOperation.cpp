@@ -49,7 +49,7 @@ void CompareOperation::doCompare()
 void CompareOperation::askAndRun()
 {
     const auto& device = connection.getCurrentDevice();
-    const juce::File current (panes.library.getSelectedFolder());
+    const juce::File current (panes.libraryModel.getSelectedFolder());
     auto* alert =
         dialogs.makeAlert ("Compare Device with Library", "Read every preset of " + device.name +
                                                               " and look for it in the library folder \"" +
@@ -83,8 +83,8 @@ void CompareOperation::askAndRun()
                       if (everyFolder->getToggleState())
                           for (const auto& path : library.getFolders().getFolders())
                               folders.add (juce::File (path));
-                      else if (panes.library.getSelectedFolder().isNotEmpty())
-                          folders.add (juce::File (panes.library.getSelectedFolder()));
+                      else if (panes.libraryModel.getSelectedFolder().isNotEmpty())
+                          folders.add (juce::File (panes.libraryModel.getSelectedFolder()));
 
                       const auto& info = connection.getCurrentDevice();
                       run (makeCompareRequest (connection.getDevice().getData().getSlotList(), folders,
@@ -126,7 +126,7 @@ void CompareOperation::completed (const CompareOutcome& outcome, const TransferE
 void CompareOperation::selectUnsaved()
 {
     panes.device.selectDeviceSlots (marks.slotsNotInLibrary());
-    const auto count = panes.device.numSelectedFilled();
+    const auto count = panes.deviceModel.numSelectedFilled();
     shell.setStatus (count == 0 ? juce::String ("Every compared preset is saved in the library")
                                 : countOfPresets (count) + " not in the library selected");
     shell.updateActionStates();
@@ -220,7 +220,7 @@ juce::String CompareOperation::notSavedNote (const juce::Array<int>& slots) cons
     if (!marks.isActive())
         return {};
     juce::StringArray names;
-    for (const auto& slot : panes.device.getDevice())
+    for (const auto& slot : panes.deviceModel.getSlots())
         if (slots.contains (slot.slot) && marks.markOf (slot.slot) == SoundIdentity::Mark::notInLibrary)
             names.add (slot.name.trimEnd());
     return notSavedText (names);
@@ -230,8 +230,8 @@ void CompareOperation::showMarks()
 {
     std::map<int, SoundIdentity::Mark> shown;
     if (marks.isActive())
-        for (const auto& slot : panes.device.getDevice())
+        for (const auto& slot : panes.deviceModel.getSlots())
             if (const auto mark = marks.markOf (slot.slot); mark != SoundIdentity::Mark::none)
                 shown[slot.slot] = mark;
-    panes.device.setDeviceMarks (std::move (shown));
+    panes.deviceModel.setMarks (std::move (shown));
 }

@@ -13,7 +13,7 @@ DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
 
 void DeviceEditOperations::showSlotList()
 {
-    panes.device.setDevice (connection.getDevice().getData().getSlotList());
+    panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
 }
 
 //==============================================================================
@@ -22,9 +22,9 @@ void DeviceEditOperations::doDelete()
     if (!transfers.canStartTransfer())
         return;
 
-    const auto selected = panes.device.getSelectedDeviceSlots();
+    const auto selected = panes.deviceModel.getSelectedSlots();
     juce::Array<int> slots;
-    for (const auto& slot : panes.device.getDevice())
+    for (const auto& slot : panes.deviceModel.getSlots())
         if (slot.name.isNotEmpty() && selected.contains (slot.slot))
             slots.add (slot.slot);
 
@@ -95,7 +95,7 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
     const auto newName = cutToNameLength (typedName, device.nameLength);
 
     juce::String oldName;
-    for (const auto& entry : panes.device.getDevice())
+    for (const auto& entry : panes.deviceModel.getSlots())
         if (entry.slot == slot)
             oldName = entry.name;
 

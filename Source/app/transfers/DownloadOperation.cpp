@@ -21,17 +21,17 @@ void DownloadOperation::doDownload()
     if (!transfers.canStartTransfer())
         return;
 
-    const auto folder = panes.library.getSelectedFolder();
+    const auto folder = panes.libraryModel.getSelectedFolder();
     if (folder.isEmpty() || !juce::File (folder).isDirectory())
     {
         shell.setStatus ("Choose an available library folder before downloading");
         return;
     }
 
-    const auto selected = panes.device.getSelectedDeviceSlots();
+    const auto selected = panes.deviceModel.getSelectedSlots();
     juce::Array<juce::String> names;
     juce::Array<int> slots;
-    for (const auto& slot : panes.device.getDevice())
+    for (const auto& slot : panes.deviceModel.getSlots())
     {
         if (slot.name.isNotEmpty() && selected.contains (slot.slot))
         {

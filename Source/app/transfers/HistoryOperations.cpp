@@ -219,7 +219,7 @@ void HistoryOperations::poll()
 //==============================================================================
 void HistoryOperations::saveToLibrary (const std::vector<DeviceHistory::KeptPreset>& kept)
 {
-    const auto folder = panes.library.getSelectedFolder();
+    const auto folder = panes.libraryModel.getSelectedFolder();
     if (folder.isEmpty() || !juce::File (folder).isDirectory())
     {
         shell.setStatus ("Choose an available library folder before saving kept presets");
@@ -330,7 +330,7 @@ void HistoryOperations::restoreToSlot (const DeviceHistory::KeptPreset& kept)
     const juce::Array<int> slots{kept.slot.slot};
 
     // The upload's own path: the overwrite question, the snapshot, the verified write.
-    if (UploadPlanner::slotFilled (panes.device.getDevice(), kept.slot.slot))
+    if (UploadPlanner::slotFilled (panes.deviceModel.getSlots(), kept.slot.slot))
         upload.checkOverwrite (presets, slots, {}, "Restore");
     else
         upload.runUpload (presets, slots, "Restore");

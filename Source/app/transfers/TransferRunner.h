@@ -9,11 +9,22 @@
 #include <functional>
 #include <memory>
 
-// The two panes a transfer's completion refreshes and clears.
+// The two panes a transfer's completion clears the selection of, and the models under them that
+// operations read from and refresh.
 struct TransferPanes
 {
+    TransferPanes (PresetPane& libraryPane, PresetPane& devicePane)
+        : library (libraryPane)
+        , device (devicePane)
+        , libraryModel (*libraryPane.getLibraryModel())
+        , deviceModel (*devicePane.getDeviceModel())
+    {
+    }
+
     PresetPane& library;
     PresetPane& device;
+    LibraryPaneModel& libraryModel;
+    DevicePaneModel& deviceModel;
 };
 
 // What one job shows while it runs, run on the message thread. Each job brings its own; what a job

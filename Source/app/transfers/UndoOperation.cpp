@@ -70,7 +70,7 @@ void UndoOperation::changeFound (const DeviceInfo& device, const std::optional<S
     }
 
     const auto change = *latest;
-    const auto edited = slotsEditedSince (change, panes.device.getDevice());
+    const auto edited = slotsEditedSince (change, panes.deviceModel.getSlots());
     const auto startId = device.stableId;
 
     auto* alert = dialogs.makeAlert (
@@ -121,7 +121,7 @@ void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& en
             restored.addArray (outcome.clearedSlots);
             writeHooks.restored (outcome.startStableId, restored);
         }
-        panes.device.setDevice (connection.getDevice().getData().getSlotList());
+        panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
     }
     panes.device.clearSelection();
     panes.library.clearSelection();

@@ -21,7 +21,7 @@ void UploadOperation::doUpload()
     if (!transfers.canStartTransfer())
         return;
 
-    const auto ids = panes.library.getSelectedLibraryIds();
+    const auto ids = panes.libraryModel.getSelectedIds();
     if (ids.isEmpty())
     {
         shell.setStatus ("Select library presets to upload");
@@ -29,11 +29,11 @@ void UploadOperation::doUpload()
     }
 
     // Library order, not the order of clicking.
-    const auto presets = LibrarySelection::presetsWithIds (panes.library, ids);
+    const auto presets = LibrarySelection::presetsWithIds (panes.libraryModel, ids);
 
     const auto& device = connection.getCurrentDevice();
-    const auto deviceSlots = panes.device.getDevice();
-    const auto targets = panes.device.getSelectedDeviceSlots();
+    const auto deviceSlots = panes.deviceModel.getSlots();
+    const auto targets = panes.deviceModel.getSelectedSlots();
     const auto usePrefixes =
         std::any_of (presets.begin(), presets.end(),
                      [&] (const LibraryPreset& preset)
@@ -56,7 +56,7 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
 {
     const auto n = presets.size();
     const auto first = slots.isEmpty() ? 0 : slots.getFirst();
-    const auto& deviceSlots = panes.device.getDevice();
+    const auto& deviceSlots = panes.deviceModel.getSlots();
     juce::String firstName;
     for (const auto& slot : deviceSlots)
         if (slot.slot == first)
@@ -139,7 +139,7 @@ void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd
     if (!transfers.settle ("Upload", end, std::move (resume)))
         return;
 
-    panes.device.setDevice (connection.getDevice().getData().getSlotList());
+    panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
     panes.device.clearSelection();
     panes.library.clearSelection();
     shell.setStatus (uploadStatusText (outcome, end.deviceName));

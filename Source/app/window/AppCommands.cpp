@@ -103,7 +103,7 @@ MenuModel AppCommands::describeAppMenu()
                          runHook (&AppActions::doImportPresets)),
         // An export makes one bank of several presets.
         MenuEntry::item (exportPresets, "Export Selected from Library...",
-                         parts.libraryPane.numSelected() > 1 && plugged (hooks.doExportPresets),
+                         parts.libraryPane.getModel().numSelected() > 1 && plugged (hooks.doExportPresets),
                          runHook (&AppActions::doExportPresets)),
         MenuEntry::line(),
         MenuEntry::item (clearSelection, "Clear Selection", true, [this] { clearSelections(); }),
@@ -210,7 +210,7 @@ void AppCommands::openMidiLog()
 
 void AppCommands::refreshLibraryFolder()
 {
-    const auto folder = parts.libraryPane.getSelectedFolder();
+    const auto folder = parts.libraryPane.getLibraryModel()->getSelectedFolder();
     parts.library.rebuildLibraryFromFolder (folder);
 
     // A folder that has gone keeps its "unavailable" report rather than claiming a refresh.

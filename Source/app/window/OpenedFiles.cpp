@@ -69,8 +69,9 @@ void offerForImport (const Window& window, const juce::StringArray& paths)
         return;
     }
 
-    const juce::File folder (window.libraryPane.getSelectedFolder());
-    if (window.libraryPane.getSelectedFolder().isEmpty() || !folder.isDirectory())
+    const auto shownFolder = window.libraryPane.getLibraryModel()->getSelectedFolder();
+    const juce::File folder (shownFolder);
+    if (shownFolder.isEmpty() || !folder.isDirectory())
     {
         window.shell.setStatus (PresetImport::kNoImportFolderText);
         return;

@@ -1,4 +1,4 @@
-#include "DevicePaneModel.h"
+#include "core/panes/DevicePaneModel.h"
 
 #include <algorithm>
 

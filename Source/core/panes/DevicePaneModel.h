@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PaneModel.h"
 #include "core/library/SoundIdentity.h"
+#include "core/panes/PaneModel.h"
 
 #include <map>
 

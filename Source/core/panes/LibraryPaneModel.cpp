@@ -1,4 +1,4 @@
-#include "LibraryPaneModel.h"
+#include "core/panes/LibraryPaneModel.h"
 
 using namespace SelectionRows;
 

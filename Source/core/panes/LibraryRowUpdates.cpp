@@ -2,8 +2,8 @@
 // thousands, so adding a batch moves the rows after it instead of copying, comparing and
 // filtering the whole list again.
 
-#include "LibraryPaneModel.h"
 #include "core/library/LibraryOrder.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <algorithm>
 

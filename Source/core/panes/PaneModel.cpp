@@ -1,4 +1,4 @@
-#include "PaneModel.h"
+#include "core/panes/PaneModel.h"
 
 #include "core/models/TessaryData.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PaneChange.h"
-#include "PaneFilter.h"
-#include "SelectionRows.h"
 #include "core/models/DeviceRecords.h"
+#include "core/panes/PaneChange.h"
+#include "core/panes/PaneFilter.h"
+#include "core/panes/SelectionRows.h"
 
 #include <functional>
 
