@@ -137,7 +137,7 @@ void ConnectionManager::updateConnection (bool force)
     waitingLabel.clear();
 
     if (!found)
-        manual.takeUnrecognizedName();
+        manual.takeUnrecognizedName(); // nothing took its place
 
     if (found == wasConnected && !force)
         return;
