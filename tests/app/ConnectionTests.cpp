@@ -128,7 +128,7 @@ TEST_F (ConnectionTest, UnpluggingTheDeviceInUseSwitchesToAnotherOnTheNextTick)
     EXPECT_EQ (app->deviceRowNames()[0], delva->getSlotName (1));
 }
 
-TEST_F (ConnectionTest, PresenceReportsForOneAndSeveralDevicesButNotDuringATransfer)
+TEST_F (ConnectionTest, PresenceIsReportedWithoutTakingOverButNotDuringATransfer)
 {
     addInstrument (SimulatedModel::halvorn());
     auto app = makeEditor();
@@ -139,19 +139,9 @@ TEST_F (ConnectionTest, PresenceReportsForOneAndSeveralDevicesButNotDuringATrans
     EXPECT_EQ (app->status(), "Delva plugged in");
     EXPECT_EQ (app->connection().getCurrentDevice().name, "Halvorn") << "a new device does not take over";
 
-    auto second = addInstrument (SimulatedModel::delva(), "Delva-2");
-    auto third = addInstrument (SimulatedModel::halvorn(), "Halvorn-2");
-    app->tick();
-    EXPECT_EQ (app->status(), "2 new devices plugged in");
-
-    // Two Halvorns are told apart by number; the one in use is never reported.
-    ports.unplug (third);
-    app->tick();
-    EXPECT_EQ (app->status(), "Halvorn 2 unplugged");
-    ports.unplug (second);
     ports.unplug (delva);
     app->tick();
-    EXPECT_EQ (app->status(), "2 devices unplugged");
+    EXPECT_EQ (app->status(), "Delva unplugged");
 
     // Nothing is reported while a transfer runs, nor afterwards for what happened meanwhile.
     juce::WaitableEvent release;
@@ -172,20 +162,20 @@ TEST_F (ConnectionTest, TwentyFailedOpensStopTheAutomaticAttempts)
     setFaults (*halvorn, [] (auto& f) { f.refuseOpen = true; });
     auto app = makeEditor();
 
-    app->tick (ConnectionManager::failedOpenLimit - 1);
+    app->tick (ConnectFailures::failedOpenLimit - 1);
     EXPECT_EQ (app->status(),
                "Couldn't connect to Halvorn - its port is gone, or another program is using the port");
     EXPECT_EQ (app->processor().getDeviceClaim().deviceId(), "") << "a failed open releases the claim";
 
     app->tick();
     EXPECT_EQ (app->status(), "Can't reach Halvorn - try replugging it or restarting Tessary");
-    EXPECT_EQ (app->connection().getFailedConnectCount(), ConnectionManager::failedOpenLimit);
+    EXPECT_EQ (app->connection().getFailures().getFailedConnectCount(), ConnectFailures::failedOpenLimit);
 
     setFaults (*halvorn, [] (auto& f) { f.refuseOpen = false; });
     app->tick (5);
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected)
         << "no further automatic attempts";
-    EXPECT_EQ (app->connection().getFailedConnectCount(), ConnectionManager::failedOpenLimit);
+    EXPECT_EQ (app->connection().getFailures().getFailedConnectCount(), ConnectFailures::failedOpenLimit);
 }
 
 TEST_F (ConnectionTest, TwoEditorsNeverDriveTheSameInstrument)

@@ -155,14 +155,14 @@ TEST_F (DeviceMenuTest, TheOpenMenuClosesWhenThePresentDevicesChange)
     app.editor().getConnectionPill().triggerClick();
     EXPECT_EQ (AppTest::waitForOpenMenu(), juce::StringArray ({"Halvorn", "Choose another MIDI Device...",
                                                                "Rename Device...", "Disconnect"}));
-    EXPECT_TRUE (app.connection().isDeviceMenuOpen());
+    EXPECT_TRUE (app.editor().getDeviceMenu().isOpen());
 
     app.tick (2);
     EXPECT_EQ (PaneTest::openMenus(), 1) << "nothing changed";
 
     addInstrument (SimulatedModel::delva());
     app.tick();
-    EXPECT_FALSE (app.connection().isDeviceMenuOpen());
+    EXPECT_FALSE (app.editor().getDeviceMenu().isOpen());
     EXPECT_TRUE (WidgetTest::pumpUntil ([] { return PaneTest::openMenus() == 0; }, 2000));
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Halvorn") << "a closed menu chooses nothing";
 }
@@ -282,7 +282,7 @@ TEST_F (DeviceMenuTest, ThePickerOffersOnlyPairsThatAreNotListedAndMarksClaimedO
     // While the probe runs, the pill's menu only says so.
     app.editor().showDeviceDropdown();
     EXPECT_EQ (app.status(), "Checking USB MIDI 2...");
-    EXPECT_FALSE (app.connection().isDeviceMenuOpen());
+    EXPECT_FALSE (app.editor().getDeviceMenu().isOpen());
 }
 
 TEST_F (DeviceMenuTest, WithNoOtherPairThePickerSaysSo)

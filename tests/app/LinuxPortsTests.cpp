@@ -82,7 +82,7 @@ TEST_F (LinuxPortsTest, AnInstrumentIsFoundAtStartAndATwinPluggedInMidTransferDi
 
     // The twin is usable: connecting to it loads its own slots.
     twin->setPreset (1, "Twin Only", 2);
-    ASSERT_TRUE (app.connection().connectToDevice (app.connection().getPresentDevices()[1]));
+    ASSERT_TRUE (app.connection().getManual().connectToDevice (app.connection().getPresentDevices()[1]));
     ASSERT_TRUE (app.waitUntilReady());
     EXPECT_EQ (app.connection().getCurrentDevice().outputId, "24-0");
     EXPECT_EQ (app.deviceRowNames()[0].trimEnd(), "Twin Only");
@@ -94,7 +94,7 @@ TEST_F (LinuxPortsTest, ALabelStaysWithItsPortNameWhenAReplugRenumbersThePorts)
     EditorHarness app (ports);
     ASSERT_TRUE (app.waitUntilReady());
     app.processor().getSettings().setDeviceLabel ("20-0", "Studio", "Halvorn MIDI 1");
-    app.connection().refreshCurrentDeviceName();
+    app.connection().getManual().refreshCurrentDeviceName();
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Studio");
 
     // Unplugged; a Delva now takes the first card, and the Halvorn comes back as the second.

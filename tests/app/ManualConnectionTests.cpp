@@ -25,6 +25,13 @@ protected:
         return {};
     }
 
+    // The catalogue index of the model the running probe asks; -1 when none runs.
+    static int probedModel (EditorHarness& app)
+    {
+        const auto* probe = app.connection().getManual().getProbe();
+        return probe != nullptr ? probe->getModelIndex() : -1;
+    }
+
     static uint8_t modelIdOf (const juce::String& name)
     {
         for (const auto& model : DeviceCatalog::getModels())
@@ -53,9 +60,9 @@ TEST_F (ManualConnectionTest, APairAnsweringAsTheSecondModelBecomesThatModelsDev
 
     // The Halvorn, tried first, gets 21 ticks before the Delva is asked.
     app.tick (ConnectionManager::probeTickLimit);
-    EXPECT_EQ (app.connection().getProbeModelIndex(), 0);
+    EXPECT_EQ (probedModel (app), 0);
     app.tick();
-    EXPECT_EQ (app.connection().getProbeModelIndex(), 1);
+    EXPECT_EQ (probedModel (app), 1);
     app.tick();
     EXPECT_FALSE (app.connection().isProbing());
 
@@ -101,7 +108,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_FALSE (app.connection().isProbing());
 
     EXPECT_EQ (app.status(), "Tessary couldn't recognize Mystery Box");
-    EXPECT_EQ (app.connection().getUnrecognizedName(), "Mystery Box");
+    EXPECT_EQ (app.connection().getManual().getUnrecognizedName(), "Mystery Box");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (app.connection().getCurrentDevice().name, before.name);
     EXPECT_EQ (app.connection().getCurrentDevice().stableId, before.stableId);
@@ -112,7 +119,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.processor().getSettings().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
 
     // Automatic connection stays off although the Halvorn is there.
-    EXPECT_TRUE (app.connection().isManuallyDisconnected());
+    EXPECT_TRUE (app.connection().getManual().isManuallyDisconnected());
     app.tick (5);
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
 }
@@ -134,12 +141,12 @@ TEST_F (ManualConnectionTest, AfterAnUnrecognizedPairTheNextAutomaticConnectionS
     ports.unplug (halvorn);
     auto delva = addInstrument (SimulatedModel::delva());
     app.tick(); // the window notices the swap
-    EXPECT_TRUE (app.connection().isManuallyDisconnected());
+    EXPECT_TRUE (app.connection().getManual().isManuallyDisconnected());
     app.editor().reconnectDevice();
     EXPECT_EQ (app.status(), "No device found");
     ASSERT_TRUE (app.tickUntil ([&] { return app.connection().getDeviceState() == DeviceState::connected; }));
     EXPECT_EQ (app.status(), "Mystery Box not recognized - reconnected to Delva");
-    EXPECT_EQ (app.connection().getUnrecognizedName(), "");
+    EXPECT_EQ (app.connection().getManual().getUnrecognizedName(), "");
 }
 
 TEST_F (ManualConnectionTest, APairWhosePortsWillNotOpenEndsTheProbeAtOnce)
@@ -152,7 +159,7 @@ TEST_F (ManualConnectionTest, APairWhosePortsWillNotOpenEndsTheProbeAtOnce)
     EXPECT_FALSE (app.connection().isProbing());
     EXPECT_EQ (app.status(), "Couldn't connect to USB MIDI - its MIDI connection may be in use");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
-    EXPECT_TRUE (app.connection().isManuallyDisconnected());
+    EXPECT_TRUE (app.connection().getManual().isManuallyDisconnected());
     EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
 }
 
@@ -174,7 +181,7 @@ TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
     app.editor().toggleConnection();
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::connected);
     EXPECT_EQ (app.status(), "Halvorn connected");
-    EXPECT_FALSE (app.connection().isManuallyDisconnected());
+    EXPECT_FALSE (app.connection().getManual().isManuallyDisconnected());
 
     // While the names load, the toggle only asks for patience.
     app.editor().toggleConnection();
@@ -217,6 +224,6 @@ TEST_F (ManualConnectionTest, ASecondEditorChoosingTheFirstOnesDeviceIsTold)
     EXPECT_EQ (AppTest::alertMessage(), "Halvorn is already connected to another Tessary");
     EXPECT_EQ (second.connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (first.processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier);
-    EXPECT_FALSE (second.connection().isDeviceMenuOpen());
+    EXPECT_FALSE (second.editor().getDeviceMenu().isOpen());
     EXPECT_TRUE (EditorHarness::pressAlertButton ("OK"));
 }

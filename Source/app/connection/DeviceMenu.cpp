@@ -88,10 +88,10 @@ void DeviceMenu::showDeviceDropdown()
     }
 
     const auto listed = connection.getPresentDevices();
-    juce::StringArray listedIds;
+    listedIds.clear();
     for (const auto& d : listed)
         listedIds.add (d.info.stableId);
-    connection.deviceMenuOpened (listedIds);
+    open = true;
 
     auto menu = buildPopupMenu (describeDeviceMenu(), owner.getLookAndFeel());
     menu.showMenuAsync (
@@ -109,7 +109,8 @@ void DeviceMenu::showDeviceDropdown()
 
 void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel>& listed)
 {
-    connection.deviceMenuClosed();
+    open = false;
+    listedIds.clear();
 
     if (itemId <= 0)
         return;
@@ -129,9 +130,25 @@ void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel
     if (itemId == chooseOther)
         showMidiDevicePicker();
     else if (itemId == disconnect)
-        connection.disconnectDevice();
+        connection.getManual().disconnectDevice();
     else if (itemId <= static_cast<int> (listed.size()))
-        connection.connectToDevice (listed[static_cast<size_t> (itemId - 1)]);
+        connection.getManual().connectToDevice (listed[static_cast<size_t> (itemId - 1)]);
+}
+
+void DeviceMenu::presentDevicesChanged (const std::vector<DeviceModel>& present)
+{
+    if (!open)
+        return;
+
+    juce::StringArray ids;
+    for (const auto& d : present)
+        ids.add (d.info.stableId);
+    if (ids == listedIds)
+        return;
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    open = false;
+    listedIds.clear();
 }
 
 //==============================================================================
@@ -182,7 +199,7 @@ void DeviceMenu::showMidiDevicePicker()
 
                       const auto index = picker->getComboBoxComponent ("device")->getSelectedItemIndex();
                       if (index >= 0 && index < static_cast<int> (pairs.size()))
-                          connection.startDeviceProbe (pairs[static_cast<size_t> (index)]);
+                          connection.getManual().startDeviceProbe (pairs[static_cast<size_t> (index)]);
                   });
 }
 
@@ -249,7 +266,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& portN
     }
 
     settings.setDeviceLabel (id, label, portName);
-    connection.refreshCurrentDeviceName();
+    connection.getManual().refreshCurrentDeviceName();
 
     auto newName = label.isNotEmpty() ? label : shownName;
     for (const auto& present : connection.getPresentDevices())

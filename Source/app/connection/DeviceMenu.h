@@ -43,6 +43,10 @@ public:
     void showNameTaken (const juce::String& name);
     void showDeviceInUse (const juce::String& name);
 
+    // An open menu lists the devices present when it opened: it closes when they change.
+    void presentDevicesChanged (const std::vector<DeviceModel>& present);
+    bool isOpen() const { return open; }
+
     static constexpr int maxLabelLength = 24;
 
 private:
@@ -54,6 +58,8 @@ private:
     juce::Component& owner;
     juce::Component& pill;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    bool open = false;
+    juce::StringArray listedIds;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceMenu)
 };

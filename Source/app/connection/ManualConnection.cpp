@@ -1,157 +1,33 @@
-// The user's side of the connection: connecting to a chosen device, disconnecting, and probing a
-// port pair whose name carries no model for the model that answers there.
-
-#include "app/connection/ConnectionManager.h"
+#include "app/connection/ManualConnection.h"
 
 #include "core/device/DeviceClaims.h"
 #include "core/models/DeviceCatalog.h"
 #include "core/settings/AppSettings.h"
 
+ManualConnection::ManualConnection (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
+                                    ConnectionView& viewToUse, const ConnectionCallbacks& callbacksToUse,
+                                    CurrentDevice& currentToUse, PresentDevices& presentToUse)
+    : settings (settingsToUse)
+    , claim (claimToUse)
+    , shell (shellToUse)
+    , view (viewToUse)
+    , callbacks (callbacksToUse)
+    , current (currentToUse)
+    , present (presentToUse)
+{
+}
+
+ManualConnection::~ManualConnection() = default;
+
 //==============================================================================
-void ConnectionManager::startDeviceProbe (const MidiPortPair& pair)
+bool ManualConnection::connectToDevice (const DeviceModel& chosen)
 {
     unrecognizedName.clear();
 
-    if (!claim.claim (pair.stableId))
-    {
-        if (callbacks.deviceInUse)
-            callbacks.deviceInUse (pair.output.name);
-        return;
-    }
-
-    probeSavedDevice = currentDevice;
-    manuallyDisconnected = false;
-    stopTransferBeforeChange();
-    device->closePorts();
-    view.showSlots ({});
-    handshake.stop();
-    probeModelIndex = 0;
-    clearFailureMemory();
-
-    currentDevice.name = pair.output.name;
-    currentDevice.inputId = pair.input.identifier;
-    currentDevice.outputId = pair.output.identifier;
-    currentDevice.stableId = pair.stableId;
-    currentDevice.outputPortName = pair.output.name;
-    refreshDeviceLabel();
-    applyDeviceState (DeviceState::disconnected);
-    view.showConnecting (true);
-    shell.setStatus ("Checking " + pair.output.name + "...");
-
-    tryDeviceModel();
-}
-
-void ConnectionManager::tryDeviceModel()
-{
-    const auto models = DeviceCatalog::getModels();
-
-    if (probeModelIndex < 0 || probeModelIndex >= static_cast<int> (models.size()))
-    {
-        unrecognizedName = currentDevice.name;
-        failDeviceProbe ("Tessary couldn't recognize " + currentDevice.name);
-        return;
-    }
-
-    auto candidate = models[static_cast<size_t> (probeModelIndex)];
-    candidate.info.name = currentDevice.name;
-    candidate.info.inputId = currentDevice.inputId;
-    candidate.info.outputId = currentDevice.outputId;
-    candidate.info.stableId = currentDevice.stableId;
-    candidate.info.outputPortName = currentDevice.outputPortName;
-
-    device.reset(); // the previous model's object closes its ports first
-    device = candidate.create (candidate.info);
-    applyMessagePause();
-
-    if (!device->openPorts())
-    {
-        failDeviceProbe ("Couldn't connect to " + currentDevice.name +
-                         " - its MIDI connection may be in use");
-        return;
-    }
-
-    // Each model gets the whole wait in ticks after it was asked, also when asked during a tick.
-    handshake.start (*device, inTick ? clockMs + tickMs : clockMs, false);
-}
-
-void ConnectionManager::updateDeviceProbe()
-{
-    switch (handshake.step (*device, clockMs))
-    {
-        case DeviceHandshake::Event::firmwareArrived:
-            finishDeviceProbe();
-            break;
-        case DeviceHandshake::Event::firmwareMissing:
-            device->closePorts();
-            ++probeModelIndex;
-            tryDeviceModel();
-            break;
-        default:
-            break;
-    }
-}
-
-void ConnectionManager::finishDeviceProbe()
-{
-    const auto& answered = device->getInfo();
-    const auto modelChanged = answered.modelId != currentDevice.modelId;
-
-    settings.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId = answered.modelId;
-    settings.setLastDevice (answered);
-    currentDevice = answered;
-
-    // The pair is now listed as a device of the answering model, with its label or number.
-    refreshPresentDevices();
-    if (const auto* present = findDeviceFor (currentDevice))
-        currentDevice = present->info;
-
-    if (modelChanged)
-        applyDeviceAppearance();
-    refreshDeviceLabel();
-    if (modelChanged && callbacks.modelChanged)
-        callbacks.modelChanged();
-
-    view.showFirmware (device->getFirmwareVersion());
-    probeModelIndex = -1;
-    requestSlotNames();
-    applyDeviceState (DeviceState::connected);
-    view.showConnecting (true);
-    shell.setStatus (currentDevice.name + " connected");
-}
-
-void ConnectionManager::failDeviceProbe (const juce::String& message)
-{
-    device->closePorts();
-    claim.release();
-
-    for (const auto& model : DeviceCatalog::getModels())
-    {
-        if (model.info.modelId != probeSavedDevice.modelId)
-            continue;
-
-        auto previous = model;
-        previous.info = probeSavedDevice;
-        switchToDevice (previous);
-        break;
-    }
-
-    probeModelIndex = -1;
-    handshake.stop();
-    manuallyDisconnected = true;
-    view.showConnecting (false);
-    applyDeviceState (DeviceState::disconnected);
-    shell.setStatus (message);
-}
-
-//==============================================================================
-bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
-{
-    unrecognizedName.clear();
-
-    if (deviceState != DeviceState::disconnected && chosen.info.stableId == currentDevice.stableId)
+    if (current.getState() != DeviceState::disconnected && chosen.info.stableId == current.getInfo().stableId)
         return true;
 
-    // A copy: the caller may hand in an entry of presentDevices, which the switch can rebuild.
+    // A copy: the caller may hand in an entry of the present list, which the switch can rebuild.
     const auto target = chosen;
 
     if (!claim.claim (target.info.stableId))
@@ -161,39 +37,40 @@ bool ConnectionManager::connectToDevice (const DeviceModel& chosen)
         return false;
     }
 
-    clearFailureMemory();
+    current.getFailures().clear();
     settings.setLastDevice (target.info);
     manuallyDisconnected = false;
     stopTransferBeforeChange();
-    switchToDevice (target);
-    openDeviceConnection();
+    current.switchTo (target);
+    current.open();
     return true;
 }
 
-void ConnectionManager::disconnectDevice()
+void ManualConnection::disconnectDevice()
 {
-    const auto waiting = isWaitingForAssignedDevice();
+    const auto waiting = current.isWaitingForAssignedDevice();
 
     unrecognizedName.clear();
     manuallyDisconnected = true;
-    handshake.stop();
+    current.getHandshake().stop();
     stopTransferBeforeChange();
-    closeConnection();
+    current.close();
     settings.forgetLastDevice();
-    refreshPresentDevices();
-    applyDeviceState (DeviceState::disconnected);
+    present.refresh();
+    current.setState (DeviceState::disconnected);
 
-    shell.setStatus (waiting ? juce::String ("Device disconnected") : currentDevice.name + " disconnected");
+    shell.setStatus (waiting ? juce::String ("Device disconnected")
+                             : current.getInfo().name + " disconnected");
 }
 
-void ConnectionManager::reconnectDevice()
+void ManualConnection::reconnectDevice()
 {
     manuallyDisconnected = false;
-    refreshPresentDevices();
+    present.refresh();
 
-    if (const auto* present = findDeviceFor (currentDevice))
+    if (const auto* listed = present.find (current.getInfo()))
     {
-        if (!connectToDevice (*present))
+        if (!connectToDevice (*listed))
             manuallyDisconnected = true;
     }
     else
@@ -206,18 +83,18 @@ void ConnectionManager::reconnectDevice()
     shell.updateActionStates();
 }
 
-void ConnectionManager::toggleConnection()
+void ManualConnection::toggleConnection()
 {
-    if (isWaitingForAssignedDevice())
+    if (current.isWaitingForAssignedDevice())
     {
         if (callbacks.chooseDevice)
             callbacks.chooseDevice();
     }
-    else if (deviceState == DeviceState::disconnected)
+    else if (current.getState() == DeviceState::disconnected)
     {
         reconnectDevice();
     }
-    else if (isNamesPending())
+    else if (current.getHandshake().isLoadingNames())
     {
         shell.setStatus ("Loading presets - please wait...");
     }
@@ -227,33 +104,130 @@ void ConnectionManager::toggleConnection()
     }
 }
 
-void ConnectionManager::reloadDevice()
+void ManualConnection::refreshCurrentDeviceName()
 {
-    device->getData().clear();
-    handshake.stop(); // the list shown until the names arrive is not the instrument's
-    view.showSlots (device->getData().getSlotList());
-    updateConnection (true);
-}
+    present.refresh();
 
-void ConnectionManager::refreshCurrentDeviceName()
-{
-    refreshPresentDevices();
-
-    for (const auto& present : presentDevices)
+    auto name = current.getInfo().name;
+    for (const auto& listed : present.get())
     {
-        if (present.info.stableId == currentDevice.stableId)
+        if (listed.info.stableId == current.getInfo().stableId)
         {
-            currentDevice.name = present.info.name;
+            name = listed.info.name;
             break;
         }
     }
 
-    refreshDeviceLabel();
+    current.rename (name);
 }
 
-void ConnectionManager::clearFailureMemory()
+//==============================================================================
+void ManualConnection::startDeviceProbe (const MidiPortPair& pair)
 {
-    failedDeviceId.clear();
-    failedOutputId.clear();
-    failedConnectCount = 0;
+    unrecognizedName.clear();
+
+    if (!claim.claim (pair.stableId))
+    {
+        if (callbacks.deviceInUse)
+            callbacks.deviceInUse (pair.output.name);
+        return;
+    }
+
+    probeSavedDevice = current.getInfo();
+    manuallyDisconnected = false;
+    stopTransferBeforeChange();
+    current.get().closePorts();
+    view.showSlots ({});
+    current.getHandshake().stop();
+    probe = std::make_unique<PortPairProbe> (pair, settings.getPauseBetweenMessagesMs());
+    current.getFailures().clear();
+
+    // Shown as the pair until a model answers.
+    current.show (PortPairProbe::onPair (current.getInfo(), pair));
+    current.setState (DeviceState::disconnected);
+    view.showConnecting (true);
+    shell.setStatus ("Checking " + pair.output.name + "...");
+
+    followProbe (probe->start (current.now()));
+}
+
+void ManualConnection::stepProbe (int64_t nextTickMs)
+{
+    if (probe != nullptr)
+        followProbe (probe->step (current.now(), nextTickMs));
+}
+
+void ManualConnection::followProbe (PortPairProbe::Outcome outcome)
+{
+    switch (outcome)
+    {
+        case PortPairProbe::Outcome::asking:
+            break;
+        case PortPairProbe::Outcome::answered:
+            finishDeviceProbe();
+            break;
+        case PortPairProbe::Outcome::unrecognized:
+            unrecognizedName = current.getInfo().name;
+            failDeviceProbe (probe->describe (outcome));
+            break;
+        case PortPairProbe::Outcome::portsBusy:
+            failDeviceProbe (probe->describe (outcome));
+            break;
+    }
+}
+
+void ManualConnection::finishDeviceProbe()
+{
+    current.adopt (probe->takeDevice());
+    const auto answered = current.get().getInfo();
+
+    settings.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId = answered.modelId;
+    settings.setLastDevice (answered);
+
+    // The pair is now listed as a device of the answering model, with its label or number.
+    present.refresh();
+    const auto* listed = present.find (answered);
+    current.show (listed != nullptr ? listed->info : answered);
+
+    view.showFirmware (current.get().getFirmwareVersion());
+    probe.reset();
+    current.getHandshake().loadNames (current.get(), current.now());
+    current.setState (DeviceState::connected);
+    view.showConnecting (true);
+    shell.setStatus (current.getInfo().name + " connected");
+}
+
+void ManualConnection::failDeviceProbe (const juce::String& message)
+{
+    probe.reset(); // its device closes the pair's ports
+    claim.release();
+
+    for (const auto& model : DeviceCatalog::getModels())
+    {
+        if (model.info.modelId != probeSavedDevice.modelId)
+            continue;
+
+        auto previous = model;
+        previous.info = probeSavedDevice;
+        current.switchTo (previous);
+        break;
+    }
+
+    current.getHandshake().stop();
+    manuallyDisconnected = true;
+    view.showConnecting (false);
+    current.setState (DeviceState::disconnected);
+    shell.setStatus (message);
+}
+
+void ManualConnection::applyMessagePause()
+{
+    if (probe != nullptr)
+        probe->setMessagePause (settings.getPauseBetweenMessagesMs());
+}
+
+void ManualConnection::stopTransferBeforeChange()
+{
+    if (callbacks.beforeDeviceChange)
+        callbacks.beforeDeviceChange();
 }

@@ -32,10 +32,11 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
             }
         }
     }
-    connection.setCallbacks ({[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
-                              [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
-                              [this] (const juce::String& name) { showDeviceInUse (name); },
-                              [this] { showDeviceDropdown(); }});
+    connection.setCallbacks (
+        {[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
+         [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
+         [this] (const juce::String& name) { showDeviceInUse (name); }, [this] { showDeviceDropdown(); },
+         [this] (const std::vector<DeviceModel>& present) { deviceMenu.presentDevicesChanged (present); }});
     connection.switchToDevice (initial);
 
     for (auto* child :
@@ -76,9 +77,7 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
             });
     }
 
-    connection.applyDeviceState (DeviceState::disconnected);
-    connection.refreshPresentDevices();
-    connection.rememberPresentDevices();
+    connection.start();
     updateActionStates();
 
     startTimer (250);

@@ -89,9 +89,9 @@ public:
     void showRenameDevice (const juce::String& startText) { deviceMenu.showRenameDevice (startText); }
     void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
     void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
-    void startDeviceProbe (const MidiPortPair& pair) { connection.startDeviceProbe (pair); }
-    void disconnectDevice() { connection.disconnectDevice(); }
-    void reconnectDevice() { connection.reconnectDevice(); }
+    void startDeviceProbe (const MidiPortPair& pair) { connection.getManual().startDeviceProbe (pair); }
+    void disconnectDevice() { connection.getManual().disconnectDevice(); }
+    void reconnectDevice() { connection.getManual().reconnectDevice(); }
     void toggleConnection() { connection.toggleConnection(); }
 
     // The standalone window.

@@ -1,0 +1,99 @@
+#include "app/connection/CurrentDevice.h"
+
+#include "core/device/DeviceClaims.h"
+#include "core/settings/AppSettings.h"
+
+CurrentDevice::CurrentDevice (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
+                              ConnectionView& viewToUse, const ConnectionCallbacks& callbacksToUse)
+    : settings (settingsToUse)
+    , claim (claimToUse)
+    , shell (shellToUse)
+    , view (viewToUse)
+    , callbacks (callbacksToUse)
+{
+}
+
+CurrentDevice::~CurrentDevice() = default;
+
+void CurrentDevice::switchTo (const DeviceModel& model)
+{
+    if (transferRunning())
+        return;
+
+    view.showSlots ({});
+    device.reset(); // the previous device stops its transfer thread and closes its ports first
+    device = model.create (model.info);
+    applyMessagePause();
+    show (model.info);
+}
+
+void CurrentDevice::show (const DeviceInfo& newInfo)
+{
+    const auto modelChanged = newInfo.modelId != info.modelId;
+    info = newInfo;
+
+    if (modelChanged)
+        view.showAccent (info.accent);
+    view.showDevice (info);
+    if (modelChanged && callbacks.modelChanged)
+        callbacks.modelChanged();
+}
+
+void CurrentDevice::rename (const juce::String& name)
+{
+    info.name = name;
+    view.showDevice (info);
+}
+
+bool CurrentDevice::open()
+{
+    if (device->openPorts())
+    {
+        handshake.start (*device, clockMs);
+        setState (DeviceState::connected);
+        view.showConnecting (true);
+        failures.clear();
+        shell.setStatus (info.name + " connected");
+        return true;
+    }
+
+    device->closePorts();
+    handshake.stop();
+    claim.release();
+    setState (DeviceState::disconnected);
+    shell.setStatus (failures.recordFailedOpen (info));
+    return false;
+}
+
+void CurrentDevice::close()
+{
+    device->closePorts();
+    claim.release();
+}
+
+void CurrentDevice::disconnectAfterLoss (const juce::String& statusText)
+{
+    close();
+    handshake.stop();
+    setState (DeviceState::disconnected);
+    shell.setStatus (statusText);
+}
+
+void CurrentDevice::setState (DeviceState newState)
+{
+    state = newState;
+    view.showDeviceState (state);
+    view.showWaiting ({}, {});
+    shell.updateActionStates();
+}
+
+void CurrentDevice::applyMessagePause()
+{
+    if (device != nullptr)
+        device->setMessagePauseMs (settings.getPauseBetweenMessagesMs());
+}
+
+bool CurrentDevice::isWaitingForAssignedDevice() const
+{
+    return state == DeviceState::disconnected && claim.deviceId().isNotEmpty();
+}

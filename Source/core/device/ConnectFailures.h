@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/models/DeviceRecords.h"
+
+// Failed opens of an instrument's ports, counted while they repeat on one device and output, and
+// what the status line says about them and about an instrument that does not answer.
+class ConnectFailures
+{
+public:
+    // After this many failed opens in a row the automatic connection gives the device up.
+    static constexpr int failedOpenLimit = 20;
+    // A real port held by another program still opens, then nothing arrives.
+    static constexpr const char* notRespondingHint =
+        "check device firmware, or another program is using the port";
+
+    // Counts a failed open of `device` and says what it means.
+    juce::String recordFailedOpen (const DeviceInfo& device);
+    // Whether the automatic connection has given `candidate` up.
+    bool hasGivenUp (const DeviceInfo& candidate) const;
+    // Something opened, or the user chose: every device gets its attempts again.
+    void clear();
+    int getFailedConnectCount() const { return failedConnectCount; }
+
+    static juce::String notResponding (const juce::String& deviceName);
+
+private:
+    juce::String failedDeviceId;
+    juce::String failedOutputId;
+    int failedConnectCount = 0;
+};
