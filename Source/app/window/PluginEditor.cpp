@@ -186,7 +186,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
         libraryPane.restoreDragSelection();
         // A drop on a row aims at the run of rows from there; beside the rows the selection stays.
         if (slot >= 0)
-            devicePane.selectDeviceSlotRun (slot, libraryPane.numSelected());
+            devicePane.selectDeviceSlotRun (slot, libraryModel.numSelected());
         doUpload();
     };
     devicePane.onRenameCommitted = [this] (int slot, const juce::String& newName)
@@ -336,17 +336,17 @@ void TessaryAudioProcessorEditor::listenToWindowKeys()
 void TessaryAudioProcessorEditor::updateActionStates()
 {
     const auto connected = connection.getDeviceState() == DeviceState::connected;
-    const auto used = devicePane.getUsedSlots();
-    const auto total = devicePane.getTotalSlots();
+    const auto used = deviceModel.getUsedSlots();
+    const auto total = deviceModel.getTotalSlots();
     const auto free = total - used;
 
-    transferRail.setUploadEnabled (connected && libraryPane.numSelected() > 0 && free > 0);
-    transferRail.setDownloadEnabled (connected && devicePane.numSelectedFilled() > 0 &&
-                                     libraryPane.getSelectedFolder().isNotEmpty());
+    transferRail.setUploadEnabled (connected && libraryModel.numSelected() > 0 && free > 0);
+    transferRail.setDownloadEnabled (connected && deviceModel.numSelectedFilled() > 0 &&
+                                     libraryModel.getSelectedFolder().isNotEmpty());
     capacityMeter.setValues (used, total);
     // Selected slots, empty ones included (they are upload targets): the same count as the
     // selection line of the status bar.
-    statusBar.setCounts (libraryPane.numSelected(), devicePane.numSelected(), free);
+    statusBar.setCounts (libraryModel.numSelected(), deviceModel.numSelected(), free);
 }
 
 void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String& name, int category)
@@ -354,7 +354,7 @@ void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String&
     if (!connection.hasDevice())
         return;
     connection.getDevice().getData().setPreset (slot, name, category);
-    devicePane.repaintDeviceSlot (slot, name, category);
+    deviceModel.updateSlot (slot, name, category);
     updateActionStates();
     devicePane.followDeviceSlot (slot);
 }
@@ -370,7 +370,7 @@ void TessaryAudioProcessorEditor::refreshSelectionHint()
     if (transfers.transferRunning())
         return;
 
-    const auto selected = libraryPane.numSelected() + devicePane.numSelected();
+    const auto selected = libraryModel.numSelected() + deviceModel.numSelected();
     if (selected > 0)
         setStatus (juce::String (selected) + " selected - press Esc to clear");
     else if (statusBar.getStatus().endsWith ("press Esc to clear"))
@@ -414,7 +414,7 @@ WindowButton& TessaryAudioProcessorEditor::getWindowButton (WindowButton::Type t
 void TessaryAudioProcessorEditor::showDeviceState (DeviceState state)
 {
     connectionPill.setState (state);
-    devicePane.setState (state);
+    deviceModel.setState (state);
     compare.deviceStateChanged (state);
     statusBar.setDeviceState (state);
     capacityMeter.setVisible (state == DeviceState::connected);
@@ -424,8 +424,8 @@ void TessaryAudioProcessorEditor::showDeviceState (DeviceState state)
 
 void TessaryAudioProcessorEditor::showDevice (const DeviceInfo& device)
 {
-    libraryPane.setCurrentDevice (device);
-    devicePane.setCurrentDevice (device);
+    libraryModel.setCurrentDevice (device);
+    deviceModel.setCurrentDevice (device);
     compare.deviceShown (device);
     connectionPill.setDevice (device);
     layOutHeaderIfPillChanged();
@@ -445,18 +445,18 @@ void TessaryAudioProcessorEditor::showFirmware (const juce::String& version)
 
 void TessaryAudioProcessorEditor::showSlots (const juce::Array<DeviceSlot>& slots)
 {
-    devicePane.setDevice (slots);
+    deviceModel.setSlots (slots);
     compare.slotsShown (slots);
 }
 
 void TessaryAudioProcessorEditor::showConnecting (bool connecting)
 {
-    devicePane.setConnecting (connecting);
+    deviceModel.setConnecting (connecting);
 }
 
 void TessaryAudioProcessorEditor::showWaiting (const juce::String& title, const juce::String& detail)
 {
-    devicePane.setDisconnectedMessage (title, detail);
+    deviceModel.setDisconnectedMessage (title, detail);
 }
 
 void TessaryAudioProcessorEditor::layOutHeaderIfPillChanged()

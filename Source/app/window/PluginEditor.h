@@ -163,6 +163,9 @@ private:
     MenuIconButton menuButton;
     PresetPane libraryPane{PresetPane::Kind::library};
     PresetPane devicePane{PresetPane::Kind::device};
+    // What the window reads and refreshes; the panes draw them.
+    LibraryPaneModel& libraryModel{*libraryPane.getLibraryModel()};
+    DevicePaneModel& deviceModel{*devicePane.getDeviceModel()};
     TransferRail transferRail;
     CapacityMeter capacityMeter;
     StatusBar statusBar;
