@@ -87,12 +87,14 @@ TEST_F (DevicePaneData, NotInLibraryFilterShowsTheSlotsMarkedSo)
         EXPECT_EQ (model.isNotInLibraryOnly(), c.notInLibraryOnly);
     }
 
-    // The marks going away take the filter with them; it is reported so the box can follow.
+    // The marks going away take the filter with them, and every slot is shown again; it is
+    // reported so the box can follow.
     model.showNotInLibraryOnly (true);
     ASSERT_EQ (shownNames (model), juce::StringArray ({"Preset 2", "Preset 5"}));
     ChangeLog log (model);
     model.setMarks ({});
     EXPECT_FALSE (model.isNotInLibraryOnly());
+    EXPECT_EQ (model.getNumRows(), 6);
     EXPECT_FALSE (model.hasMarks());
     EXPECT_EQ (log.count (PaneChange::What::marks), 1);
     EXPECT_EQ (log.count (PaneChange::What::filter), 1);

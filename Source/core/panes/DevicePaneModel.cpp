@@ -75,14 +75,15 @@ void DevicePaneModel::setMarks (std::map<int, SoundIdentity::Mark> newMarks)
     marks = std::move (newMarks);
     notify (PaneChange::What::marks);
 
-    // Without marks there is nothing the filter could show.
-    if (marks.empty() && filter.notInLibraryOnly)
+    // Without marks there is nothing the filter could show: every slot is shown again.
+    const auto filterDropped = marks.empty() && filter.notInLibraryOnly;
+    if (filterDropped)
     {
         filter.notInLibraryOnly = false;
         notify (PaneChange::What::filter);
     }
 
-    if (filter.isActive())
+    if (filter.isActive() || filterDropped)
         refilter();
 }
 
