@@ -14,7 +14,6 @@ ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
     : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
-    , libraryPane (pane)
     , libraryModel (*pane.getLibraryModel())
     , shell (shellToUse)
     , dialogs (dialogsToUse)

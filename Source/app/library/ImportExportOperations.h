@@ -37,7 +37,6 @@ private:
     AppSettings& settings;
     ConnectionManager& connection;
     LibraryController& library;
-    PresetPane& libraryPane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;

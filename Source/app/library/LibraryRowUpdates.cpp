@@ -3,8 +3,7 @@
 #include "app/library/LibrarySelection.h"
 
 LibraryRowUpdates::LibraryRowUpdates (PresetPane& pane, DeviceSource deviceSource)
-    : libraryPane (pane)
-    , libraryModel (*pane.getLibraryModel())
+    : libraryModel (*pane.getLibraryModel())
     , currentDevice (std::move (deviceSource))
 {
 }

@@ -27,7 +27,6 @@ private:
     void handleAsyncUpdate() override;
     void addRows (int count);
 
-    PresetPane& libraryPane;
     LibraryPaneModel& libraryModel;
     DeviceSource currentDevice;
     juce::Array<juce::File> waiting;

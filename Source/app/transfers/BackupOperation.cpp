@@ -9,7 +9,6 @@ BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRu
     , transfers (transfersToUse)
     , shell (shellToUse)
     , library (libraryToUse)
-    , libraryPane (pane)
     , libraryModel (*pane.getLibraryModel())
     , now (std::move (clock))
 {

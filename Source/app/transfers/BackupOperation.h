@@ -39,7 +39,6 @@ private:
     TransferRunner& transfers;
     Shell& shell;
     LibraryController& library;
-    PresetPane& libraryPane;
     LibraryPaneModel& libraryModel;
     Clock now;
 
