@@ -98,7 +98,7 @@ void BM_IndexAgainstScan (benchmark::State& state)
     const auto timeScan = [&]
     {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize (PresetFiles::scanLibrary (halvorn, lib.folder).size());
+        benchmark::DoNotOptimize (MidiSysex::scanLibrary (halvorn, lib.folder).size());
         return msSince (start);
     };
     const auto timeIndex = [&]

@@ -104,8 +104,8 @@ struct Rig
         app = std::make_unique<App> (
             [this] (TessaryAudioProcessor& processor)
             {
-                processor.getSettings().setAddSlotNumPrefix (true);
-                processor.getSettings().setDefaultLibraryFolder (folder.getFullPathName());
+                processor.getSettings().addSlotNumPrefix = true;
+                processor.getSettings().defaultLibraryFolder = folder.getFullPathName();
             });
         ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs);
 
@@ -356,13 +356,12 @@ void BM_RowUpdateAgainstScan (benchmark::State& state)
         {
             const auto& file = downloads.getReference (static_cast<int> (next++ % downloads.size()));
             // What the window does for a saved preset that arrives on its own: one row, one filter pass.
-            r.editor().getLibraryPane().addOrUpdateLibraryPreset (
-                PresetFiles::makeLibraryPreset (model, file));
+            r.editor().getLibraryPane().addOrUpdateLibraryPreset (MidiSysex::makeLibraryPreset (model, file));
         }
         const auto update = millisecondsSince (start) / rowsPerIteration;
 
         const auto scanStart = Clock::now();
-        const auto listed = PresetFiles::scanLibrary (model, r.folder);
+        const auto listed = MidiSysex::scanLibrary (model, r.folder);
         const auto scan = millisecondsSince (scanStart);
         benchmark::DoNotOptimize (listed.size());
 

@@ -131,7 +131,7 @@ void BM_ScanLibrary (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto presets = PresetFiles::scanLibrary (halvorn, lib.folder);
+        const auto presets = MidiSysex::scanLibrary (halvorn, lib.folder);
 
         if (presets.size() != kValidFiles)
             state.SkipWithError ("scan listed the wrong number of presets");
@@ -192,7 +192,7 @@ void BM_ScanAgainstRead (benchmark::State& state)
     const auto timeScan = [&]
     {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize (PresetFiles::scanLibrary (halvorn, lib.folder).size());
+        benchmark::DoNotOptimize (MidiSysex::scanLibrary (halvorn, lib.folder).size());
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
     };
 

@@ -47,7 +47,7 @@ struct Rig
 
         app = std::make_unique<App> (
             [this] (TessaryAudioProcessor& processor)
-            { processor.getSettings().setDefaultLibraryFolder (folder.getFullPathName()); });
+            { processor.getSettings().defaultLibraryFolder = folder.getFullPathName(); });
         ready = app->waitUntilReady (ports);
 
         // The device loop sends the same presets as the program, in the program's order.
@@ -102,7 +102,7 @@ struct Rig
         for (int slot = 1; slot <= kPresets; ++slot)
             slots.add (slot);
         const auto expected =
-            uploadedAllStatusText (slots, kPresets, editor().getConnection().getCurrentDevice().name);
+            buildUploadStatusString (slots, kPresets, editor().getConnection().getCurrentDevice().name);
 
         const auto start = Clock::now();
         editor().doUpload();

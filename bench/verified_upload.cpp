@@ -46,7 +46,7 @@ struct Rig
                 bytes.append (part.data(), part.size());
             const auto file = folder.getChildFile ("P" + juce::String (n) + ".syx");
             file.replaceWithData (bytes.getData(), bytes.getSize());
-            request.presets.add (PresetFiles::makeLibraryPreset (device->getInfo(), file));
+            request.presets.add (MidiSysex::makeLibraryPreset (device->getInfo(), file));
             request.slots.add (kFirstSlot + n);
         }
         request.model = device->getInfo();

@@ -49,8 +49,8 @@ struct Rig
         app = std::make_unique<App> (
             [this] (TessaryAudioProcessor& processor)
             {
-                processor.getSettings().setAddSlotNumPrefix (true);
-                processor.getSettings().setDefaultLibraryFolder (folder.getFullPathName());
+                processor.getSettings().addSlotNumPrefix = true;
+                processor.getSettings().defaultLibraryFolder = folder.getFullPathName();
             });
         ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs) &&
                 pane().getLibrary().size() == kLibraryPresets;

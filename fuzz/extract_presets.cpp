@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (const auto& model : models)
     {
-        const auto batch = PresetFiles::extractPresets (model.info, block);
+        const auto batch = MidiSysex::extractPresets (model.info, block);
         size_t total = 0;
 
         for (const auto& preset : batch.presets)

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         preset.file = juce::File ("/library").getChildFile (names[i]);
         preset.name = names[i];
 
-        const auto prefix = LibraryOrder::getSlotPrefix (preset.file, numSlots);
+        const auto prefix = TessaryData::getSlotPrefix (preset.file, numSlots);
 
         if (prefix != expectedPrefix (preset.file, numSlots))
             std::abort();
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     const auto before = [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return LibraryOrder::librarySort (a, b, numSlots); };
+    { return TessaryData::librarySort (a, b, numSlots); };
 
     for (const auto& a : presets)
     {

@@ -86,7 +86,7 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     {
         request.presets.add ({0, item.file, item.name, -1});
         request.slots.add (item.slot);
-        if (UploadPlanner::slotFilled (slotList, item.slot))
+        if (TessaryData::slotFilled (slotList, item.slot))
             filled.add (item.slot);
     }
 

@@ -18,11 +18,12 @@ juce::Font detailFont()
     return Theme::uiFont (9.5f, Theme::Weight::regular);
 }
 
-// An unknown name gives no picture rather than a wrong one.
-juce::Image pictureNamed (const juce::String& resourceName)
+// An unknown number gives no picture rather than a wrong one.
+juce::Image pictureNumbered (int number)
 {
+    const char* resourceName = number == 1 ? "halvorndevice_png" : number == 2 ? "delvadevice_png" : "";
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
     if (data == nullptr)
         return {};
     return juce::ImageCache::getFromMemory (data, size);
@@ -64,10 +65,10 @@ void ConnectionPill::setDevice (const DeviceInfo& description)
         changed = true;
     }
 
-    if (description.picture != pictureName)
+    if (description.picture != pictureNumber)
     {
-        pictureName = description.picture;
-        pictureImage = pictureNamed (pictureName);
+        pictureNumber = description.picture;
+        pictureImage = pictureNumbered (pictureNumber);
         changed = true;
     }
 

@@ -26,7 +26,7 @@ private:
     DeviceState state = DeviceState::disconnected;
     juce::String firmware;
     juce::String deviceName;
-    juce::String pictureName;
+    int pictureNumber = 0;
     juce::Image pictureImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionPill)

@@ -71,16 +71,10 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     app.editor().getLibraryPane().getList().selectRangeOfRows (0, 1);
 
     const auto menu = commands.describeAppMenu();
+    // The menu's first commands in their groups, then the safety net and the line's settings.
     EXPECT_EQ (AppTest::describe (menu), juce::StringArray ({"Disconnect Device",
                                                              "Refresh Device",
-                                                             "Undo Last Device Change",
-                                                             "Device History...",
                                                              "Select All on Device",
-                                                             "Back Up Device",
-                                                             "Compare Device with Library",
-                                                             "Verify Device Writes",
-                                                             "Pause Between Messages",
-                                                             "MIDI Log",
                                                              "---",
                                                              "Refresh Library",
                                                              "Import Presets into Library...",
@@ -91,13 +85,21 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
                                                              "Brannoc Website",
                                                              "Open Manual",
                                                              "---",
-                                                             "About Tessary"}));
+                                                             "About Tessary",
+                                                             "---",
+                                                             "Undo Last Device Change",
+                                                             "Back Up Device",
+                                                             "Device History...",
+                                                             "Compare Device with Library",
+                                                             "Verify Device Writes",
+                                                             "Pause Between Messages",
+                                                             "MIDI Log"}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 11, 15, 4, 12, 14, 13, 17, 16, 3, 7, 8, 5, 9, 10, 6}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 11, 12, 15, 14, 13, 17, 16}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a

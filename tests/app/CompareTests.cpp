@@ -225,7 +225,7 @@ TEST_F (CompareTest, MarksFollowAnUploadADeleteAndAnUndoWithoutANewRead)
 TEST_F (CompareTest, SelectUnsavedThenDownloadEmptiesTheNotInLibraryFilter)
 {
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
     const auto folder = backUp();
     for (const auto slot : {5, 11})
         changeData (slot);

@@ -21,7 +21,7 @@ TEST_F (ConnectionTest, ConnectsToTheFirstPresentDeviceInCatalogueOrder)
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::connected);
     EXPECT_EQ (app->connection().getCurrentDevice().name, "Halvorn");
     EXPECT_EQ (app->status(), "Halvorn connected");
-    EXPECT_EQ (app->processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier);
+    EXPECT_EQ (app->processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier);
 
     ASSERT_TRUE (app->waitUntilReady());
     const auto names = app->deviceRowNames();
@@ -118,7 +118,7 @@ TEST_F (ConnectionTest, UnpluggingTheDeviceInUseSwitchesToAnotherOnTheNextTick)
     app->tick();
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (app->status(), "Halvorn disconnected");
-    EXPECT_EQ (app->processor().getDeviceClaim().deviceId(), "");
+    EXPECT_EQ (app->processor().getClaimedDeviceId(), "");
 
     app->tick();
     EXPECT_EQ (app->connection().getCurrentDevice().name, "Delva");
@@ -165,7 +165,7 @@ TEST_F (ConnectionTest, TwentyFailedOpensStopTheAutomaticAttempts)
     app->tick (ConnectFailures::failedOpenLimit - 1);
     EXPECT_EQ (app->status(),
                "Couldn't connect to Halvorn - its port is gone, or another program is using the port");
-    EXPECT_EQ (app->processor().getDeviceClaim().deviceId(), "") << "a failed open releases the claim";
+    EXPECT_EQ (app->processor().getClaimedDeviceId(), "") << "a failed open releases the claim";
 
     app->tick();
     EXPECT_EQ (app->status(), "Can't reach Halvorn - try replugging it or restarting Tessary");
@@ -192,8 +192,8 @@ TEST_F (ConnectionTest, TwoEditorsNeverDriveTheSameInstrument)
     auto delva = addInstrument (SimulatedModel::delva());
     second->tick();
     EXPECT_EQ (second->connection().getCurrentDevice().name, "Delva");
-    EXPECT_EQ (second->processor().getDeviceClaim().deviceId(), delva->getOutputPortInfo().identifier);
-    EXPECT_EQ (first->processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier);
+    EXPECT_EQ (second->processor().getClaimedDeviceId(), delva->getOutputPortInfo().identifier);
+    EXPECT_EQ (first->processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier);
 }
 
 TEST_F (ConnectionTest, InsideAHostTheClaimedDeviceIsAwaited)
@@ -210,7 +210,7 @@ TEST_F (ConnectionTest, InsideAHostTheClaimedDeviceIsAwaited)
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (app->status(), "Assigned device not available") << "the device in use is never reported";
     EXPECT_EQ (app->editor().getDevicePane().getDisconnectedHeadline(), "Waiting for Halvorn");
-    EXPECT_EQ (app->processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier)
+    EXPECT_EQ (app->processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier)
         << "claim kept";
     EXPECT_TRUE (app->connection().isWaitingForAssignedDevice());
 

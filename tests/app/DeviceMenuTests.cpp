@@ -184,7 +184,7 @@ TEST_F (DeviceMenuTest, AnEmptyLabelBringsBackThePortName)
     EXPECT_EQ (app.status(), "Device renamed to Delva 1");
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Delva 1");
     EXPECT_EQ (app.connection().getPresentDevices()[1].info.name, "Delva 2");
-    EXPECT_TRUE (app.processor().getSettings().getSavedDevices().isEmpty()) << "the label is gone";
+    EXPECT_TRUE (app.processor().getSettings().savedDevices.isEmpty()) << "the label is gone";
 }
 
 TEST_F (DeviceMenuTest, ALabelTakenInOtherLetterCaseIsRefusedAndOfferedAgain)
@@ -250,7 +250,7 @@ TEST_F (DeviceMenuTest, ThePickerOffersOnlyPairsThatAreNotListedAndMarksClaimedO
     auto claimedElsewhere = addInstrument (SimulatedModel::delva(), "USB MIDI 1");
     addInstrument (SimulatedModel::delva(), "USB MIDI 2");
     TessaryAudioProcessor other;
-    ASSERT_TRUE (other.getDeviceClaim().claim (claimedElsewhere->getOutputPortInfo().identifier));
+    ASSERT_TRUE (other.claimDevice (claimedElsewhere->getOutputPortInfo().identifier));
 
     EditorHarness app (ports);
     app.tick();

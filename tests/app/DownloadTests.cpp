@@ -15,7 +15,7 @@ TEST_F (DownloadTest, SavesTheSelectedPresetsAndShowsThemAtOnce)
 {
     halvorn->setPreset (5, "Pad ", 3);
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (true);
+    app.processor().getSettings().addSlotNumPrefix = true;
 
     selectSlots ({5, 7, 300}); // 300 is empty: skipped
     pressDownload();
@@ -31,7 +31,7 @@ TEST_F (DownloadTest, SavesTheSelectedPresetsAndShowsThemAtOnce)
     EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFiles), 2);
 
     // Without the prefix.
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
     selectSlots ({5});
     pressDownload();
     ASSERT_TRUE (waitForStatus ("Downloaded 1 preset to library"));
@@ -48,7 +48,7 @@ TEST_F (DownloadTest, TheOverwriteQuestionOffersKeepBothAndRemembersIt)
         halvorn->setPreset (slot, "Pad", 3);
     ASSERT_TRUE (library().getChildFile ("Pad.syx").replaceWithText ("old"));
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
 
     selectSlots ({1, 2, 3, 4});
     pressDownload();
@@ -85,7 +85,7 @@ TEST_F (DownloadTest, AnotherModelsFileThatIsOverwrittenGoesToTheBin)
     const auto delvaBytes = fileBytes (library().getChildFile ("Pad.syx"));
     halvorn->setPreset (1, "Pad", 3);
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
     ASSERT_FALSE (app.libraryRowNames().contains ("Pad"));
 
     selectSlots ({1});
@@ -108,7 +108,7 @@ TEST_F (DownloadTest, CancelOnTheThirdOfFiveAndStopWhileAsking)
         halvorn->setPreset (slot, "P" + juce::String (slot), 3);
     ASSERT_TRUE (library().getChildFile ("P3.syx").replaceWithText ("mine"));
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
 
     selectSlots ({1, 2, 3, 4, 5});
     pressDownload();
@@ -135,7 +135,7 @@ TEST_F (DownloadTest, AnUnpluggedDownloadIsResumedWhenTheSameInstrumentReturns)
 {
     halvorn->fillWithPresets (10);
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (true);
+    app.processor().getSettings().addSlotNumPrefix = true;
 
     // The instrument answers three requests and is gone before the fourth.
     setFaults ([] (auto& faults) { faults.vanishAfterMessages = 3; });
@@ -146,7 +146,7 @@ TEST_F (DownloadTest, AnUnpluggedDownloadIsResumedWhenTheSameInstrumentReturns)
     EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFiles), 3);
 
     // The prefix option changes meanwhile; the resume keeps the interrupted one.
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
     halvorn->setFaults ({});
     ports.plug (halvorn);
     ASSERT_TRUE (app.waitUntilReady());
@@ -260,7 +260,7 @@ TEST_F (DownloadTest, APresetThatNeverArrivesChangesNoFile)
     halvorn->setPreset (4, "Keep", 3);
     ASSERT_TRUE (library().getChildFile ("Keep.syx").replaceWithText ("mine"));
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (false);
+    app.processor().getSettings().addSlotNumPrefix = false;
 
     setFaults ([] (auto& faults) { faults.silentCommands.insert (0x12); });
     selectSlots ({4});
@@ -277,7 +277,7 @@ TEST_F (DownloadTest, AFolderNoLongerShownGetsTheFilesButNoRows)
     const auto other = home.get().getChildFile ("Other");
     ASSERT_TRUE (other.createDirectory());
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (true);
+    app.processor().getSettings().addSlotNumPrefix = true;
     editor().addUserFolder (other.getFullPathName());
 
     // The folder changes while the first preset is on its way.

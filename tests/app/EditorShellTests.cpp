@@ -54,7 +54,7 @@ TEST_F (EditorShellTest, WorkspaceGivesTheDevicePaneTheOddPixel)
         EXPECT_EQ (layout.library.getY(), 74);
         EXPECT_EQ (layout.library.getBottom(), 600 - 28 - 14);
         EXPECT_EQ (app.editor().getDevicePane().getBounds(), layout.device);
-        EXPECT_EQ (app.processor().getSettings().getEditorWidth(), c.width) << "the size is remembered";
+        EXPECT_EQ (app.processor().getSettings().editorWidth, c.width) << "the size is remembered";
     }
 }
 
@@ -86,16 +86,17 @@ TEST_F (EditorShellTest, StartsWithTheSavedSizeAndAValidFolder)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     TessaryAudioProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor.getSettings().setEditorSize (1000, 700);
-    processor.getSettings().setDefaultLibraryFolder ("/no/such/folder");
-    processor.getSettings().setUserLibraryFolders ({"/no/such/folder", "relative/path"});
+    processor.getSettings().editorWidth = 1000;
+    processor.getSettings().editorHeight = 700;
+    processor.getSettings().defaultLibraryFolder = "/no/such/folder";
+    processor.getSettings().userLibraryFolders = {"/no/such/folder", "relative/path"};
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     EXPECT_EQ (editor->getWidth(), 1000);
     EXPECT_EQ (editor->getHeight(), 700);
-    EXPECT_EQ (processor.getSettings().getDefaultLibraryFolder(), home.libraryFolder().getFullPathName())
+    EXPECT_EQ (processor.getSettings().defaultLibraryFolder, home.libraryFolder().getFullPathName())
         << "an unknown folder falls back to the first listed one";
-    EXPECT_TRUE (processor.getSettings().getUserLibraryFolders().isEmpty())
+    EXPECT_TRUE (processor.getSettings().userLibraryFolders.isEmpty())
         << "the cleaned folder list is written back";
 
     auto& tessaryEditor = static_cast<TessaryAudioProcessorEditor&> (*editor);
@@ -155,11 +156,11 @@ TEST_F (EditorShellTest, SlotPrefixToggleIsSavedAndReported)
     auto* toggle = railButtons (app.editor().getTransferRail())[2];
     toggle->triggerClick();
     app.pump (20);
-    EXPECT_TRUE (app.processor().getSettings().getAddSlotNumPrefix());
+    EXPECT_TRUE (app.processor().getSettings().addSlotNumPrefix);
     EXPECT_EQ (app.status(), "Downloads will be saved as 123_Name.syx");
     toggle->triggerClick();
     app.pump (20);
-    EXPECT_FALSE (app.processor().getSettings().getAddSlotNumPrefix());
+    EXPECT_FALSE (app.processor().getSettings().addSlotNumPrefix);
     EXPECT_EQ (app.status(), "Downloads will be saved as Name.syx");
 }
 
@@ -177,7 +178,7 @@ TEST_F (EditorShellTest, FolderRemovalCanBeUndoneOnce)
     editor.rebuildLibraryFromFolder (sounds.getFullPathName());
     EXPECT_EQ (app.status(), "Library location set to " + sounds.getFullPathName());
     EXPECT_EQ (app.libraryRowNames(), juce::StringArray ({"Sound One"}));
-    EXPECT_EQ (app.processor().getSettings().getDefaultLibraryFolder(), sounds.getFullPathName());
+    EXPECT_EQ (app.processor().getSettings().defaultLibraryFolder, sounds.getFullPathName());
 
     editor.removeLibraryFolder (more.getFullPathName());
     EXPECT_EQ (app.status(), "Removed from list: " + more.getFullPathName());
@@ -185,13 +186,13 @@ TEST_F (EditorShellTest, FolderRemovalCanBeUndoneOnce)
 
     editor.removeLibraryFolder (sounds.getFullPathName());
     EXPECT_EQ (editor.getLibraryPane().getSelectedFolder(), home.libraryFolder().getFullPathName());
-    EXPECT_FALSE (app.processor().getSettings().getUserLibraryFolders().contains (sounds.getFullPathName()));
+    EXPECT_FALSE (app.processor().getSettings().userLibraryFolders.contains (sounds.getFullPathName()));
 
     editor.undoLibraryFolderRemoval();
     EXPECT_EQ (app.status(), "Folder removal undone");
     EXPECT_EQ (editor.getLibraryPane().getSelectedFolder(), sounds.getFullPathName());
-    EXPECT_TRUE (app.processor().getSettings().getUserLibraryFolders().contains (sounds.getFullPathName()));
-    EXPECT_FALSE (app.processor().getSettings().getUserLibraryFolders().contains (more.getFullPathName()))
+    EXPECT_TRUE (app.processor().getSettings().userLibraryFolders.contains (sounds.getFullPathName()));
+    EXPECT_FALSE (app.processor().getSettings().userLibraryFolders.contains (more.getFullPathName()))
         << "only the last removal";
 
     editor.rebuildLibraryFromFolder ("/no/such/folder");
@@ -233,7 +234,7 @@ TEST_F (EditorShellTest, AFolderWithoutPresetsIsAddedAfterTheWarning)
 
     ASSERT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() != nullptr; }, 2000));
     EXPECT_EQ (EditorHarness::findAlert()->getName(), "No presets found");
-    EXPECT_TRUE (app.processor().getSettings().getUserLibraryFolders().contains (empty.getFullPathName()))
+    EXPECT_TRUE (app.processor().getSettings().userLibraryFolders.contains (empty.getFullPathName()))
         << "added while the warning shows";
     EXPECT_EQ (app.editor().getLibraryPane().getSelectedFolder(), empty.getFullPathName());
     EXPECT_EQ (app.status(), "Library location set to " + empty.getFullPathName());

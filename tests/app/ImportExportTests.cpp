@@ -48,7 +48,7 @@ protected:
     // The presets a bank file holds, read back as an import would read them.
     static PresetBatch presetsIn (const juce::File& bank)
     {
-        return PresetFiles::extractPresets (model(), DumpFixtures::toBlock (read (bank)));
+        return MidiSysex::extractPresets (model(), DumpFixtures::toBlock (read (bank)));
     }
 
     static Bytes joined (const PresetBatch::Preset& preset)
@@ -174,8 +174,7 @@ TEST_F (ImportExportTest, DropsAreTakenOnlyByTheLibraryPaneAndOnlyForPresetFiles
     ASSERT_TRUE (waitForImport());
     EXPECT_EQ (app.status(), "Imported 1 file into Tessary") << "the text file is not offered to the import";
     EXPECT_EQ (rowFiles(), juce::StringArray ("Pad.syx"));
-    EXPECT_TRUE (app.processor().getSettings().getLastFileChooserFolder().isEmpty())
-        << "no chooser was involved";
+    EXPECT_TRUE (app.processor().getSettings().lastFileChooserFolder.isEmpty()) << "no chooser was involved";
 }
 
 TEST_F (ImportExportTest, ImportAsksForFilesAndNeedsAnAvailableFolder)
@@ -200,7 +199,7 @@ TEST_F (ImportExportTest, ImportAsksForFilesAndNeedsAnAvailableFolder)
     editor().doImportPresets();
     ASSERT_TRUE (library().deleteRecursively());
     ASSERT_TRUE (waitUntil ([&] { return app.status() == PresetImport::kNoImportFolderText; }));
-    EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(), elsewhere().getFullPathName());
+    EXPECT_EQ (app.processor().getSettings().lastFileChooserFolder, elsewhere().getFullPathName());
 
     editor().setStatus ("Ready");
     editor().doImportPresets();
@@ -233,7 +232,7 @@ TEST_F (ImportExportTest, ExportSkipsWhatIsNoLongerAValidPresetAndReadsBackTheSa
     EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode |
                                   juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting);
-    EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(), elsewhere().getFullPathName());
+    EXPECT_EQ (app.processor().getSettings().lastFileChooserFolder, elsewhere().getFullPathName());
 
     const auto batch = presetsIn (bank);
     ASSERT_EQ (batch.presets.size(), 2u);
@@ -316,7 +315,7 @@ TEST_F (ImportExportTest, ExportNeedsTwoPresetsAndSuggestsTheFoldersName)
 
     exportSelection ({"A.syx", "B.syx"}, juce::File());
     app.pump (20);
-    app.processor().getSettings().setLastFileChooserFolder (elsewhere().getFullPathName());
+    app.processor().getSettings().lastFileChooserFolder = elsewhere().getFullPathName();
     exportSelection ({"A.syx", "B.syx"}, juce::File());
     app.pump (20);
 

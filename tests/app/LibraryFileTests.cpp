@@ -291,7 +291,7 @@ TEST_F (LibraryFileTest, SaveAsAddsARowOnlyInTheShownFolder)
         EXPECT_EQ (app.status(), "Saved preset to " + c.saved.getFullPathName());
         EXPECT_EQ (read (c.saved), read (source)) << "a byte-for-byte copy";
         EXPECT_EQ (rowFiles(), c.rows);
-        EXPECT_EQ (app.processor().getSettings().getLastFileChooserFolder(),
+        EXPECT_EQ (app.processor().getSettings().lastFileChooserFolder,
                    c.saved.getParentDirectory().getFullPathName());
         app.editor().setStatus ("Ready");
     }

@@ -54,7 +54,7 @@ protected:
     juce::StringArray scannedFiles (const juce::File& folder)
     {
         juce::StringArray files;
-        for (const auto& preset : PresetFiles::scanLibrary (harness->connection().getCurrentDevice(), folder))
+        for (const auto& preset : MidiSysex::scanLibrary (harness->connection().getCurrentDevice(), folder))
             files.add (preset.file.getFileName());
         return files;
     }
@@ -70,17 +70,17 @@ protected:
     {
         controller().getReading().setReader (
             [gate = gate, returned = returned, scanFirst] (const DeviceInfo& model, const juce::File& folder,
-                                                           const PresetFiles::OnPresetBytes& onPreset)
+                                                           const MidiSysex::OnPresetBytes& onPreset)
             {
                 if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-                    return PresetFiles::scanLibrary (model, folder, onPreset);
+                    return MidiSysex::scanLibrary (model, folder, onPreset);
 
                 juce::Array<LibraryPreset> presets;
                 if (scanFirst)
-                    presets = PresetFiles::scanLibrary (model, folder, onPreset);
+                    presets = MidiSysex::scanLibrary (model, folder, onPreset);
                 gate->wait (20000);
                 if (!scanFirst)
-                    presets = PresetFiles::scanLibrary (model, folder, onPreset);
+                    presets = MidiSysex::scanLibrary (model, folder, onPreset);
                 ++*returned;
                 return presets;
             });
@@ -133,7 +133,7 @@ TEST_F (LibraryReadingTest, ADownloadDuringTheReadAddsEachPresetOnceWhetherTheSc
         SCOPED_TRACE (scanFirst ? "saved after the scan" : "saved before the scan");
         large.deleteRecursively();
         writePresets (large, kLargeFolder);
-        open().processor().getSettings().setAddSlotNumPrefix (true);
+        open().processor().getSettings().addSlotNumPrefix = true;
         holdReads (scanFirst);
         gate->reset();
 

@@ -63,7 +63,7 @@ protected:
     // The preset name inside a file, as the library reads it.
     static juce::String nameInside (const juce::File& file)
     {
-        return PresetFiles::makeLibraryPreset (model(), file).name;
+        return MidiSysex::makeLibraryPreset (model(), file).name;
     }
 
     // Every file of a folder with its content.

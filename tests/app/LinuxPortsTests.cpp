@@ -45,7 +45,7 @@ TEST_F (LinuxPortsTest, AnInstrumentIsFoundAtStartAndATwinPluggedInMidTransferDi
     EditorHarness app (ports);
     app.tick();
     EXPECT_EQ (app.connection().getCurrentDevice().name, "Halvorn");
-    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "20-0");
+    EXPECT_EQ (app.processor().getClaimedDeviceId(), "20-0");
     ASSERT_TRUE (app.waitUntilReady());
     EXPECT_EQ (app.deviceRowNames()[0], first->getSlotName (1)) << "names joined from 256-byte pieces";
 

@@ -55,7 +55,7 @@ TEST_F (ManualConnectionTest, APairAnsweringAsTheSecondModelBecomesThatModelsDev
     const auto pair = pairNamed (app, "USB MIDI");
     app.editor().startDeviceProbe (pair);
     EXPECT_EQ (app.status(), "Checking USB MIDI...");
-    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), pair.stableId);
+    EXPECT_EQ (app.processor().getClaimedDeviceId(), pair.stableId);
     EXPECT_TRUE (app.editor().getDevicePane().isConnecting());
 
     // The Halvorn, tried first, gets 21 ticks before the Delva is asked.
@@ -114,7 +114,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.connection().getCurrentDevice().stableId, before.stableId);
     EXPECT_EQ (app.connection().getCurrentDevice().modelId, before.modelId);
     EXPECT_EQ (app.editor().getLookAndFeel().findColour (Theme::accentColourId), Theme::halvornAccent);
-    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
+    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
     EXPECT_FALSE (app.editor().getDevicePane().isConnecting());
     EXPECT_EQ (app.processor().getSettings().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
 
@@ -160,7 +160,7 @@ TEST_F (ManualConnectionTest, APairWhosePortsWillNotOpenEndsTheProbeAtOnce)
     EXPECT_EQ (app.status(), "Couldn't connect to USB MIDI - its MIDI connection may be in use");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_TRUE (app.connection().getManual().isManuallyDisconnected());
-    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
+    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
 }
 
 TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
@@ -172,8 +172,8 @@ TEST_F (ManualConnectionTest, AfterADisconnectOnlyTheUserConnectsAgain)
     app.editor().disconnectDevice();
     EXPECT_EQ (app.status(), "Halvorn disconnected");
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected);
-    EXPECT_EQ (app.processor().getDeviceClaim().deviceId(), "");
-    EXPECT_FALSE (app.processor().getSettings().getLastDevice().has_value());
+    EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
+    EXPECT_FALSE (app.processor().getSettings().lastDevice.has_value());
 
     app.tick (5);
     EXPECT_EQ (app.connection().getDeviceState(), DeviceState::disconnected) << "present but not taken";
@@ -223,7 +223,7 @@ TEST_F (ManualConnectionTest, ASecondEditorChoosingTheFirstOnesDeviceIsTold)
     EXPECT_EQ (alert->getName(), "Device in use");
     EXPECT_EQ (AppTest::alertMessage(), "Halvorn is already connected to another Tessary");
     EXPECT_EQ (second.connection().getDeviceState(), DeviceState::disconnected);
-    EXPECT_EQ (first.processor().getDeviceClaim().deviceId(), halvorn->getOutputPortInfo().identifier);
+    EXPECT_EQ (first.processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier);
     EXPECT_FALSE (second.editor().getDeviceMenu().isOpen());
     EXPECT_TRUE (EditorHarness::pressAlertButton ("OK"));
 }

@@ -20,13 +20,14 @@ void restore (TessaryAudioProcessor& processor, const juce::MemoryBlock& block)
 
 void fillEveryMember (TessaryAudioProcessor& p)
 {
-    p.getSettings().setEditorSize (1500, 900);
+    p.getSettings().editorWidth = 1500;
+    p.getSettings().editorHeight = 900;
     p.getSettings().setWindowPosition (juce::Point<int> (-1200, 40)); // on a monitor left of the main one
-    p.getSettings().setUserLibraryFolders ({"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"});
-    p.getSettings().setHiddenDefaultLibraryFolders ({"music", "desktop"});
-    p.getSettings().setDefaultLibraryFolder ("/home/u/Sounds");
-    p.getSettings().setLastFileChooserFolder ("/tmp/exports");
-    p.getSettings().setAddSlotNumPrefix (true);
+    p.getSettings().userLibraryFolders = {"/home/u/Sounds", "/home/u/More \"Sounds\" & <co>"};
+    p.getSettings().hiddenDefaultLibraryFolders = {"music", "desktop"};
+    p.getSettings().defaultLibraryFolder = "/home/u/Sounds";
+    p.getSettings().lastFileChooserFolder = "/tmp/exports";
+    p.getSettings().addSlotNumPrefix = true;
     p.getSettings().setVerifyDeviceWrites (false);
     p.getSettings().setPauseBetweenMessagesMs (20);
     p.getSettings().setSnapshotRetention (0);
@@ -34,7 +35,7 @@ void fillEveryMember (TessaryAudioProcessor& p)
     devices.add ({"port-a", "Studio", std::optional<uint8_t> (0x2f), "Studio Port"});
     devices.add ({"port-b", "", std::optional<uint8_t> (0), {}});
     devices.add ({"port-c", "Live", std::nullopt, "Live Port"});
-    p.getSettings().setSavedDevices (devices);
+    p.getSettings().savedDevices = devices;
 }
 
 juce::String savedXml (TessaryAudioProcessor& p)
@@ -55,34 +56,30 @@ TEST (ProcessorState, RoundTripsEveryPersistedMember)
     original.getStateInformation (block);
 
     TessaryAudioProcessor copy;
-    copy.getSettings().setHiddenDefaultLibraryFolders ({"stale"});
+    copy.getSettings().hiddenDefaultLibraryFolders = {"stale"};
     restore (copy, block);
 
-    EXPECT_EQ (copy.getSettings().getEditorWidth(), 1500);
-    EXPECT_EQ (copy.getSettings().getEditorHeight(), 900);
+    EXPECT_EQ (copy.getSettings().editorWidth, 1500);
+    EXPECT_EQ (copy.getSettings().editorHeight, 900);
     EXPECT_EQ (copy.getSettings().getWindowPosition(), std::optional<juce::Point<int>> ({-1200, 40}));
-    EXPECT_EQ (copy.getSettings().getUserLibraryFolders(), original.getSettings().getUserLibraryFolders());
-    EXPECT_EQ (copy.getSettings().getHiddenDefaultLibraryFolders(),
-               original.getSettings().getHiddenDefaultLibraryFolders());
-    EXPECT_EQ (copy.getSettings().getDefaultLibraryFolder(),
-               original.getSettings().getDefaultLibraryFolder());
-    EXPECT_EQ (copy.getSettings().getLastFileChooserFolder(),
-               original.getSettings().getLastFileChooserFolder());
-    EXPECT_TRUE (copy.getSettings().getAddSlotNumPrefix());
+    EXPECT_EQ (copy.getSettings().userLibraryFolders, original.getSettings().userLibraryFolders);
+    EXPECT_EQ (copy.getSettings().hiddenDefaultLibraryFolders,
+               original.getSettings().hiddenDefaultLibraryFolders);
+    EXPECT_EQ (copy.getSettings().defaultLibraryFolder, original.getSettings().defaultLibraryFolder);
+    EXPECT_EQ (copy.getSettings().lastFileChooserFolder, original.getSettings().lastFileChooserFolder);
+    EXPECT_TRUE (copy.getSettings().addSlotNumPrefix);
     EXPECT_FALSE (copy.getSettings().getVerifyDeviceWrites());
     EXPECT_EQ (copy.getSettings().getPauseBetweenMessagesMs(), 20);
     EXPECT_EQ (copy.getSettings().getSnapshotRetention(), 0);
-    ASSERT_EQ (copy.getSettings().getSavedDevices().size(), 3);
+    ASSERT_EQ (copy.getSettings().savedDevices.size(), 3);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].id,
-                   original.getSettings().getSavedDevices()[i].id);
-        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].label,
-                   original.getSettings().getSavedDevices()[i].label);
-        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].productId,
-                   original.getSettings().getSavedDevices()[i].productId);
-        EXPECT_EQ (copy.getSettings().getSavedDevices()[i].portName,
-                   original.getSettings().getSavedDevices()[i].portName);
+        EXPECT_EQ (copy.getSettings().savedDevices[i].id, original.getSettings().savedDevices[i].id);
+        EXPECT_EQ (copy.getSettings().savedDevices[i].label, original.getSettings().savedDevices[i].label);
+        EXPECT_EQ (copy.getSettings().savedDevices[i].productId,
+                   original.getSettings().savedDevices[i].productId);
+        EXPECT_EQ (copy.getSettings().savedDevices[i].portName,
+                   original.getSettings().savedDevices[i].portName);
     }
     EXPECT_EQ (savedXml (copy), savedXml (original));
 }
@@ -91,7 +88,7 @@ TEST (ProcessorState, WritesTheDocumentLayout)
 {
     TessaryAudioProcessor processor;
     fillEveryMember (processor);
-    processor.getSettings().setLastDevice (DeviceInfo());
+    processor.getSettings().lastDevice = DeviceInfo();
 
     EXPECT_EQ (
         savedXml (processor),
@@ -164,7 +161,7 @@ TEST (ProcessorState, ForeignTruncatedOrGarbageBlocksChangeNothing)
     TessaryAudioProcessor processor;
     processor.setStateInformation (nullptr, 100);
     processor.setStateInformation (good.getData(), -5);
-    EXPECT_EQ (processor.getSettings().getEditorWidth(), 1280);
+    EXPECT_EQ (processor.getSettings().editorWidth, 1280);
 }
 
 TEST (ProcessorState, MissingPartsFallBackAsDocumented)
@@ -173,17 +170,16 @@ TEST (ProcessorState, MissingPartsFallBackAsDocumented)
     fillEveryMember (processor);
     restore (processor, stateBlock ("<TessaryState editorWidth=\"100\"/>"));
 
-    EXPECT_EQ (processor.getSettings().getEditorWidth(), 100) << "no range check on restore";
-    EXPECT_EQ (processor.getSettings().getEditorHeight(), 900);
-    EXPECT_EQ (processor.getSettings().getDefaultLibraryFolder(), "/home/u/Sounds");
-    EXPECT_EQ (processor.getSettings().getLastFileChooserFolder(), "")
-        << "a missing chooser folder is cleared";
-    EXPECT_TRUE (processor.getSettings().getAddSlotNumPrefix());
-    EXPECT_EQ (processor.getSettings().getUserLibraryFolders().size(), 2)
+    EXPECT_EQ (processor.getSettings().editorWidth, 100) << "no range check on restore";
+    EXPECT_EQ (processor.getSettings().editorHeight, 900);
+    EXPECT_EQ (processor.getSettings().defaultLibraryFolder, "/home/u/Sounds");
+    EXPECT_EQ (processor.getSettings().lastFileChooserFolder, "") << "a missing chooser folder is cleared";
+    EXPECT_TRUE (processor.getSettings().addSlotNumPrefix);
+    EXPECT_EQ (processor.getSettings().userLibraryFolders.size(), 2)
         << "user folders kept without their element";
-    EXPECT_TRUE (processor.getSettings().getHiddenDefaultLibraryFolders().isEmpty())
+    EXPECT_TRUE (processor.getSettings().hiddenDefaultLibraryFolders.isEmpty())
         << "hidden folders always replaced";
-    EXPECT_EQ (processor.getSettings().getSavedDevices().size(), 3) << "labels kept without their element";
+    EXPECT_EQ (processor.getSettings().savedDevices.size(), 3) << "labels kept without their element";
 }
 
 TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
@@ -202,9 +198,9 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
           <Device id="v" label="V" productId="255"/>
         </DeviceLabels></TessaryState>)"));
 
-    EXPECT_TRUE (processor.getSettings().getAddSlotNumPrefix());
-    EXPECT_EQ (processor.getSettings().getUserLibraryFolders(), juce::StringArray ({"/a", "/b", "/A"}));
-    EXPECT_EQ (processor.getSettings().getHiddenDefaultLibraryFolders(), juce::StringArray ({"music"}));
+    EXPECT_TRUE (processor.getSettings().addSlotNumPrefix);
+    EXPECT_EQ (processor.getSettings().userLibraryFolders, juce::StringArray ({"/a", "/b", "/A"}));
+    EXPECT_EQ (processor.getSettings().hiddenDefaultLibraryFolders, juce::StringArray ({"music"}));
 
     struct Expected
     {
@@ -215,10 +211,10 @@ TEST (ProcessorState, ReadsFoldersAndLabelsTolerantly)
     const Expected expected[] = {
         {"x", "Second", -1}, {"y", "", -1}, {"z", "Z", -1}, {"w", "W", 48}, {"v", "V", 255}};
 
-    ASSERT_EQ (processor.getSettings().getSavedDevices().size(), 5);
+    ASSERT_EQ (processor.getSettings().savedDevices.size(), 5);
     for (int i = 0; i < 5; ++i)
     {
-        const auto& device = processor.getSettings().getSavedDevices()[i];
+        const auto& device = processor.getSettings().savedDevices[i];
         SCOPED_TRACE (device.id);
         EXPECT_EQ (device.id, expected[i].id);
         EXPECT_EQ (device.label, expected[i].label);
@@ -231,7 +227,7 @@ TEST (SavedDevices, LabelsAddReplaceAndRemoveRecords)
     TessaryAudioProcessor processor;
 
     processor.getSettings().setDeviceLabel ("a", "");
-    EXPECT_TRUE (processor.getSettings().getSavedDevices().isEmpty()) << "an empty label adds nothing";
+    EXPECT_TRUE (processor.getSettings().savedDevices.isEmpty()) << "an empty label adds nothing";
 
     processor.getSettings().setDeviceLabel ("a", "Studio");
     ASSERT_NE (processor.getSettings().findSavedDevice ("a"), nullptr);
@@ -250,7 +246,7 @@ TEST (SavedDevices, LabelsAddReplaceAndRemoveRecords)
 
     auto& again = processor.getSettings().getOrCreateSavedDevice ("b");
     EXPECT_EQ (&again, processor.getSettings().findSavedDevice ("b"));
-    EXPECT_EQ (processor.getSettings().getSavedDevices().size(), 1);
+    EXPECT_EQ (processor.getSettings().savedDevices.size(), 1);
 }
 
 TEST (PluginProperties, DescribeAMidiProcessorWithoutAudioWork)

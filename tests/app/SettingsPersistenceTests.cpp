@@ -79,13 +79,13 @@ TEST_F (SettingsPersistenceTest, AChangeIsOnDiskWithoutAnyQuit)
     };
     const Case cases[] = {
         {"slot-number prefix", [&] { slotPrefixToggle (app.editor().getTransferRail())->triggerClick(); },
-         [] (const TessaryAudioProcessor& p) { return p.getSettings().getAddSlotNumPrefix(); }},
+         [] (const TessaryAudioProcessor& p) { return p.getSettings().addSlotNumPrefix; }},
         {"verify device writes",
          [&] { app.editor().getAppCommands().appMenuItemChosen (AppCommands::verifyDeviceWrites); },
          [] (const TessaryAudioProcessor& p) { return !p.getSettings().getVerifyDeviceWrites(); }},
         {"window size", [&] { app.editor().setSize (1000, 700); },
          [] (const TessaryAudioProcessor& p)
-         { return p.getSettings().getEditorWidth() == 1000 && p.getSettings().getEditorHeight() == 700; }},
+         { return p.getSettings().editorWidth == 1000 && p.getSettings().editorHeight == 700; }},
         {"device label",
          [&] { app.processor().getSettings().setDeviceLabel ("20-0", "Studio", "Halvorn MIDI 1"); },
          [] (const TessaryAudioProcessor& p)
@@ -115,14 +115,13 @@ TEST_F (SettingsPersistenceTest, AFileThatCannotBeWrittenIsWrittenOnceItCan)
     // A folder in the file's place: every write fails.
     const auto file = SavedState::settingsFile();
     ASSERT_TRUE (file.deleteFile() && file.createDirectory());
-    app.processor().getSettings().setAddSlotNumPrefix (true);
+    app.processor().getSettings().addSlotNumPrefix = true;
     EXPECT_FALSE (autosave.saveNow()) << "the failure is reported";
     EXPECT_EQ (readByNextStart(), nullptr);
 
     // Writable again: the change is written on a later check without being made again.
     ASSERT_TRUE (file.deleteRecursively());
     EXPECT_TRUE (app.pumpUntil (
-        [&]
-        { return nextStartSees ([] (const auto& p) { return p.getSettings().getAddSlotNumPrefix(); }); }));
+        [&] { return nextStartSees ([] (const auto& p) { return p.getSettings().addSlotNumPrefix; }); }));
     EXPECT_TRUE (autosave.saveNow());
 }

@@ -6,7 +6,7 @@
 TEST (SimpleXml, AcceptsWhatJuceWritesAndNothingElse)
 {
     TessaryAudioProcessor processor;
-    processor.getSettings().setUserLibraryFolders ({"/a \"quoted\" <path> & more"});
+    processor.getSettings().userLibraryFolders = {"/a \"quoted\" <path> & more"};
     processor.getSettings().setDeviceLabel ("port", "Studio's");
     juce::MemoryBlock state;
     processor.getStateInformation (state);

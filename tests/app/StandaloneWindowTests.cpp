@@ -25,7 +25,10 @@ protected:
     static void dragBy (juce::Component& component, juce::Point<int> from, juce::Point<int> by)
     {
         // One step: positions are in the component's coordinates, which move with the window.
+        // The window follows the pointer itself (as a real drag does), so it is moved too.
+        juce::Desktop::setMousePosition (component.localPointToGlobal (from));
         WidgetTest::press (component, from);
+        juce::Desktop::setMousePosition (component.localPointToGlobal (from + by));
         WidgetTest::dragTo (component, from + by);
         WidgetTest::release (component, from + by);
         WidgetTest::pump (20);
@@ -58,7 +61,7 @@ TEST_F (StandaloneWindowTest, TheWrappersFrameGivesWayToTheEditorsOwn)
                window.getBorderThickness().getTop())
         << "no title bar above the editor";
     // This display has no compositing manager: the window stays a rectangle.
-    EXPECT_EQ (app.editor().getStandaloneWindow().isRounded(), WindowCorners::desktopComposites());
+    EXPECT_EQ (app.editor().getStandaloneWindow().isRounded(), tessary::desktopComposites());
 }
 
 TEST_F (StandaloneWindowTest, InAHostThereAreNoButtonsAndNoDraggingButResetWindowWorks)
@@ -81,7 +84,7 @@ TEST_F (StandaloneWindowTest, InAHostThereAreNoButtonsAndNoDraggingButResetWindo
     EXPECT_EQ (editor.getWidth(), 1280);
     EXPECT_EQ (editor.getHeight(), 780);
     EXPECT_EQ (editor.getScreenPosition(), position) << "nothing moves";
-    EXPECT_EQ (app.processor().getSettings().getEditorWidth(), 1280);
+    EXPECT_EQ (app.processor().getSettings().editorWidth, 1280);
 }
 
 TEST_F (StandaloneWindowTest, WidgetsThatTakeClicksShowNoResetWindow)
@@ -266,9 +269,9 @@ TEST (WindowCorners, ClippedCornersStayUnpaintedWhateverTheChildrenDraw)
     { return WidgetTest::render (content).getPixelAt (x, y).getAlpha(); };
     EXPECT_EQ (alphaAt (0, 79), 255) << "square until clipped";
 
-    WindowCorners::clipCorners (content, 12.0f);
-    WindowCorners::clipCorners (content, 12.0f);
-    EXPECT_TRUE (WindowCorners::hasClippedCorners (content));
+    tessary::clipCorners (content, 12.0f);
+    tessary::clipCorners (content, 12.0f);
+    EXPECT_TRUE (tessary::hasClippedCorners (content));
     EXPECT_EQ (content.getNumChildComponents(), 5) << "clipping twice adds nothing";
 
     // A child added afterwards is clipped too.

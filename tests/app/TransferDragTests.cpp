@@ -38,7 +38,7 @@ protected:
 TEST_F (TransferDragTest, DeviceRowsDroppedOnTheLibraryAreDownloadedAndLibraryRowsOnASlotUploaded)
 {
     auto& app = open();
-    app.processor().getSettings().setAddSlotNumPrefix (true);
+    app.processor().getSettings().addSlotNumPrefix = true;
     WidgetTest::OnDesktop window (editor());
     editor().setSize (1280, 780);
     auto& devicePane = editor().getDevicePane();

@@ -23,7 +23,7 @@ LibraryPreset presetFile (const TempFolder& folder, const juce::String& fileName
 {
     const auto file = folder / fileName;
     EXPECT_TRUE (writeBytes (file, bytes));
-    return PresetFiles::makeLibraryPreset (halvorn(), file);
+    return MidiSysex::makeLibraryPreset (halvorn(), file);
 }
 
 // A library folder with 005_A, B and 012_C, each a valid Halvorn preset.
@@ -122,7 +122,7 @@ TEST_F (BankExportTest, WritesTheBankAndReadsItBack)
     EXPECT_EQ (BankExport::exportStatusText (result),
                "Exported 2 presets to " + destination.getFullPathName() + " (1 skipped)");
 
-    const auto batch = PresetFiles::extractPresets (halvorn(), toBlock (readBytes (destination)));
+    const auto batch = MidiSysex::extractPresets (halvorn(), toBlock (readBytes (destination)));
     ASSERT_EQ (batch.presets.size(), 2u);
     EXPECT_EQ (batch.presets[0].name, "A");
     EXPECT_EQ (batch.presets[0].slot, 5);
@@ -132,7 +132,7 @@ TEST_F (BankExportTest, WritesTheBankAndReadsItBack)
     EXPECT_EQ (batch.presets[1].messages, makeDump (halvorn(), "B", 4, 2));
 
     // A bank holds several presets, so the library does not list it as one.
-    EXPECT_EQ (PresetFiles::scanLibrary (halvorn(), folder.get()).size(), 3);
+    EXPECT_EQ (MidiSysex::scanLibrary (halvorn(), folder.get()).size(), 3);
 }
 
 TEST_F (BankExportTest, NothingWrittenWhenItCannotBeABank)

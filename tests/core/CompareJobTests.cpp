@@ -191,7 +191,7 @@ TEST_F (CompareJobTest, IndexingListsTheFolderAsTheScanDoes)
 
     SoundIdentity::LibraryIndex index;
     const auto listed = SoundIdentity::scanAndIndex (device->getInfo(), folder.get(), index);
-    const auto scanned = PresetFiles::scanLibrary (device->getInfo(), folder.get());
+    const auto scanned = MidiSysex::scanLibrary (device->getInfo(), folder.get());
 
     ASSERT_EQ (listed.size(), scanned.size());
     for (int i = 0; i < listed.size(); ++i)

@@ -1,3 +1,4 @@
+#include "core/device/HalvornDevice.h"
 #include "core/models/DelvaModel.h"
 #include "core/models/DeviceCatalog.h"
 #include "core/models/HalvornModel.h"
@@ -12,10 +13,10 @@ TEST (DeviceCatalog, ListsHalvornThenDelvaWithTheirWireIdentifiers)
 
     EXPECT_EQ (models[0].info.name, "Halvorn");
     EXPECT_EQ (models[0].info.modelId, 0x2f);
-    EXPECT_EQ (models[0].info.picture, "halvorndevice_png");
+    EXPECT_EQ (models[0].info.picture, 1);
     EXPECT_EQ (models[1].info.name, "Delva");
     EXPECT_EQ (models[1].info.modelId, 0x30);
-    EXPECT_EQ (models[1].info.picture, "delvadevice_png");
+    EXPECT_EQ (models[1].info.picture, 2);
 
     for (const auto& model : models)
     {
@@ -25,7 +26,7 @@ TEST (DeviceCatalog, ListsHalvornThenDelvaWithTheirWireIdentifiers)
         EXPECT_EQ (model.info.numSlots, 360);
         EXPECT_EQ (model.info.nameLength, 24);
         EXPECT_EQ (model.info.nameOffset, 10);
-        EXPECT_EQ (model.info.categoryNames, HalvornData::getCategoryNames());
+        EXPECT_EQ (model.info.categoryNames.size(), 19);
         EXPECT_TRUE (model.info.outputId.isEmpty() && model.info.inputId.isEmpty() &&
                      model.info.stableId.isEmpty());
         EXPECT_NE (model.create, nullptr);
@@ -57,7 +58,7 @@ TEST (DeviceCatalog, CategoryNamesAreInWireOrder)
                                      "Atmo",          "Vocal", "Noise",   "FX",         "Arp",  "Sequence",
                                      "Chord"};
 
-    EXPECT_EQ (HalvornData::getCategoryNames(), expected);
+    EXPECT_EQ (juce::StringArray (HalvornDevice::categoryNames.data(), 19), expected);
     for (const auto& model : DeviceCatalog::getModels())
         EXPECT_EQ (model.info.categoryNames, expected) << model.info.name;
 }

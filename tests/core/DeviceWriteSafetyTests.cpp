@@ -58,7 +58,7 @@ protected:
     {
         const auto file = library / (name + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, bytesOf (dump)));
-        return PresetFiles::makeLibraryPreset (model(), file);
+        return MidiSysex::makeLibraryPreset (model(), file);
     }
 
     UploadOutcome upload (juce::Array<LibraryPreset> presets, juce::Array<int> slots)
@@ -347,7 +347,7 @@ TEST (UploadFullDisk, ASlotWhosePresetCannotBeKeptIsLeftUnchanged)
                                                     static_cast<uint32_t> (100 + slot)));
         const auto file = library / ("New " + juce::String (slot) + ".syx");
         ASSERT_TRUE (DumpFixtures::writeBytes (file, joinedParts (sent.back())));
-        files.add (PresetFiles::makeLibraryPreset (HalvornData::getDeviceInfo(), file));
+        files.add (MidiSysex::makeLibraryPreset (HalvornData::getDeviceInfo(), file));
     }
 
     const auto childResult = runWithFileSizeLimit (

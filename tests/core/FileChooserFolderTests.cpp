@@ -34,8 +34,7 @@ TEST (FileChooserStartFolder, RememberedThenFallbackThenHome)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (FileChooserFolder::fileChooserStartFolder (c.remembered, c.fallback), c.expected)
-            << c.what;
+        EXPECT_EQ (fileChooserStartFolder (c.remembered, c.fallback), c.expected) << c.what;
 }
 
 TEST (FileChooserStartFolder, PresetExtensionOfAChosenFile)

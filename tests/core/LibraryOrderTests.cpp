@@ -38,7 +38,7 @@ TEST (SlotPrefix, ReadsThreeDigitsAndUnderscoreWithinSlotRange)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryOrder::getSlotPrefix (fileNamed (c.fileName), c.numSlots), c.prefix)
+        EXPECT_EQ (TessaryData::getSlotPrefix (fileNamed (c.fileName), c.numSlots), c.prefix)
             << c.fileName << " with " << c.numSlots << " slots";
 }
 
@@ -46,7 +46,7 @@ TEST (SlotPrefix, NonAsciiDigitsAreNotAPrefix)
 {
     // Arabic-Indic digits one, two, three.
     const auto name = juce::String (juce::CharPointer_UTF8 ("\xd9\xa1\xd9\xa2\xd9\xa3_Pad.syx"));
-    EXPECT_EQ (LibraryOrder::getSlotPrefix (fileNamed (name), 360), -1);
+    EXPECT_EQ (TessaryData::getSlotPrefix (fileNamed (name), 360), -1);
 }
 
 TEST (LibraryOrder, PrefixedBySlotThenUnprefixedByNameIgnoringCaseThenByFile)
@@ -75,7 +75,7 @@ TEST (LibraryOrder, PrefixedBySlotThenUnprefixedByNameIgnoringCaseThenByFile)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LibraryOrder::librarySort (c.a, c.b, 360), c.aFirst)
+        EXPECT_EQ (TessaryData::librarySort (c.a, c.b, 360), c.aFirst)
             << c.a.file.getFileName() << " / " << c.b.file.getFileName();
 }
 
@@ -86,7 +86,7 @@ TEST (LibraryOrder, SortsAMixedList)
                                        preset ("010_a.syx", "a"), preset ("999_Far.syx", "999_Far"),
                                        preset ("abc.syx", "abc")};
     std::sort (presets.begin(), presets.end(),
-               [] (const auto& a, const auto& b) { return LibraryOrder::librarySort (a, b, 360); });
+               [] (const auto& a, const auto& b) { return TessaryData::librarySort (a, b, 360); });
 
     juce::StringArray names;
 

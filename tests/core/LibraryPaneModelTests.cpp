@@ -250,7 +250,7 @@ TEST (LibraryPaneFolder, ScannedFolderFillsTheRows)
 
     LibraryPaneModel model;
     model.setCurrentDevice (info);
-    model.setPresets (PresetFiles::scanLibrary (info, folder.get()));
+    model.setPresets (MidiSysex::scanLibrary (info, folder.get()));
 
     EXPECT_EQ (shownNames (model), juce::StringArray ({"Deep Bass", "Airy Pad", "Glass Keys"}));
     model.setFilter ("", 3);

@@ -37,7 +37,7 @@ juce::Array<LibraryPreset> sorted (juce::Array<LibraryPreset> presets)
     const auto numSlots = halvorn().numSlots;
     std::stable_sort (presets.begin(), presets.end(),
                       [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-                      { return LibraryOrder::librarySort (a, b, numSlots); });
+                      { return TessaryData::librarySort (a, b, numSlots); });
     return presets;
 }
 

@@ -604,7 +604,7 @@ TEST (DemoInstruments, BothAnswerThroughThePortLayer)
     ScopedMidiPortSystem installed (ports);
 
     auto& system = MidiPortSystem::get();
-    const auto present = PortDiscovery::findPresentDevices (
+    const auto present = MidiSysex::findPresentDevices (
         DeviceCatalog::getModels(), system.getAvailableOutputs(), system.getAvailableInputs());
     ASSERT_EQ (present.size(), 2u);
     EXPECT_EQ (present[0].info.name, "Halvorn");

@@ -41,7 +41,7 @@ DeviceInfo modelNamed (const juce::String& name)
 TEST (PortDiscovery, StableIdIsTheIdentifierUnchanged)
 {
     for (const auto* identifier : {"", "out:0", "hw:2,0,0", "  spaced id  "})
-        EXPECT_EQ (PortDiscovery::stableIdFor (identifier), juce::String (identifier));
+        EXPECT_EQ (MidiSysex::stableIdFor (identifier), juce::String (identifier));
 }
 
 TEST (PortDiscovery, PortOfModelByName)
@@ -87,12 +87,11 @@ TEST (PortDiscovery, PortOfModelByName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.portName);
-        EXPECT_EQ (PortDiscovery::isPortOfModel ({c.portName, "id"}, halvorn), c.belongs);
+        EXPECT_EQ (MidiSysex::isPortOfModel ({c.portName, "id"}, halvorn), c.belongs);
     }
 
     // Digits beyond 0 to 9 in other scripts are not a port number.
-    EXPECT_FALSE (
-        PortDiscovery::isPortOfModel ({juce::String::fromUTF8 ("Halvorn-\xd9\xa3"), "id"}, halvorn));
+    EXPECT_FALSE (MidiSysex::isPortOfModel ({juce::String::fromUTF8 ("Halvorn-\xd9\xa3"), "id"}, halvorn));
 }
 
 TEST (PortDiscovery, PresentDevices)
@@ -145,7 +144,7 @@ TEST (PortDiscovery, PresentDevices)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto present = PortDiscovery::findPresentDevices (models, c.outputs, c.inputs);
+        const auto present = MidiSysex::findPresentDevices (models, c.outputs, c.inputs);
         ASSERT_EQ (present.size(), c.devices.size());
 
         for (size_t i = 0; i < present.size(); ++i)
@@ -168,7 +167,7 @@ TEST (PortDiscovery, OnePortForBothDirectionsPairsWithItself)
     const auto outputs = oneIdentifierPorts ({{"Halvorn MIDI 1", "24-0"}, {"Halvorn MIDI 1", "20-0"}});
     const auto inputs = oneIdentifierPorts ({{"Halvorn MIDI 1", "20-0"}, {"Halvorn MIDI 1", "24-0"}});
 
-    const auto present = PortDiscovery::findPresentDevices (DeviceCatalog::getModels(), outputs, inputs);
+    const auto present = MidiSysex::findPresentDevices (DeviceCatalog::getModels(), outputs, inputs);
     ASSERT_EQ (present.size(), 2u);
     EXPECT_EQ (present[0].info.outputId, "24-0");
     EXPECT_EQ (present[0].info.inputId, "24-0");
@@ -176,7 +175,7 @@ TEST (PortDiscovery, OnePortForBothDirectionsPairsWithItself)
     EXPECT_EQ (present[1].info.inputId, "20-0");
     EXPECT_EQ (present[0].info.outputPortName, "Halvorn MIDI 1");
 
-    const auto pairs = PortDiscovery::findMidiPortPairs (outputs, inputs);
+    const auto pairs = MidiSysex::findMidiPortPairs (outputs, inputs);
     ASSERT_EQ (pairs.size(), 2u) << "one name twice still makes two pairs";
     for (const auto& pair : pairs)
         EXPECT_EQ (pair.input.identifier, pair.output.identifier);
@@ -185,7 +184,7 @@ TEST (PortDiscovery, OnePortForBothDirectionsPairsWithItself)
     const auto mixedOutputs = oneIdentifierPorts ({{"USB MIDI 1", "20-0"}, {"Synth X", "out-x"}});
     const auto mixedInputs =
         oneIdentifierPorts ({{"USB MIDI 1", "20-0"}, {"Synth X", "in-x"}, {"USB MIDI 1", "in-y"}});
-    const auto mixed = PortDiscovery::findMidiPortPairs (mixedOutputs, mixedInputs);
+    const auto mixed = MidiSysex::findMidiPortPairs (mixedOutputs, mixedInputs);
     ASSERT_EQ (mixed.size(), 2u);
     EXPECT_EQ (mixed[0].input.identifier, "20-0");
     EXPECT_EQ (mixed[1].input.identifier, "in-x");
@@ -195,14 +194,14 @@ TEST (PortDiscovery, PresentDevicesFollowTheGivenModels)
 {
     auto models = DeviceCatalog::getModels();
     std::swap (models[0], models[1]);
-    const auto present = PortDiscovery::findPresentDevices (models, ports ("out", {"Halvorn", "Delva"}),
-                                                            ports ("in", {"Halvorn", "Delva"}));
+    const auto present = MidiSysex::findPresentDevices (models, ports ("out", {"Halvorn", "Delva"}),
+                                                        ports ("in", {"Halvorn", "Delva"}));
 
     ASSERT_EQ (present.size(), 2u);
     EXPECT_EQ (present[0].info.name, "Delva");
     EXPECT_EQ (present[1].info.name, "Halvorn");
     EXPECT_TRUE (
-        PortDiscovery::findPresentDevices ({}, ports ("out", {"Delva"}), ports ("in", {"Delva"})).empty());
+        MidiSysex::findPresentDevices ({}, ports ("out", {"Delva"}), ports ("in", {"Delva"})).empty());
 }
 
 TEST (PortDiscovery, PortPairs)
@@ -241,7 +240,7 @@ TEST (PortDiscovery, PortPairs)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto pairs = PortDiscovery::findMidiPortPairs (c.outputs, c.inputs);
+        const auto pairs = MidiSysex::findMidiPortPairs (c.outputs, c.inputs);
         ASSERT_EQ (pairs.size(), c.pairs.size());
 
         for (size_t i = 0; i < pairs.size(); ++i)
@@ -258,12 +257,12 @@ TEST (PortDiscovery, DeviceFoundBothWaysHasOneStableId)
 {
     const auto outputs = ports ("out", {"Halvorn"});
     const auto inputs = ports ("in", {"Halvorn"});
-    const auto present = PortDiscovery::findPresentDevices (DeviceCatalog::getModels(), outputs, inputs);
-    const auto pairs = PortDiscovery::findMidiPortPairs (outputs, inputs);
+    const auto present = MidiSysex::findPresentDevices (DeviceCatalog::getModels(), outputs, inputs);
+    const auto pairs = MidiSysex::findMidiPortPairs (outputs, inputs);
 
     ASSERT_EQ (present.size(), 1u);
     ASSERT_EQ (pairs.size(), 1u);
-    EXPECT_EQ (PortDiscovery::stableIdFor (present[0].info.outputId), pairs[0].stableId);
+    EXPECT_EQ (MidiSysex::stableIdFor (present[0].info.outputId), pairs[0].stableId);
 }
 
 TEST (PortDiscovery, LookalikesGetARunningNumber)
@@ -286,7 +285,7 @@ TEST (PortDiscovery, LookalikesGetARunningNumber)
         for (int i = 0; i < c.names.size(); ++i)
             devices[static_cast<size_t> (i)].info.name = c.names[i];
 
-        PortDiscovery::numberLookalikes (devices);
+        MidiSysex::numberLookalikes (devices);
 
         juce::StringArray named;
         for (const auto& d : devices)

@@ -17,7 +17,7 @@ MidiPortPair pairNamed (const juce::String& name)
 {
     auto& system = MidiPortSystem::get();
     for (const auto& pair :
-         PortDiscovery::findMidiPortPairs (system.getAvailableOutputs(), system.getAvailableInputs()))
+         MidiSysex::findMidiPortPairs (system.getAvailableOutputs(), system.getAvailableInputs()))
         if (pair.output.name == name)
             return pair;
     ADD_FAILURE() << "no pair named " << name;

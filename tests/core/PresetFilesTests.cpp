@@ -94,7 +94,7 @@ TEST (LibraryRecord, NameAndCategoryFromADumpAtTheFirstByte)
     for (const auto& c : cases)
     {
         const auto file = writePreset (folder, c.fileName, c.bytes);
-        const auto preset = PresetFiles::makeLibraryPreset (halvorn(), file);
+        const auto preset = MidiSysex::makeLibraryPreset (halvorn(), file);
         EXPECT_EQ (preset.id, 0);
         EXPECT_EQ (preset.file, file);
         EXPECT_EQ (preset.name, c.name) << c.fileName;
@@ -105,7 +105,7 @@ TEST (LibraryRecord, NameAndCategoryFromADumpAtTheFirstByte)
 TEST (LibraryRecord, MissingFileKeepsFileName)
 {
     TempFolder folder;
-    const auto preset = PresetFiles::makeLibraryPreset (halvorn(), folder / "009_Gone.syx");
+    const auto preset = MidiSysex::makeLibraryPreset (halvorn(), folder / "009_Gone.syx");
     EXPECT_EQ (preset.name, "009_Gone");
     EXPECT_EQ (preset.category, -1);
 }
@@ -125,7 +125,7 @@ TEST (LibraryScan, ListsPrefixedBySlotThenOthersByName)
 
     ASSERT_TRUE ((folder / "notes.txt").replaceWithText ("not a preset"));
 
-    const auto presets = PresetFiles::scanLibrary (halvorn(), folder.get());
+    const auto presets = MidiSysex::scanLibrary (halvorn(), folder.get());
     EXPECT_EQ (namesOf (presets).joinIntoString (","), "A,D,B,c");
     EXPECT_EQ (presets[0].file, folder / "001_A.syx");
     EXPECT_EQ (presets[0].id, 0);
@@ -182,7 +182,7 @@ TEST (LibraryScan, ListsOnlyFilesThatAreExactlyOneDumpOfTheModel)
 
     juce::StringArray listed;
 
-    for (const auto& preset : PresetFiles::scanLibrary (halvorn(), folder.get()))
+    for (const auto& preset : MidiSysex::scanLibrary (halvorn(), folder.get()))
         listed.add (preset.file.getFileName());
 
     for (const auto& c : cases)
@@ -198,7 +198,7 @@ TEST (LibraryScan, StrayByteBeforeDumpListsItUnderItsFileName)
     append (bytes, concat (makeDump (halvorn(), "Hidden Name", 4)));
     writePreset (folder, "Shown Name.syx", bytes);
 
-    const auto presets = PresetFiles::scanLibrary (halvorn(), folder.get());
+    const auto presets = MidiSysex::scanLibrary (halvorn(), folder.get());
     ASSERT_EQ (presets.size(), 1);
     EXPECT_EQ (presets[0].name, "Shown Name");
     EXPECT_EQ (presets[0].category, -1);
@@ -210,9 +210,9 @@ TEST (LibraryScan, EachModelSeesOnlyItsOwnPresets)
     writePreset (folder, "h.syx", concat (makeDump (halvorn(), "Halvorn Lead")));
     writePreset (folder, "d.syx", concat (makeDump (delva(), "Delva Pad")));
 
-    EXPECT_EQ (namesOf (PresetFiles::scanLibrary (halvorn(), folder.get())),
+    EXPECT_EQ (namesOf (MidiSysex::scanLibrary (halvorn(), folder.get())),
                juce::StringArray ("Halvorn Lead"));
-    EXPECT_EQ (namesOf (PresetFiles::scanLibrary (delva(), folder.get())), juce::StringArray ("Delva Pad"));
+    EXPECT_EQ (namesOf (MidiSysex::scanLibrary (delva(), folder.get())), juce::StringArray ("Delva Pad"));
 }
 
 TEST (LibraryScan, FollowsLinksAndSkipsWhatCannotBeRead)
@@ -240,7 +240,7 @@ TEST (LibraryScan, FollowsLinksAndSkipsWhatCannotBeRead)
     ASSERT_EQ (::mkfifo ((folder / "pipe.syx").getFullPathName().toRawUTF8(), 0644), 0);
 
     auto scan =
-        std::async (std::launch::async, [&] { return PresetFiles::scanLibrary (halvorn(), folder.get()); });
+        std::async (std::launch::async, [&] { return MidiSysex::scanLibrary (halvorn(), folder.get()); });
 
     if (scan.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
     {
@@ -261,9 +261,9 @@ TEST (LibraryScan, NoFolderNoPresets)
     TempFolder folder;
     const auto file = writePreset (folder, "001_A.syx", concat (makeDump (halvorn(), "A")));
 
-    EXPECT_TRUE (PresetFiles::scanLibrary (halvorn(), folder / "missing").isEmpty());
-    EXPECT_TRUE (PresetFiles::scanLibrary (halvorn(), file).isEmpty());
-    EXPECT_TRUE (PresetFiles::scanLibrary (halvorn(), juce::File()).isEmpty());
+    EXPECT_TRUE (MidiSysex::scanLibrary (halvorn(), folder / "missing").isEmpty());
+    EXPECT_TRUE (MidiSysex::scanLibrary (halvorn(), file).isEmpty());
+    EXPECT_TRUE (MidiSysex::scanLibrary (halvorn(), juce::File()).isEmpty());
 }
 
 TEST (LibraryScan, AgreesWithLibraryOrderAndWithPerFileRecords)
@@ -281,15 +281,15 @@ TEST (LibraryScan, AgreesWithLibraryOrderAndWithPerFileRecords)
         ++slot;
     }
 
-    const auto presets = PresetFiles::scanLibrary (halvorn(), folder.get());
+    const auto presets = MidiSysex::scanLibrary (halvorn(), folder.get());
     ASSERT_EQ (presets.size(), 8);
     EXPECT_TRUE (std::is_sorted (presets.begin(), presets.end(),
                                  [] (const auto& a, const auto& b)
-                                 { return LibraryOrder::librarySort (a, b, 360); }));
+                                 { return TessaryData::librarySort (a, b, 360); }));
 
     for (const auto& preset : presets)
     {
-        const auto record = PresetFiles::makeLibraryPreset (halvorn(), preset.file);
+        const auto record = MidiSysex::makeLibraryPreset (halvorn(), preset.file);
         EXPECT_EQ (preset.name, record.name);
         EXPECT_EQ (preset.category, record.category);
     }
@@ -356,7 +356,7 @@ TEST (ExtractPresets, SplitsBanksAndKeepsSlotInfo)
 
     for (const auto& c : cases)
     {
-        const auto batch = PresetFiles::extractPresets (halvorn(), toBlock (c.block));
+        const auto batch = MidiSysex::extractPresets (halvorn(), toBlock (c.block));
         ASSERT_EQ (batch.presets.size(), c.presets.size()) << c.what;
 
         for (size_t i = 0; i < c.presets.size(); ++i)
@@ -371,7 +371,7 @@ TEST (ExtractPresets, SplitsBanksAndKeepsSlotInfo)
 TEST (ExtractPresets, KeepsThePartsUnchanged)
 {
     const auto x = makeDump (delva(), "Strings", 6, 4);
-    const auto batch = PresetFiles::extractPresets (delva(), toBlock (joined ({{0x55}, concat (x), {0x66}})));
+    const auto batch = MidiSysex::extractPresets (delva(), toBlock (joined ({{0x55}, concat (x), {0x66}})));
     ASSERT_EQ (batch.presets.size(), 1u);
     EXPECT_EQ (batch.presets[0].messages, x);
 }
@@ -383,12 +383,11 @@ TEST (ExtractPresets, FileWithTwoPresetsIsNotListedButSplits)
                  joined ({concat (makeMinimalDump (halvorn(), "First")),
                           concat (makeMinimalDump (halvorn(), "Second"))}));
 
-    EXPECT_TRUE (PresetFiles::scanLibrary (halvorn(), folder.get()).isEmpty());
+    EXPECT_TRUE (MidiSysex::scanLibrary (halvorn(), folder.get()).isEmpty());
 
     juce::MemoryBlock block;
     ASSERT_TRUE ((folder / "pair.syx").loadFileAsData (block));
-    EXPECT_EQ (namesOf (PresetFiles::extractPresets (halvorn(), block)),
-               juce::StringArray ("First", "Second"));
+    EXPECT_EQ (namesOf (MidiSysex::extractPresets (halvorn(), block)), juce::StringArray ("First", "Second"));
 }
 
 TEST (RewritePreset, WritesRenamedCopyWithFreshChecksum)
@@ -401,7 +400,7 @@ TEST (RewritePreset, WritesRenamedCopyWithFreshChecksum)
     const auto source = writePreset (folder, "Old Name.syx", withStrays);
     const auto destination = folder / "New Name.syx";
 
-    ASSERT_TRUE (PresetFiles::rewritePresetFile (halvorn(), source, destination, "New Name"));
+    ASSERT_TRUE (MidiSysex::rewritePresetFile (halvorn(), source, destination, "New Name"));
 
     const auto written = MidiSysex::parseMessages (toBlock (readBytes (destination)));
     ASSERT_EQ (written.size(), 3u);
@@ -416,7 +415,7 @@ TEST (RewritePreset, WritesRenamedCopyWithFreshChecksum)
     EXPECT_EQ (written[2], dump[2]);
     EXPECT_EQ (readBytes (source), withStrays) << "source untouched";
 
-    const auto listed = PresetFiles::scanLibrary (halvorn(), folder.get());
+    const auto listed = MidiSysex::scanLibrary (halvorn(), folder.get());
     EXPECT_EQ (namesOf (listed), juce::StringArray ("New Name", "Old Name"));
     EXPECT_EQ (listed[0].category, 9);
 }
@@ -426,8 +425,8 @@ TEST (RewritePreset, RenamesInPlace)
     TempFolder folder;
     const auto file = writePreset (folder, "042_Pad.syx", concat (makeDump (delva(), "Pad", 2, 2)));
 
-    ASSERT_TRUE (PresetFiles::rewritePresetFile (delva(), file, file, "Pad Two"));
-    EXPECT_EQ (PresetFiles::makeLibraryPreset (delva(), file).name, "Pad Two");
+    ASSERT_TRUE (MidiSysex::rewritePresetFile (delva(), file, file, "Pad Two"));
+    EXPECT_EQ (MidiSysex::makeLibraryPreset (delva(), file).name, "Pad Two");
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
@@ -461,7 +460,7 @@ TEST (RewritePreset, RefusesWhatIsNotOneValidDumpAndLeavesDestination)
             writePreset (folder, "source.syx", *c.source);
 
         const auto destination = writePreset (folder, "destination.syx", previous);
-        EXPECT_FALSE (PresetFiles::rewritePresetFile (c.model, source, destination, "Name")) << c.what;
+        EXPECT_FALSE (MidiSysex::rewritePresetFile (c.model, source, destination, "Name")) << c.what;
         EXPECT_EQ (readBytes (destination), previous) << c.what;
     }
 }
@@ -472,7 +471,7 @@ TEST (RewritePreset, FailsWhenDestinationFolderIsMissing)
     const auto source = writePreset (folder, "A.syx", concat (makeDump (halvorn(), "A")));
     const auto destination = (folder / "missing").getChildFile ("B.syx");
 
-    EXPECT_FALSE (PresetFiles::rewritePresetFile (halvorn(), source, destination, "B"));
+    EXPECT_FALSE (MidiSysex::rewritePresetFile (halvorn(), source, destination, "B"));
     EXPECT_FALSE (destination.exists());
     EXPECT_FALSE ((folder / "missing").exists());
 }

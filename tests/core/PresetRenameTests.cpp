@@ -23,7 +23,7 @@ const DeviceInfo& halvorn()
 
 juce::String nameInside (const juce::File& file)
 {
-    return PresetFiles::makeLibraryPreset (halvorn(), file).name;
+    return MidiSysex::makeLibraryPreset (halvorn(), file).name;
 }
 
 juce::StringArray filesIn (const TempFolder& folder)

@@ -218,7 +218,7 @@ TEST (SafeFileWrite, RenamingAPresetOnAFullDiskKeepsTheOldFile)
     ASSERT_TRUE (writeBytes (file, original));
 
     const auto result = runWithFileSizeLimit (
-        kDiskLimit, [&] { return PresetFiles::rewritePresetFile (model, file, file, "Bigger"); });
+        kDiskLimit, [&] { return MidiSysex::rewritePresetFile (model, file, file, "Bigger"); });
 
     ASSERT_TRUE (result.has_value());
     EXPECT_FALSE (*result);

@@ -49,7 +49,7 @@ TEST (UploadStatus, ListsTheSlotsWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.expected);
-        EXPECT_EQ (uploadedAllStatusText (c.slots, c.total, "X"), juce::String (c.expected));
+        EXPECT_EQ (buildUploadStatusString (c.slots, c.total, "X"), juce::String (c.expected));
     }
 }
 
@@ -95,7 +95,7 @@ protected:
     {
         const auto file = folder / (fileName + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, DumpFixtures::concat (dump)));
-        return PresetFiles::makeLibraryPreset (model(), file);
+        return MidiSysex::makeLibraryPreset (model(), file);
     }
 
     Dump dumpOf (const std::string& name, int category, int parts)

@@ -189,8 +189,8 @@ TEST (UploadPlanner, PlansEveryCase)
         const auto presets = presetsNamed (c.presets);
         const auto batch =
             c.targets.empty()
-                ? UploadPlanner::buildFreeUpload (device, presets, c.usePrefixes, numSlots)
-                : UploadPlanner::buildTargetedUpload (
+                ? TessaryData::buildFreeUpload (device, presets, c.usePrefixes, numSlots)
+                : TessaryData::buildTargetedUpload (
                       device, presets, juce::Array<int> (c.targets.data(), int (c.targets.size())),
                       c.usePrefixes, numSlots);
 
@@ -208,7 +208,7 @@ TEST (UploadPlanner, PlansEveryCase)
 TEST (UploadPlanner, PlacePresetsLeavesEmptySlotsEmpty)
 {
     const auto batch =
-        UploadPlanner::placePresets (deviceWithFilled ({2}), presetsNamed ({"004_A", "B"}), numSlots);
+        TessaryData::placePresets (deviceWithFilled ({2}), presetsNamed ({"004_A", "B"}), numSlots);
 
     EXPECT_EQ (namesOf (batch.presets).joinIntoString (","), "004_A,B");
     EXPECT_EQ (toVector (batch.slots), (std::vector<int>{4, 1}));
@@ -219,14 +219,14 @@ TEST (UploadPlanner, FreeUploadWithoutPrefixesIgnoresThem)
 {
     // When the caller says not to, a prefix does not place the preset.
     const auto batch =
-        UploadPlanner::buildFreeUpload (deviceWithFilled ({1}), presetsNamed ({"005_A"}), false, numSlots);
+        TessaryData::buildFreeUpload (deviceWithFilled ({1}), presetsNamed ({"005_A"}), false, numSlots);
     EXPECT_EQ (batch.slots.getFirst(), 2);
 }
 
 TEST (UploadPlanner, EmptyTargetsPlanNoSlots)
 {
     const auto batch =
-        UploadPlanner::buildTargetedUpload (deviceWithFilled ({}), presetsNamed ({"A"}), {}, false, numSlots);
+        TessaryData::buildTargetedUpload (deviceWithFilled ({}), presetsNamed ({"A"}), {}, false, numSlots);
     EXPECT_EQ (batch.presets.size(), 1);
     EXPECT_TRUE (batch.slots.isEmpty());
     EXPECT_TRUE (batch.emptySlots.isEmpty());
@@ -246,10 +246,10 @@ TEST (UploadPlanner, SlotFilled)
                           Case{0, false}, Case{-1, false}, Case{11, false}, Case{361, false}})
     {
         SCOPED_TRACE (c.slot);
-        EXPECT_EQ (UploadPlanner::slotFilled (device, c.slot), c.filled);
+        EXPECT_EQ (TessaryData::slotFilled (device, c.slot), c.filled);
     }
 
-    EXPECT_FALSE (UploadPlanner::slotFilled ({}, 1));
+    EXPECT_FALSE (TessaryData::slotFilled ({}, 1));
 }
 
 TEST (UploadPlanner, EmptySlotsFrom)
@@ -266,10 +266,10 @@ TEST (UploadPlanner, EmptySlotsFrom)
                           Case{7, {8, 9}}, Case{10, {}}, Case{11, {}}})
     {
         SCOPED_TRACE (c.from);
-        EXPECT_EQ (toVector (UploadPlanner::emptySlotsFrom (device, c.from)), c.empty);
+        EXPECT_EQ (toVector (TessaryData::emptySlotsFrom (device, c.from)), c.empty);
     }
 
-    EXPECT_TRUE (UploadPlanner::emptySlotsFrom ({}, 1).isEmpty());
+    EXPECT_TRUE (TessaryData::emptySlotsFrom ({}, 1).isEmpty());
 }
 
 TEST (UploadPlanner, CountFilled)
@@ -288,7 +288,7 @@ TEST (UploadPlanner, CountFilled)
                           Case{{7, 7}, 2, 2}, Case{{}, 5, 0}})
     {
         SCOPED_TRACE (::testing::PrintToString (c.targets) + " count " + std::to_string (c.count));
-        EXPECT_EQ (UploadPlanner::countFilled (
+        EXPECT_EQ (TessaryData::countFilled (
                        device, juce::Array<int> (c.targets.data(), int (c.targets.size())), c.count),
                    c.filled);
     }
@@ -307,6 +307,6 @@ TEST (UploadPlanner, ConsecutiveFrom)
           Case{1, 0, 10, {}}, Case{1, -2, 10, {}}, Case{358, 5, 360, {358, 359, 360}}})
     {
         SCOPED_TRACE (std::to_string (c.start) + "+" + std::to_string (c.count));
-        EXPECT_EQ (toVector (UploadPlanner::consecutiveFrom (c.start, c.count, c.slots)), c.numbers);
+        EXPECT_EQ (toVector (TessaryData::consecutiveFrom (c.start, c.count, c.slots)), c.numbers);
     }
 }

@@ -27,7 +27,7 @@ protected:
     {
         const auto file = folder / (name + ".syx");
         EXPECT_TRUE (DumpFixtures::writeBytes (file, DumpFixtures::concat (dump)));
-        return PresetFiles::makeLibraryPreset (model(), file);
+        return MidiSysex::makeLibraryPreset (model(), file);
     }
 
     UploadOutcome upload (const LibraryPreset& preset, int slot, bool verify)

@@ -391,11 +391,11 @@ private:
     //==========================================================================
     void upload (Operation kind)
     {
-        auto presets = PresetFiles::scanLibrary (rig.model(), rig.library);
+        auto presets = MidiSysex::scanLibrary (rig.model(), rig.library);
         juce::Array<LibraryPreset> chosen;
         for (const auto& preset : presets)
         {
-            const auto prefixed = LibraryOrder::getSlotPrefix (preset.file, rig.model().numSlots) >= 0;
+            const auto prefixed = TessaryData::getSlotPrefix (preset.file, rig.model().numSlots) >= 0;
             if ((kind == Operation::uploadPrefixed) == prefixed || kind == Operation::uploadOnto)
                 if (pick (random, 0, 1) == 0 || chosen.isEmpty())
                     chosen.add (preset);
@@ -411,8 +411,8 @@ private:
             targets.add (pick (random, 1, slotsInPlay));
         const auto batch =
             targets.isEmpty()
-                ? UploadPlanner::buildFreeUpload (list, chosen, usePrefixes, numSlots)
-                : UploadPlanner::buildTargetedUpload (list, chosen, targets, usePrefixes, numSlots);
+                ? TessaryData::buildFreeUpload (list, chosen, usePrefixes, numSlots)
+                : TessaryData::buildTargetedUpload (list, chosen, targets, usePrefixes, numSlots);
         if (batch.slots.isEmpty())
             return;
 

@@ -109,11 +109,11 @@ TEST (ConnectionPill, EveryModelsPictureIsAmongTheResources)
     }
 }
 
-TEST (ConnectionPill, DrawsNoPictureForANameNoResourceHas)
+TEST (ConnectionPill, DrawsNoPictureForANumberNoResourceHas)
 {
     const juce::Rectangle<int> pictureArea (9, 5, 58, 34);
     auto unknown = model ("Halvorn");
-    unknown.picture = "nosuchdevice_png";
+    unknown.picture = 7;
     ConnectionPill none;
     const auto empty = WidgetTest::render (none);
 

@@ -1,10 +1,10 @@
 #include "app/connection/ConnectionManager.h"
 
-#include "core/device/DeviceClaims.h"
+#include "core/device/DeviceClaimant.h"
 #include "core/settings/AppSettings.h"
 
-ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
-                                      ConnectionView& viewToUse)
+ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaimant& claimToUse,
+                                      Shell& shellToUse, ConnectionView& viewToUse)
     : settings (settingsToUse)
     , claim (claimToUse)
     , shell (shellToUse)
@@ -55,6 +55,10 @@ void ConnectionManager::step()
                          " sends checksums of its own - answers are taken when they arrive twice alike");
 
     view.showConnecting (current.getState() == DeviceState::connected && isNamesPending());
+
+    if (current.getState() == DeviceState::connected && !current.transferRunning() &&
+        !current.getHandshake().isLoadingNames())
+        current.get().onIdle();
 }
 
 void ConnectionManager::followHandshake()
@@ -97,7 +101,7 @@ const DeviceModel* ConnectionManager::claimAutoConnectCandidate (const juce::Str
 {
     for (const auto& candidate : present.get())
         if ((claimed.isEmpty() || claimed == candidate.info.stableId) &&
-            !current.getFailures().hasGivenUp (candidate.info) && claim.claim (candidate.info.stableId))
+            !current.getFailures().hasGivenUp (candidate.info) && claim.claimDevice (candidate.info.stableId))
             return &candidate;
     return nullptr;
 }
@@ -112,7 +116,7 @@ void ConnectionManager::updateConnection (bool force)
         return;
 
     const auto wasConnected = current.getState() != DeviceState::disconnected;
-    const auto claimed = claim.deviceId();
+    const auto claimed = claim.getClaimedDeviceId();
     const DeviceModel* chosen = nullptr;
     bool found = false;
 
@@ -154,7 +158,7 @@ void ConnectionManager::updateConnection (bool force)
     if (chosen != nullptr)
     {
         const auto model = *chosen; // a copy: `chosen` points into the present list, held across the switch
-        settings.setLastDevice (model.info);
+        settings.lastDevice = model.info;
         current.switchTo (model);
     }
     current.open();

@@ -8,7 +8,7 @@
 #include "app/window/Shell.h"
 
 class AppSettings;
-class DeviceClaim;
+class DeviceClaimant;
 
 // Decides which instrument the window talks to. On every timer tick it lists the MIDI ports,
 // connects to a present instrument when none is in use, follows it as it goes away and comes
@@ -30,7 +30,7 @@ public:
 
     using Callbacks = ConnectionCallbacks;
 
-    ConnectionManager (AppSettings& settings, DeviceClaim& claim, Shell& shell, ConnectionView& view);
+    ConnectionManager (AppSettings& settings, DeviceClaimant& claim, Shell& shell, ConnectionView& view);
     ~ConnectionManager();
 
     void setCallbacks (Callbacks newCallbacks) { callbacks = std::move (newCallbacks); }
@@ -74,7 +74,7 @@ private:
     void waitForAssignedDevice (const juce::String& claimed);
 
     AppSettings& settings;
-    DeviceClaim& claim;
+    DeviceClaimant& claim;
     Shell& shell;
     ConnectionView& view;
     Callbacks callbacks;

@@ -1,9 +1,9 @@
 #include "app/connection/CurrentDevice.h"
 
-#include "core/device/DeviceClaims.h"
+#include "core/device/DeviceClaimant.h"
 #include "core/settings/AppSettings.h"
 
-CurrentDevice::CurrentDevice (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
+CurrentDevice::CurrentDevice (AppSettings& settingsToUse, DeviceClaimant& claimToUse, Shell& shellToUse,
                               ConnectionView& viewToUse, const ConnectionCallbacks& callbacksToUse)
     : settings (settingsToUse)
     , claim (claimToUse)
@@ -59,7 +59,7 @@ bool CurrentDevice::open()
 
     device->closePorts();
     handshake.stop();
-    claim.release();
+    claim.releaseDevice();
     setState (DeviceState::disconnected);
     shell.setStatus (failures.recordFailedOpen (info));
     return false;
@@ -68,7 +68,7 @@ bool CurrentDevice::open()
 void CurrentDevice::close()
 {
     device->closePorts();
-    claim.release();
+    claim.releaseDevice();
 }
 
 void CurrentDevice::disconnectAfterLoss (const juce::String& statusText)
@@ -95,5 +95,5 @@ void CurrentDevice::applyMessagePause()
 
 bool CurrentDevice::isWaitingForAssignedDevice() const
 {
-    return state == DeviceState::disconnected && claim.deviceId().isNotEmpty();
+    return state == DeviceState::disconnected && claim.getClaimedDeviceId().isNotEmpty();
 }

@@ -11,7 +11,7 @@
 #include <memory>
 
 class AppSettings;
-class DeviceClaim;
+class DeviceClaimant;
 
 // The instrument the window talks to: its device object, what it is, its state and handshake,
 // the opening and closing of its ports (with the window's claim on it and the memory of failed
@@ -19,7 +19,7 @@ class DeviceClaim;
 class CurrentDevice
 {
 public:
-    CurrentDevice (AppSettings& settings, DeviceClaim& claim, Shell& shell, ConnectionView& view,
+    CurrentDevice (AppSettings& settings, DeviceClaimant& claim, Shell& shell, ConnectionView& view,
                    const ConnectionCallbacks& callbacks);
     ~CurrentDevice();
 
@@ -59,7 +59,7 @@ public:
 
 private:
     AppSettings& settings;
-    DeviceClaim& claim;
+    DeviceClaimant& claim;
     Shell& shell;
     ConnectionView& view;
     const ConnectionCallbacks& callbacks;

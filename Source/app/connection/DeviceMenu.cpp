@@ -1,12 +1,12 @@
 #include "app/connection/DeviceMenu.h"
 
-#include "core/device/DeviceClaims.h"
+#include "core/device/DeviceClaimant.h"
 #include "core/device/MidiPortSystem.h"
 #include "core/device/PortDiscovery.h"
 #include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
-DeviceMenu::DeviceMenu (AppSettings& settingsToUse, const DeviceClaim& claimToUse,
+DeviceMenu::DeviceMenu (AppSettings& settingsToUse, const DeviceClaimant& claimToUse,
                         ConnectionManager& connectionToUse, Shell& shellToUse, Dialogs& dialogsToUse,
                         juce::Component& ownerToUse, juce::Component& pillToUse)
     : settings (settingsToUse)
@@ -59,7 +59,7 @@ MenuModel DeviceMenu::describeDeviceMenu() const
         const auto& info = present[i].info;
         auto entry = MenuEntry::item (static_cast<int> (i) + 1,
                                       info.name + portIdentifierIfShared (present, info) +
-                                          (claim.isClaimedElsewhere (info.stableId) ? " (in use)" : ""));
+                                          (claim.isDeviceClaimed (info.stableId) ? " (in use)" : ""));
         if (connected && info.stableId == current.stableId)
             entry.colour = Theme::getAccent (owner).brighter (0.2f);
         menu.push_back (entry);
@@ -155,7 +155,7 @@ void DeviceMenu::presentDevicesChanged (const std::vector<DeviceModel>& present)
 std::vector<MidiPortPair> DeviceMenu::pickablePairs() const
 {
     auto& ports = MidiPortSystem::get();
-    auto pairs = PortDiscovery::findMidiPortPairs (ports.getAvailableOutputs(), ports.getAvailableInputs());
+    auto pairs = MidiSysex::findMidiPortPairs (ports.getAvailableOutputs(), ports.getAvailableInputs());
     const auto& present = connection.getPresentDevices();
 
     pairs.erase (std::remove_if (pairs.begin(), pairs.end(),
@@ -182,7 +182,7 @@ void DeviceMenu::showMidiDevicePicker()
     juce::StringArray entries;
     for (const auto& pair : pairs)
         entries.add (pair.output.name + portIdentifierIfShared (pairs, pair) +
-                     (claim.isClaimedElsewhere (pair.stableId) ? " (in use)" : ""));
+                     (claim.isDeviceClaimed (pair.stableId) ? " (in use)" : ""));
 
     auto* alert =
         dialogs.makeAlert ("Choose another MIDI Device", "Select a device you want Tessary to connect to");
@@ -255,7 +255,7 @@ void DeviceMenu::renameDevice (const juce::String& id, const juce::String& portN
 
     if (label.isNotEmpty())
     {
-        for (const auto& saved : settings.getSavedDevices())
+        for (const auto& saved : settings.savedDevices)
         {
             if (!saved.appliesTo (id, portName) && saved.label.equalsIgnoreCase (label))
             {

@@ -6,7 +6,7 @@
 #include "app/window/Shell.h"
 
 class AppSettings;
-class DeviceClaim;
+class DeviceClaimant;
 
 // The user's handles on the connection: the menu under the connection pill (present devices,
 // another MIDI device, rename, disconnect), the port picker that starts a probe, the rename
@@ -23,8 +23,8 @@ public:
     };
 
     // `owner` is the window's content (look-and-feel, lifetime); the menu drops from `pill`.
-    DeviceMenu (AppSettings& settings, const DeviceClaim& claim, ConnectionManager& connection, Shell& shell,
-                Dialogs& dialogs, juce::Component& owner, juce::Component& pill);
+    DeviceMenu (AppSettings& settings, const DeviceClaimant& claim, ConnectionManager& connection,
+                Shell& shell, Dialogs& dialogs, juce::Component& owner, juce::Component& pill);
     ~DeviceMenu();
 
     MenuModel describeDeviceMenu() const;
@@ -51,7 +51,7 @@ public:
 
 private:
     AppSettings& settings;
-    const DeviceClaim& claim;
+    const DeviceClaimant& claim;
     ConnectionManager& connection;
     Shell& shell;
     Dialogs& dialogs;

@@ -1,10 +1,10 @@
 #include "app/connection/ManualConnection.h"
 
-#include "core/device/DeviceClaims.h"
+#include "core/device/DeviceClaimant.h"
 #include "core/models/DeviceCatalog.h"
 #include "core/settings/AppSettings.h"
 
-ManualConnection::ManualConnection (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
+ManualConnection::ManualConnection (AppSettings& settingsToUse, DeviceClaimant& claimToUse, Shell& shellToUse,
                                     ConnectionView& viewToUse, const ConnectionCallbacks& callbacksToUse,
                                     CurrentDevice& currentToUse, PresentDevices& presentToUse)
     : settings (settingsToUse)
@@ -30,7 +30,7 @@ bool ManualConnection::connectToDevice (const DeviceModel& chosen)
     // A copy: the caller may hand in an entry of the present list, which the switch can rebuild.
     const auto target = chosen;
 
-    if (!claim.claim (target.info.stableId))
+    if (!claim.claimDevice (target.info.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (target.info.name);
@@ -38,7 +38,7 @@ bool ManualConnection::connectToDevice (const DeviceModel& chosen)
     }
 
     current.getFailures().clear();
-    settings.setLastDevice (target.info);
+    settings.lastDevice = target.info;
     manuallyDisconnected = false;
     stopTransferBeforeChange();
     current.switchTo (target);
@@ -55,7 +55,7 @@ void ManualConnection::disconnectDevice()
     current.getHandshake().stop();
     stopTransferBeforeChange();
     current.close();
-    settings.forgetLastDevice();
+    settings.lastDevice.reset();
     present.refresh();
     current.setState (DeviceState::disconnected);
 
@@ -126,7 +126,7 @@ void ManualConnection::startDeviceProbe (const MidiPortPair& pair)
 {
     unrecognizedName.clear();
 
-    if (!claim.claim (pair.stableId))
+    if (!claim.claimDevice (pair.stableId))
     {
         if (callbacks.deviceInUse)
             callbacks.deviceInUse (pair.output.name);
@@ -182,7 +182,7 @@ void ManualConnection::finishDeviceProbe()
     const auto answered = current.get().getInfo();
 
     settings.getOrCreateSavedDevice (answered.stableId, answered.outputPortName).productId = answered.modelId;
-    settings.setLastDevice (answered);
+    settings.lastDevice = answered;
 
     // The pair is now listed as a device of the answering model, with its label or number.
     present.refresh();
@@ -200,7 +200,7 @@ void ManualConnection::finishDeviceProbe()
 void ManualConnection::failDeviceProbe (const juce::String& message)
 {
     probe.reset(); // its device closes the pair's ports
-    claim.release();
+    claim.releaseDevice();
 
     for (const auto& model : DeviceCatalog::getModels())
     {

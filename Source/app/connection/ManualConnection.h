@@ -14,7 +14,7 @@
 class ManualConnection
 {
 public:
-    ManualConnection (AppSettings& settings, DeviceClaim& claim, Shell& shell, ConnectionView& view,
+    ManualConnection (AppSettings& settings, DeviceClaimant& claim, Shell& shell, ConnectionView& view,
                       const ConnectionCallbacks& callbacks, CurrentDevice& current, PresentDevices& present);
     ~ManualConnection();
 
@@ -44,7 +44,7 @@ private:
     void stopTransferBeforeChange();
 
     AppSettings& settings;
-    DeviceClaim& claim;
+    DeviceClaimant& claim;
     Shell& shell;
     ConnectionView& view;
     const ConnectionCallbacks& callbacks;

@@ -14,8 +14,7 @@ PresentDevices::PresentDevices (AppSettings& settingsToUse, Shell& shellToUse)
 void PresentDevices::refresh()
 {
     const auto ports = DeviceDiscovery::listPorts (MidiPortSystem::get());
-    devices =
-        DeviceDiscovery::findInstruments (DeviceCatalog::getModels(), ports, settings.getSavedDevices());
+    devices = DeviceDiscovery::findInstruments (DeviceCatalog::getModels(), ports, settings.savedDevices);
     if (const auto text = reports.midiAvailability (ports.midiAvailable); text.isNotEmpty())
         shell.setStatus (text);
 
@@ -25,11 +24,11 @@ void PresentDevices::refresh()
             saved != nullptr && saved->portName.isEmpty())
             settings.getOrCreateSavedDevice (present.info.stableId, present.info.outputPortName);
 
-    if (settings.getLastDevice().has_value())
+    if (settings.lastDevice.has_value())
         for (const auto& present : devices)
-            if (present.info.stableId == settings.getLastDevice()->stableId)
+            if (present.info.stableId == settings.lastDevice->stableId)
             {
-                settings.setLastDevice (present.info);
+                settings.lastDevice = present.info;
                 break;
             }
 }

@@ -38,8 +38,8 @@ void ImportExportOperations::doImportPresets()
 
     Dialogs::ChooserRequest request;
     request.title = "Import presets into " + PresetImport::importFolderLabel (folder);
-    request.start = FileChooserFolder::fileChooserStartFolder (
-        settings.getLastFileChooserFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    request.start = fileChooserStartFolder (settings.lastFileChooserFolder,
+                                            juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     request.patterns = "*.syx";
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::canSelectMultipleItems;
@@ -50,8 +50,8 @@ void ImportExportOperations::doImportPresets()
                              if (chosen.isEmpty() || chosen[0] == juce::File())
                                  return;
 
-                             settings.setLastFileChooserFolder (
-                                 chosen[0].getParentDirectory().getFullPathName());
+                             settings.lastFileChooserFolder =
+                                 chosen[0].getParentDirectory().getFullPathName();
                              importInto (folder, chosen);
                          });
 }
@@ -135,8 +135,7 @@ void ImportExportOperations::doExportPresets()
 void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
 {
     const juce::File libraryFolder (libraryModel.getSelectedFolder());
-    const auto start =
-        FileChooserFolder::fileChooserStartFolder (settings.getLastFileChooserFolder(), libraryFolder);
+    const auto start = fileChooserStartFolder (settings.lastFileChooserFolder, libraryFolder);
 
     Dialogs::ChooserRequest request;
     request.title = "Export selected presets as a bank";
@@ -156,7 +155,7 @@ void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& pr
 void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& presets, bool preserveSlots,
                                            const juce::File& chosen)
 {
-    settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
+    settings.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
     const auto target = FileChooserFolder::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.

@@ -29,17 +29,17 @@ LibraryController::LibraryController (AppSettings& settingsToUse, PresetPane& pa
 
 juce::String LibraryController::restoreFolders()
 {
-    folders.setUserFolders (settings.getUserLibraryFolders(), settings.getHiddenDefaultLibraryFolders());
+    libraryFolders.setUserFolders (settings.userLibraryFolders, settings.hiddenDefaultLibraryFolders);
     writeFoldersBack();
 
-    auto folder = settings.getDefaultLibraryFolder();
-    if (folder.isEmpty() || !folders.contains (folder))
-        folder = folders.getFolders().isEmpty() ? juce::String() : folders.getFolders()[0];
-    settings.setDefaultLibraryFolder (folder);
+    auto folder = settings.defaultLibraryFolder;
+    if (folder.isEmpty() || !libraryFolders.contains (folder))
+        folder = libraryFolders.getFolders().isEmpty() ? juce::String() : libraryFolders.getFolders()[0];
+    settings.defaultLibraryFolder = folder;
 
     if (folder.isNotEmpty())
         reading.fill (juce::File (folder));
-    libraryModel.setFolderList (folders.getFolders(), folder, folders.numDefaults());
+    libraryModel.setFolderList (libraryFolders.getFolders(), folder, libraryFolders.numDefaults());
     return folder;
 }
 
@@ -51,7 +51,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         return;
     }
 
-    settings.setDefaultLibraryFolder (path);
+    settings.defaultLibraryFolder = path;
     // What a crash in the middle of a safe write left behind.
     if (path.isNotEmpty())
         FolderFiles::removeStaleTemporaryFiles (juce::File (path));
@@ -61,7 +61,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         reading.clear();
     else
         reading.fill (juce::File (path), status);
-    libraryModel.setFolderList (folders.getFolders(), path, folders.numDefaults());
+    libraryModel.setFolderList (libraryFolders.getFolders(), path, libraryFolders.numDefaults());
     libraryPane.clearSelection();
     shell.updateActionStates();
     // A large folder reports its progress first and this once it is in.
@@ -80,44 +80,44 @@ void LibraryController::rescanForModel()
 
 void LibraryController::addUserFolder (const juce::String& path)
 {
-    removalUndo.reset();
+    folderRemovalUndo.reset();
     libraryModel.setFolderUndoAvailable (false);
-    folders.addUserFolder (path);
+    libraryFolders.addUserFolder (path);
     writeFoldersBack();
 }
 
 void LibraryController::removeLibraryFolder (const juce::String& path)
 {
-    if (!folders.contains (path))
+    if (!libraryFolders.contains (path))
         return;
 
-    removalUndo = FolderRemovalUndo{folders, libraryModel.getSelectedFolder()};
+    folderRemovalUndo = FolderRemovalUndo{libraryFolders, libraryModel.getSelectedFolder()};
     libraryModel.setFolderUndoAvailable (true);
-    folders.removeFolder (path);
+    libraryFolders.removeFolder (path);
     writeFoldersBack();
 
     const auto current = libraryModel.getSelectedFolder();
-    if (current != path && folders.contains (current))
-        libraryModel.setFolderList (folders.getFolders(), current, folders.numDefaults());
+    if (current != path && libraryFolders.contains (current))
+        libraryModel.setFolderList (libraryFolders.getFolders(), current, libraryFolders.numDefaults());
     else
-        rebuildLibraryFromFolder (firstExistingFolder (folders));
+        rebuildLibraryFromFolder (firstExistingFolder (libraryFolders));
 
     shell.setStatus ("Removed from list: " + path);
 }
 
 void LibraryController::undoLibraryFolderRemoval()
 {
-    if (!removalUndo.has_value())
+    if (!folderRemovalUndo.has_value())
         return;
 
-    folders = removalUndo->folders;
-    auto folder = removalUndo->folderInUse;
-    removalUndo.reset();
+    libraryFolders = folderRemovalUndo->folders;
+    auto folder = folderRemovalUndo->folderInUse;
+    folderRemovalUndo.reset();
     libraryModel.setFolderUndoAvailable (false);
     writeFoldersBack();
 
     if (folder.isEmpty() || !juce::File (folder).isDirectory())
-        folder = firstExistingFolder (folders);
+        folder = firstExistingFolder (libraryFolders);
 
     rebuildLibraryFromFolder (folder);
     shell.setStatus ("Folder removal undone");
@@ -153,6 +153,6 @@ void LibraryController::folderChosen (const juce::File& folder)
 
 void LibraryController::writeFoldersBack()
 {
-    settings.setUserLibraryFolders (folders.getUserFolders());
-    settings.setHiddenDefaultLibraryFolders (folders.getHiddenDefaults());
+    settings.userLibraryFolders = libraryFolders.getUserFolders();
+    settings.hiddenDefaultLibraryFolders = libraryFolders.getHiddenDefaults();
 }

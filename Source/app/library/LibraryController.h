@@ -41,11 +41,12 @@ public:
     // The add-folder chooser's result: warns when the folder holds no presets, then adds it anyway.
     void folderChosen (const juce::File& folder);
 
-    const LibraryFolders& getFolders() const { return folders; }
+    const LibraryFolders& getFolders() const { return libraryFolders; }
     // A large folder is being read into the pane (see LibraryFolderReading).
     bool isReading() const { return reading.isReading(); }
     LibraryFolderReading& getReading() { return reading; }
-    bool canUndoRemoval() const { return removalUndo.has_value(); }
+    const std::optional<FolderRemovalUndo>& getFolderRemovalUndo() const { return folderRemovalUndo; }
+    bool canUndoRemoval() const { return folderRemovalUndo.has_value(); }
 
 private:
     void writeFoldersBack();
@@ -56,8 +57,8 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     DeviceSource currentDevice;
-    LibraryFolders folders;
-    std::optional<FolderRemovalUndo> removalUndo;
+    LibraryFolders libraryFolders;
+    std::optional<FolderRemovalUndo> folderRemovalUndo;
     LibraryFolderReading reading;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryController)

@@ -124,7 +124,7 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
             if (newFile != oldFile)
                 libraryModel.removePresets ({id});
             if (LibrarySelection::isInShownFolder (libraryModel, newFile))
-                libraryModel.addOrUpdatePresets ({PresetFiles::makeLibraryPreset (model, newFile)});
+                libraryModel.addOrUpdatePresets ({MidiSysex::makeLibraryPreset (model, newFile)});
             libraryPane.clearSelection();
             shell.updateActionStates();
             break;
@@ -140,8 +140,8 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
     if (preset == nullptr)
         return;
 
-    const auto start = FileChooserFolder::fileChooserStartFolder (
-        settings.getLastFileChooserFolder(), juce::File (libraryModel.getSelectedFolder()));
+    const auto start = fileChooserStartFolder (settings.lastFileChooserFolder,
+                                               juce::File (libraryModel.getSelectedFolder()));
 
     Dialogs::ChooserRequest request;
     request.title = "Save preset as";
@@ -160,7 +160,7 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
 
 void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::File& chosen)
 {
-    settings.setLastFileChooserFolder (chosen.getParentDirectory().getFullPathName());
+    settings.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
     const auto target = FileChooserFolder::saveTargetFor (chosen);
 
     // The chooser warned about the name as typed, not about the one the extension made of it.
@@ -177,7 +177,7 @@ void LibraryFileOperations::saveCopy (const juce::File& source, const juce::File
 
     if (saved && LibrarySelection::isInShownFolder (libraryModel, destination))
         libraryModel.addOrUpdatePresets (
-            {PresetFiles::makeLibraryPreset (connection.getCurrentDevice(), destination)});
+            {MidiSysex::makeLibraryPreset (connection.getCurrentDevice(), destination)});
 
     shell.setStatus (PresetSaveAs::saveAsStatusText (saved, destination));
 }

@@ -13,9 +13,8 @@ LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shel
     , libraryModel (*libraryPane.getLibraryModel())
     , shell (shellToUse)
     , currentDevice (std::move (deviceSource))
-    , reader (
-          [] (const DeviceInfo& model, const juce::File& folder, const PresetFiles::OnPresetBytes& onPreset)
-          { return PresetFiles::scanLibrary (model, folder, onPreset); })
+    , reader ([] (const DeviceInfo& model, const juce::File& folder, const MidiSysex::OnPresetBytes& onPreset)
+              { return MidiSysex::scanLibrary (model, folder, onPreset); })
 {
 }
 

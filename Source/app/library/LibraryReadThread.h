@@ -15,7 +15,7 @@ class LibraryReadThread final : private juce::Thread, private juce::AsyncUpdater
 {
 public:
     using Reader = std::function<juce::Array<LibraryPreset> (const DeviceInfo&, const juce::File&,
-                                                             const PresetFiles::OnPresetBytes&)>;
+                                                             const MidiSysex::OnPresetBytes&)>;
     using OnRead = std::function<void (juce::Array<LibraryPreset>)>;
 
     // Starts at once; `onRead` runs on the message thread, unless the read was abandoned first.

@@ -45,7 +45,7 @@ void LibraryRowUpdates::addRows (int count)
     for (int i = 0; i < count; ++i)
         if (const auto& file = waiting.getReference (i);
             LibrarySelection::isInShownFolder (libraryModel, file))
-            rows.add (PresetFiles::makeLibraryPreset (device, file));
+            rows.add (MidiSysex::makeLibraryPreset (device, file));
     waiting.removeRange (0, count);
     libraryModel.addOrUpdatePresets (rows);
 }

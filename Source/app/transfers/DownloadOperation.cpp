@@ -46,7 +46,7 @@ void DownloadOperation::doDownload()
         return;
     }
 
-    runDownload (names, slots, juce::File (folder), settings.getAddSlotNumPrefix());
+    runDownload (names, slots, juce::File (folder), settings.addSlotNumPrefix);
 }
 
 void DownloadOperation::runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,

@@ -126,8 +126,8 @@ DeviceInfo HistoryOperations::startingModel() const
     if (connection.getDeviceState() != DeviceState::disconnected &&
         connection.getCurrentDevice().numSlots > 0)
         return modelOf (connection.getCurrentDevice());
-    if (settings.getLastDevice().has_value())
-        return modelOf (*settings.getLastDevice());
+    if (settings.lastDevice.has_value())
+        return modelOf (*settings.lastDevice);
     return DeviceCatalog::getModels().front().info;
 }
 
@@ -243,7 +243,7 @@ void HistoryOperations::saveNext (std::shared_ptr<SaveRun> run)
     {
         const auto& [change, slot] = run->items[run->next];
         const auto bytes = DeviceHistory::readKept (change, slot);
-        const auto target = HistorySave::targetFor (run->folder, slot, settings.getAddSlotNumPrefix());
+        const auto target = HistorySave::targetFor (run->folder, slot, settings.addSlotNumPrefix);
         const auto saved = HistorySave::save (bytes, target);
         if (saved == HistorySave::Saved::nameTaken)
         {
@@ -325,12 +325,12 @@ void HistoryOperations::restoreToSlot (const DeviceHistory::KeptPreset& kept)
     LibraryPreset preset;
     preset.file = file;
     preset.name = kept.slot.previousName;
-    preset.category = PresetFiles::makeLibraryPreset (device, file).category;
+    preset.category = MidiSysex::makeLibraryPreset (device, file).category;
     const juce::Array<LibraryPreset> presets{preset};
     const juce::Array<int> slots{kept.slot.slot};
 
     // The upload's own path: the overwrite question, the snapshot, the verified write.
-    if (UploadPlanner::slotFilled (panes.deviceModel.getSlots(), kept.slot.slot))
+    if (TessaryData::slotFilled (panes.deviceModel.getSlots(), kept.slot.slot))
         upload.checkOverwrite (presets, slots, {}, "Restore");
     else
         upload.runUpload (presets, slots, "Restore");

@@ -300,7 +300,7 @@ void HistoryWindow::showKeptOfSelection()
             if (text.isNotEmpty() && !kept.slot.previousName.containsIgnoreCase (text))
                 continue;
             const auto file = SnapshotStore::holding (change).keptPresetFile (change, kept.slot);
-            const auto category = PresetFiles::makeLibraryPreset (model, file).category;
+            const auto category = MidiSysex::makeLibraryPreset (model, file).category;
             keptCategories.push_back (model.categoryNames[category]);
             keptRows.push_back (std::move (kept));
         }

@@ -1,5 +1,9 @@
 #include "app/transfers/TransferRunner.h"
 
+#include "core/jobs/DeviceChangeRecorder.h"
+#include "core/jobs/RenameJob.h"
+#include "core/jobs/UploadJob.h"
+
 // Posts everything one job reports to the message thread, in order, to that job's events.
 class TransferRunner::PostingSink final : public TransferSink
 {
@@ -155,6 +159,54 @@ bool TransferRunner::launch (TransferEvents events, Launchable job)
     return true;
 }
 
+bool TransferRunner::startTransfer (std::function<void (juce::Thread&)> job)
+{
+    return launch ({}, [job = std::move (job)] (JobContext& context, const TransferEnd&, const Post&)
+                   { job (context.thread); });
+}
+
+bool TransferRunner::sendPresetFromFile (const juce::File& file, int slot, juce::Thread& thread)
+{
+    auto& device = connection.getDevice();
+    PostingSink sink (*this, {});
+    JobContext context{device, sink, prompts, thread, verifyWrites == nullptr || verifyWrites()};
+
+    UploadRequest request;
+    request.model = device.getInfo();
+    request.presets.add (MidiSysex::makeLibraryPreset (request.model, file));
+    request.slots.add (slot);
+    request.startStableId = request.model.stableId;
+    request.snapshots = snapshotTargetFor (request.startStableId);
+    return runUploadJob (context, request).uploadedSlots.contains (slot);
+}
+
+bool TransferRunner::renamePresetOnDevice (int slot, const juce::String& newName, juce::Thread& thread)
+{
+    auto& device = connection.getDevice();
+    PostingSink sink (*this, {});
+    JobContext context{device, sink, prompts, thread, verifyWrites == nullptr || verifyWrites()};
+
+    RenameRequest request;
+    request.slot = slot;
+    request.newName = newName;
+    for (const auto& held : device.getData().getSlotList())
+        if (held.slot == slot)
+            request.oldName = held.name;
+    request.startStableId = device.getInfo().stableId;
+    request.snapshots = snapshotTargetFor (request.startStableId);
+    return runRenameJob (context, request).nameWritten;
+}
+
+void TransferRunner::postProgress (int done, int total)
+{
+    PostingSink (*this, {}).postProgress (done, total);
+}
+
+void TransferRunner::postStatus (const juce::String& text)
+{
+    PostingSink (*this, {}).postStatus (text);
+}
+
 void TransferRunner::stopTransfer()
 {
     if (!connection.hasDevice())
@@ -177,22 +229,22 @@ bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, 
     if (end.stopped && !onCurrent)
     {
         if (end.remaining > 0)
-            keepResume (label, end, std::move (resume));
+            prepareResume (label, end.remaining, std::move (resume), end.deviceId);
         return false;
     }
 
     if (end.resumable)
-        keepResume (label, end, std::move (resume));
+        prepareResume (label, end.remaining, std::move (resume), end.deviceId);
     return true;
 }
 
-void TransferRunner::keepResume (const juce::String& label, const TransferEnd& end,
-                                 std::function<void()> action)
+void TransferRunner::prepareResume (const juce::String& label, int count, std::function<void()> action,
+                                    const juce::String& deviceId)
 {
     resumeLabel = label;
-    resumeCount = end.remaining;
+    resumeCount = count;
     resumeAction = std::move (action);
-    resumeDeviceId = end.deviceId;
+    resumeDeviceId = deviceId.isNotEmpty() ? deviceId : connection.getCurrentDevice().stableId;
 }
 
 void TransferRunner::namesLoaded (const juce::String& stableId)

@@ -90,6 +90,21 @@ public:
                        });
     }
 
+    // Starts a job that reports by itself (postProgress, postStatus, posting to the message
+    // thread) rather than through a sink and an outcome. Same gate as above: false, with the
+    // status said, when the ports could not be opened.
+    bool startTransfer (std::function<void (juce::Thread&)> job);
+
+    // Transfer thread, inside a running job: one preset file stored in one slot, or one slot's
+    // preset renamed. What the slot held is kept first and the write is proved as in the upload
+    // and rename jobs; true when the instrument took it.
+    bool sendPresetFromFile (const juce::File& file, int slot, juce::Thread& thread);
+    bool renamePresetOnDevice (int slot, const juce::String& newName, juce::Thread& thread);
+
+    // Any thread: the progress and the status line, shown on the message thread in order.
+    void postProgress (int done, int total);
+    void postStatus (const juce::String& text);
+
     // The first step of every completion. What is left of a job its instrument cut short is kept
     // for when that instrument is ready again. False when the job was stopped because another
     // instrument was chosen: the rest is kept for the first one and the outcome is not shown.
@@ -110,6 +125,10 @@ public:
     // device's.
     void namesLoaded (const juce::String& stableId);
     void offerResume();
+    // Keeps a resume for when the instrument is ready again, replacing any earlier one; it is
+    // offered for `deviceId` (empty: the current instrument).
+    void prepareResume (const juce::String& label, int count, std::function<void()> action,
+                        const juce::String& deviceId = {});
 
     // The regular tick: the last progress text goes once no transfer runs.
     void tick();
@@ -121,7 +140,6 @@ private:
 
     bool launch (TransferEvents events, Launchable job);
     void post (std::function<void()> onMessageThread);
-    void keepResume (const juce::String& label, const TransferEnd& end, std::function<void()> action);
 
     ConnectionManager& connection;
     Shell& shell;

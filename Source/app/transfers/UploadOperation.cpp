@@ -37,14 +37,14 @@ void UploadOperation::doUpload()
     const auto usePrefixes =
         std::any_of (presets.begin(), presets.end(),
                      [&] (const LibraryPreset& preset)
-                     { return LibraryOrder::getSlotPrefix (preset.file, device.numSlots) >= 0; });
+                     { return TessaryData::getSlotPrefix (preset.file, device.numSlots) >= 0; });
 
-    const auto batch = targets.isEmpty() ? UploadPlanner::buildFreeUpload (deviceSlots, presets, usePrefixes,
-                                                                           device.numSlots)
-                                         : UploadPlanner::buildTargetedUpload (deviceSlots, presets, targets,
-                                                                               usePrefixes, device.numSlots);
+    const auto batch =
+        targets.isEmpty()
+            ? TessaryData::buildFreeUpload (deviceSlots, presets, usePrefixes, device.numSlots)
+            : TessaryData::buildTargetedUpload (deviceSlots, presets, targets, usePrefixes, device.numSlots);
 
-    if (UploadPlanner::countFilled (deviceSlots, batch.slots, batch.presets.size()) > 0)
+    if (TessaryData::countFilled (deviceSlots, batch.slots, batch.presets.size()) > 0)
         checkOverwrite (batch.presets, batch.slots, batch.emptySlots);
     else
         runUpload (batch.presets, batch.slots);
@@ -61,7 +61,7 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
     for (const auto& slot : deviceSlots)
         if (slot.slot == first)
             firstName = slot.name;
-    const auto filled = UploadPlanner::countFilled (deviceSlots, slots, n);
+    const auto filled = TessaryData::countFilled (deviceSlots, slots, n);
     const auto startId = connection.getCurrentDevice().stableId;
 
     auto message = n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"

@@ -78,25 +78,8 @@ MenuModel AppCommands::describeAppMenu()
                          !connection.isProbing() && (disconnected || !connection.isNamesPending()),
                          [this] { parts.connection.toggleConnection(); }),
         MenuEntry::item (refreshDevice, "Refresh Device", !disconnected, [this] { refreshDeviceList(); }),
-        // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
-        MenuEntry::item (undoDeviceChange, "Undo Last Device Change",
-                         plugged (hooks.undoLastDeviceChange) && canUndo,
-                         [this] { undoDeviceChangeIfAny(); }),
-        // Read-only without an instrument: the kept presets can still be saved to the library.
-        MenuEntry::item (deviceHistory, "Device History...", plugged (hooks.openDeviceHistory),
-                         runHook (&AppActions::openDeviceHistory)),
         MenuEntry::item (selectAllOnDevice, "Select All on Device", connected,
                          [this] { selectAllOnTheDevice(); }),
-        MenuEntry::item (backUpDevice, "Back Up Device", connected && plugged (hooks.backUpDevice),
-                         runHook (&AppActions::backUpDevice)),
-        MenuEntry::item (compareWithLibrary, "Compare Device with Library",
-                         plugged (hooks.compareWithLibrary) && hooks.canCompareWithLibrary != nullptr &&
-                             hooks.canCompareWithLibrary(),
-                         runHook (&AppActions::compareWithLibrary)),
-        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.settings.getVerifyDeviceWrites(),
-                         true, [this] { switchDeviceWriteChecks(); }),
-        MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
-        MenuEntry::item (midiLog, "MIDI Log", true, [this] { openMidiLog(); }),
         MenuEntry::line(),
         MenuEntry::item (refreshLibrary, "Refresh Library", true, [this] { refreshLibraryFolder(); }),
         MenuEntry::item (importPresets, "Import Presets into Library...", plugged (hooks.doImportPresets),
@@ -116,6 +99,25 @@ MenuModel AppCommands::describeAppMenu()
         MenuEntry::item (about, "About Tessary", true,
                          [this]
                          { parts.dialogs.showInfoWindow (parts.owner, "About Tessary", aboutText()); }),
+        // The device safety net and the line's settings, after the menu's first commands.
+        MenuEntry::line(),
+        // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
+        MenuEntry::item (undoDeviceChange, "Undo Last Device Change",
+                         plugged (hooks.undoLastDeviceChange) && canUndo,
+                         [this] { undoDeviceChangeIfAny(); }),
+        MenuEntry::item (backUpDevice, "Back Up Device", connected && plugged (hooks.backUpDevice),
+                         runHook (&AppActions::backUpDevice)),
+        // Read-only without an instrument: the kept presets can still be saved to the library.
+        MenuEntry::item (deviceHistory, "Device History...", plugged (hooks.openDeviceHistory),
+                         runHook (&AppActions::openDeviceHistory)),
+        MenuEntry::item (compareWithLibrary, "Compare Device with Library",
+                         plugged (hooks.compareWithLibrary) && hooks.canCompareWithLibrary != nullptr &&
+                             hooks.canCompareWithLibrary(),
+                         runHook (&AppActions::compareWithLibrary)),
+        MenuEntry::tick (verifyDeviceWrites, "Verify Device Writes", parts.settings.getVerifyDeviceWrites(),
+                         true, [this] { switchDeviceWriteChecks(); }),
+        MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
+        MenuEntry::item (midiLog, "MIDI Log", true, [this] { openMidiLog(); }),
     };
 }
 

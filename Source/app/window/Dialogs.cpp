@@ -70,13 +70,24 @@ void Dialogs::returnFocus (juce::Component::SafePointer<juce::Component> previou
         owner.grabKeyboardFocus();
 }
 
-void Dialogs::showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message)
+juce::AlertWindow* makeInfoWindow (juce::Component& parent, const juce::String& title,
+                                   const juce::String& message)
 {
     auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &parent);
     alert->setLookAndFeel (&parent.getLookAndFeel());
     alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey),
                       juce::KeyPress (juce::KeyPress::escapeKey));
-    show (alert);
+    return alert;
+}
+
+void showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message)
+{
+    makeInfoWindow (parent, title, message)->enterModalState (true, nullptr, true);
+}
+
+void Dialogs::showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message)
+{
+    show (makeInfoWindow (parent, title, message));
 }
 
 int Dialogs::numOpenAlerts() const

@@ -5,6 +5,14 @@
 #include <functional>
 #include <memory>
 
+// An information window over `parent`, in its look, with one "OK" button that Return and Escape
+// both press; not yet shown. Deletes itself when dismissed once shown modally.
+juce::AlertWindow* makeInfoWindow (juce::Component& parent, const juce::String& title,
+                                   const juce::String& message);
+// Shows that window modally and returns at once. The window's own dialogs go through
+// Dialogs::showInfoWindow, which also closes it when the window goes.
+void showInfoWindow (juce::Component& parent, const juce::String& title, const juce::String& message);
+
 // The one place that shows alerts and file choosers for a window. Every result callback runs
 // only while this object exists; choosers are kept alive until their callback ran; whatever is
 // still open when the window goes is closed with it. Tests replace the chooser to "choose" files.

@@ -7,12 +7,12 @@
 void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("TessaryState");
-    settings.writeTo (root);
+    getSettings().writeTo (root);
     copyXmlToBinary (root, destData);
 }
 
 void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (const auto root = SavedState::fromBinary (data, sizeInBytes))
-        settings.readFrom (*root);
+        getSettings().readFrom (*root);
 }

@@ -20,14 +20,14 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
     // The last used instrument, or the first model of the catalogue.
     const auto models = DeviceCatalog::getModels();
     auto initial = models.front();
-    if (settings.getLastDevice().has_value())
+    if (settings.lastDevice.has_value())
     {
         for (const auto& model : models)
         {
-            if (model.info.modelId == settings.getLastDevice()->modelId)
+            if (model.info.modelId == settings.lastDevice->modelId)
             {
                 initial = model;
-                initial.info = *settings.getLastDevice();
+                initial.info = *settings.lastDevice;
                 break;
             }
         }
@@ -47,7 +47,7 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
 
     library.restoreFolders();
     wireCallbacks();
-    transferRail.setSlotPrefix (settings.getAddSlotNumPrefix());
+    transferRail.setSlotPrefix (settings.addSlotNumPrefix);
 
     for (auto* button : {&minimiseButton, &maximiseButton, &closeButton})
     {
@@ -61,8 +61,8 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
     setWantsKeyboardFocus (true);
 
     // Read before the resize limits apply: every layout writes the size back to the processor.
-    const auto savedWidth = settings.getEditorWidth();
-    const auto savedHeight = settings.getEditorHeight();
+    const auto savedWidth = settings.editorWidth;
+    const auto savedHeight = settings.editorHeight;
     setResizable (true, true);
     setResizeLimits (750, 500, 5120, 2880);
     setSize (savedWidth, savedHeight);
@@ -94,7 +94,7 @@ TessaryAudioProcessorEditor::~TessaryAudioProcessorEditor()
     dialogs.closeAll();
     connection.getDevice().closePorts();
     if (connection.isProbing())
-        processor.getDeviceClaim().release();
+        processor.releaseDevice();
     removeKeyListener (this);
     if (auto* window = keyWindow.getComponent())
         window->removeKeyListener (this);
@@ -212,7 +212,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
     {
-        settings.setAddSlotNumPrefix (on);
+        settings.addSlotNumPrefix = on;
         setStatus (on ? "Downloads will be saved as 123_Name.syx" : "Downloads will be saved as Name.syx");
     };
 }
@@ -265,7 +265,8 @@ void TessaryAudioProcessorEditor::resized()
     devicePane.setBounds (layout.device);
     capacityMeter.setBounds (layout.device.getRight() - 184, layout.device.getY() + 13, 170, 27);
 
-    settings.setEditorSize (getWidth(), getHeight());
+    settings.editorWidth = getWidth();
+    settings.editorHeight = getHeight();
     standaloneWindow.editorResized();
 }
 
@@ -344,9 +345,8 @@ void TessaryAudioProcessorEditor::updateActionStates()
     transferRail.setDownloadEnabled (connected && deviceModel.numSelectedFilled() > 0 &&
                                      libraryModel.getSelectedFolder().isNotEmpty());
     capacityMeter.setValues (used, total);
-    // Selected slots, empty ones included (they are upload targets): the same count as the
-    // selection line of the status bar.
-    statusBar.setCounts (libraryModel.numSelected(), deviceModel.numSelected(), free);
+    // The selected slots that hold a preset: what a download or delete would act on.
+    statusBar.setCounts (libraryModel.numSelected(), deviceModel.numSelectedFilled(), free);
 }
 
 void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String& name, int category)

@@ -42,6 +42,9 @@ class TessaryAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     private ConnectionView
 {
 public:
+    // What undoing the last removal of a library folder needs.
+    using FolderRemovalUndo = LibraryController::FolderRemovalUndo;
+
     struct WorkspaceLayout
     {
         juce::Rectangle<int> library;
@@ -111,6 +114,73 @@ public:
     void doImportPresets() { importExport.doImportPresets(); }
     void doExportPresets() { importExport.doExportPresets(); }
 
+    // The transfer runner's operations, by the names the transfers use.
+    bool canStartTransfer() { return transfers.canStartTransfer(); }
+    void startTransfer (std::function<void (juce::Thread&)> job)
+    {
+        transfers.startTransfer (std::move (job));
+    }
+    void postProgress (int done, int total) { transfers.postProgress (done, total); }
+    void postStatus (const juce::String& text) { transfers.postStatus (text); }
+    void prepareResume (const juce::String& label, int count, std::function<void()> action)
+    {
+        transfers.prepareResume (label, count, std::move (action));
+    }
+    void offerResume() { transfers.offerResume(); }
+    // Upload, download, delete and rename, step by step.
+    void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
+                         const juce::Array<int>& emptySlots)
+    {
+        upload.checkOverwrite (presets, slots, emptySlots);
+    }
+    void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots)
+    {
+        upload.runUpload (presets, slots);
+    }
+    bool sendPresetFromFile (const juce::File& file, int slot, juce::Thread& thread)
+    {
+        return transfers.sendPresetFromFile (file, slot, thread);
+    }
+    void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,
+                      const juce::File& folder, bool addPrefix)
+    {
+        download.runDownload (names, slots, folder, addPrefix);
+    }
+    // The question of the download that is waiting for it.
+    void showOverwriteWarning (const juce::String& fileName, int remainingIncludingThis)
+    {
+        download.showOverwriteWarning (transfers.getPrompts().openTicket(), fileName, remainingIncludingThis);
+    }
+    void startDeleteTransfer (const juce::Array<int>& slots) { deviceEdits.startDeleteTransfer (slots); }
+    void confirmDeviceRename (int slot, const juce::String& newName)
+    {
+        deviceEdits.confirmDeviceRename (slot, newName);
+    }
+    void startRenameTransfer (int slot, const juce::String& newName, const juce::String& oldName)
+    {
+        deviceEdits.startRenameTransfer (slot, newName, oldName);
+    }
+    bool renamePresetOnDevice (int slot, const juce::String& newName, juce::Thread& thread)
+    {
+        return transfers.renamePresetOnDevice (slot, newName, thread);
+    }
+    // Library files, import and export.
+    void doLibraryRename (int id, const juce::String& newName) { libraryFiles.doLibraryRename (id, newName); }
+    void finishLibraryRename (int id, const juce::File& oldFile, const juce::File& newFile,
+                              const juce::String& newName)
+    {
+        libraryFiles.finishLibraryRename (id, oldFile, newFile, newName);
+    }
+    void doLibrarySaveAs (int id) { libraryFiles.doLibrarySaveAs (id); }
+    void exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
+    {
+        importExport.exportPresets (presets, preserveSlots);
+    }
+    // The standalone window and the application menu.
+    void configureStandaloneWindow() { standaloneWindow.configureStandaloneWindow(); }
+    void toggleMaximised() { standaloneWindow.toggleMaximised(); }
+    void showAppDropdown() { appCommands.showAppDropdown(); }
+
     TessaryAudioProcessor& getProcessor() { return processor; }
     ConnectionManager& getConnection() { return connection; }
     TransferRunner& getTransfers() { return transfers; }
@@ -176,7 +246,7 @@ private:
 
     // Controllers come after the widgets they use, so they are destroyed first.
     Dialogs dialogs{*this};
-    ConnectionManager connection{settings, processor.getDeviceClaim(), *this, *this};
+    ConnectionManager connection{settings, processor, *this, *this};
     LibraryController library{settings, libraryPane, *this, dialogs,
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
@@ -190,11 +260,20 @@ private:
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     HistoryOperations history{settings, connection, transfers, upload, library, {libraryPane, devicePane},
                               *this,    dialogs};
-    DeviceMenu deviceMenu{settings,      processor.getDeviceClaim(), connection, *this, dialogs, *this,
-                          connectionPill};
+    DeviceMenu deviceMenu{settings, processor, connection, *this, dialogs, *this, connectionPill};
     AppCommands appCommands{{settings, processor.getTessaryLookAndFeel(), connection, library, libraryPane,
                              devicePane, *this, dialogs, *this, menuButton, [this] { selectionChanged(); }}};
     StandaloneWindow standaloneWindow{*this, [this] { return isStandalone(); }};
+
+public:
+    // The library folder list and the undo of the last folder removal, as the library
+    // controller keeps them; read-only here.
+    const LibraryFolders& libraryFolders{library.getFolders()};
+    const std::optional<FolderRemovalUndo>& folderRemovalUndo{library.getFolderRemovalUndo()};
+    // Moves the standalone window while its header is dragged.
+    juce::ComponentDragger& windowDragger{standaloneWindow.windowDragger};
+
+private:
     BackupOperation backup{connection, transfers, *this, library, libraryPane};
     CompareOperation compare{connection, transfers, *this, dialogs, library, {libraryPane, devicePane}};
 

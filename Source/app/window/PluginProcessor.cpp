@@ -5,8 +5,63 @@ TessaryAudioProcessor::TessaryAudioProcessor()
 {
 }
 
-// The device claim lets go of its instrument as the processor goes.
-TessaryAudioProcessor::~TessaryAudioProcessor() = default;
+TessaryAudioProcessor::~TessaryAudioProcessor()
+{
+    releaseDevice();
+}
+
+juce::Array<TessaryAudioProcessor::DeviceClaim> TessaryAudioProcessor::deviceClaims;
+juce::CriticalSection TessaryAudioProcessor::deviceClaimsLock;
+
+bool TessaryAudioProcessor::claimDevice (const juce::String& stableId)
+{
+    if (stableId.isEmpty())
+        return false;
+
+    const juce::ScopedLock hold (deviceClaimsLock);
+    for (const auto& claim : deviceClaims)
+        if (claim.deviceId == stableId)
+            return claim.owner == this;
+
+    for (auto& claim : deviceClaims)
+        if (claim.owner == this)
+        {
+            claim.deviceId = stableId;
+            return true;
+        }
+
+    deviceClaims.add ({stableId, this});
+    return true;
+}
+
+void TessaryAudioProcessor::releaseDevice()
+{
+    const juce::ScopedLock hold (deviceClaimsLock);
+    for (int i = deviceClaims.size(); --i >= 0;)
+        if (deviceClaims.getReference (i).owner == this)
+            deviceClaims.remove (i);
+}
+
+bool TessaryAudioProcessor::isDeviceClaimed (const juce::String& stableId) const
+{
+    if (stableId.isEmpty())
+        return false;
+
+    const juce::ScopedLock hold (deviceClaimsLock);
+    for (const auto& claim : deviceClaims)
+        if (claim.deviceId == stableId)
+            return claim.owner != this;
+    return false;
+}
+
+juce::String TessaryAudioProcessor::getClaimedDeviceId() const
+{
+    const juce::ScopedLock hold (deviceClaimsLock);
+    for (const auto& claim : deviceClaims)
+        if (claim.owner == this)
+            return claim.deviceId;
+    return {};
+}
 
 bool TessaryAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

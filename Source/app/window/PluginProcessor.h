@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/device/DeviceClaims.h"
+#include "core/device/DeviceClaimant.h"
 #include "core/settings/AppSettings.h"
 #include "ui/TessaryLookAndFeel.h"
 
@@ -8,23 +8,40 @@
 
 #include <optional>
 
-// The program's model object: owns the state that outlives the window, serialises it, and
-// takes part in the process-wide registry that decides which instance drives which device.
-class TessaryAudioProcessor : public juce::AudioProcessor
+// The program's model object: owns the state that outlives the window (its settings are the
+// processor's own members, which the window reads and writes directly), serialises it, and takes
+// part in the process-wide registry that decides which instance drives which device.
+class TessaryAudioProcessor : public juce::AudioProcessor, public AppSettings, public DeviceClaimant
 {
 public:
+    // One entry of the registry: the instrument (its stable id) and the processor that holds it.
+    struct DeviceClaim
+    {
+        juce::String deviceId;
+        TessaryAudioProcessor* owner = nullptr;
+    };
+
+    // Shared by every processor of the process; deviceClaimsLock is held around every access.
+    static juce::Array<DeviceClaim> deviceClaims;
+    static juce::CriticalSection deviceClaimsLock;
+
     TessaryAudioProcessor();
     ~TessaryAudioProcessor() override;
 
-    // The instrument this window drives, held against the other windows of the process.
-    DeviceClaim& getDeviceClaim() { return deviceClaim; }
-    const DeviceClaim& getDeviceClaim() const { return deviceClaim; }
+    // DeviceClaimant: any thread.
+    bool claimDevice (const juce::String& stableId) override;
+    void releaseDevice() override;
+    bool isDeviceClaimed (const juce::String& stableId) const override;
+    juce::String getClaimedDeviceId() const override;
 
-    // What the user chose and what the program remembers (message thread only).
-    AppSettings& getSettings() noexcept { return settings; }
-    const AppSettings& getSettings() const noexcept { return settings; }
+    // The settings alone, for the controllers that need nothing else of the processor.
+    AppSettings& getSettings() noexcept { return *this; }
+    const AppSettings& getSettings() const noexcept { return *this; }
 
     TessaryLookAndFeel& getTessaryLookAndFeel() { return lookAndFeel; }
+
+    // Every editor of this processor draws with it.
+    TessaryLookAndFeel lookAndFeel;
 
     // juce::AudioProcessor
     const juce::String getName() const override { return "Tessary"; }
@@ -47,9 +64,5 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 private:
-    AppSettings settings;
-    TessaryLookAndFeel lookAndFeel;
-    DeviceClaim deviceClaim;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessor)
 };

@@ -70,7 +70,7 @@ void StandaloneWindow::configureStandaloneWindow()
             button != nullptr && button->getButtonText() == "Options")
             button->setVisible (false);
 
-    rounded = WindowCorners::roundWindowCorners (editor, cornerRadius);
+    rounded = tessary::roundWindowCorners (editor, cornerRadius);
 
     // Without rounding, the window's thin resizing frame takes the editor's background.
     if (!rounded)
@@ -157,17 +157,13 @@ void StandaloneWindow::mouseDown (const juce::MouseEvent& e)
                      &window() != &editor;
 
     if (draggingWindow)
-    {
-        dragStartMouse = e.getScreenPosition();
-        dragStartWindow = window().getPosition();
-    }
+        windowDragger.startDraggingComponent (&window(), e);
 }
 
 void StandaloneWindow::mouseDrag (const juce::MouseEvent& e)
 {
-    // Follows the event's own position, not a fresh reading of the pointer.
     if (draggingWindow)
-        window().setTopLeftPosition (dragStartWindow + e.getScreenPosition() - dragStartMouse);
+        windowDragger.dragComponent (&window(), e, nullptr);
 }
 
 void StandaloneWindow::mouseUp (const juce::MouseEvent& e)

@@ -62,6 +62,9 @@ public:
         resetWindow = 1
     };
 
+    // Moves the top-level window while the header is dragged.
+    juce::ComponentDragger windowDragger;
+
 private:
     juce::Component& window() const { return *editor.getTopLevelComponent(); }
     void showContextMenu (const juce::MouseEvent& e, const MenuModel& menu);
@@ -71,8 +74,6 @@ private:
     std::function<bool()> isStandalone;
     UserAreaSource userAreaFor;
     bool draggingWindow = false;
-    juce::Point<int> dragStartMouse;
-    juce::Point<int> dragStartWindow;
     juce::Component::SafePointer<juce::Component> pressOrigin;
     bool maximised = false;
     juce::Rectangle<int> restoreBounds;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace WindowCorners
+namespace tessary
 {
 namespace
 {
@@ -168,4 +168,4 @@ bool roundWindowCorners (juce::Component& component, float radius)
     clipCorners (component, radius);
     return true;
 }
-} // namespace WindowCorners
+} // namespace tessary

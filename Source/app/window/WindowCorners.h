@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace WindowCorners
+namespace tessary
 {
 // Whether this desktop can show transparent parts of windows (a compositing manager runs).
 bool desktopComposites();
@@ -18,4 +18,4 @@ bool roundWindowCorners (juce::Component& component, float radius);
 // unpainted, whatever its children draw there. Idempotent; undone when the component goes.
 void clipCorners (juce::Component& component, float radius);
 bool hasClippedCorners (const juce::Component& component);
-} // namespace WindowCorners
+} // namespace tessary

@@ -15,7 +15,7 @@ bool isPresent (const std::vector<DeviceModel>& devices, const juce::String& sta
 void addProbedDevices (std::vector<DeviceModel>& present, const std::vector<DeviceModel>& models,
                        const DeviceDiscovery::PortLists& ports, const juce::Array<SavedDevice>& saved)
 {
-    for (const auto& pair : PortDiscovery::findMidiPortPairs (ports.outputs, ports.inputs))
+    for (const auto& pair : MidiSysex::findMidiPortPairs (ports.outputs, ports.inputs))
     {
         const auto* record = SavedDevices::find (saved, pair.stableId, pair.output.name);
         if (record == nullptr || !record->productId.has_value() || isPresent (present, pair.stableId))
@@ -52,9 +52,9 @@ PortLists listPorts (MidiPortSystem& ports)
 std::vector<DeviceModel> findInstruments (const std::vector<DeviceModel>& models, const PortLists& ports,
                                           const juce::Array<SavedDevice>& saved)
 {
-    auto present = PortDiscovery::findPresentDevices (models, ports.outputs, ports.inputs);
+    auto present = MidiSysex::findPresentDevices (models, ports.outputs, ports.inputs);
     for (auto& d : present)
-        d.info.stableId = PortDiscovery::stableIdFor (d.info.outputId);
+        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
 
     if (SavedDevices::hasProbedDevice (saved))
         addProbedDevices (present, models, ports, saved);
@@ -64,7 +64,7 @@ std::vector<DeviceModel> findInstruments (const std::vector<DeviceModel>& models
             record != nullptr && record->label.isNotEmpty())
             d.info.name = record->label;
 
-    PortDiscovery::numberLookalikes (present);
+    MidiSysex::numberLookalikes (present);
     return present;
 }
 

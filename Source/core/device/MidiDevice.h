@@ -125,6 +125,10 @@ public:
     void waitForStop();
     // Waits (bounded) for the job to end by itself; false if it is still running.
     bool waitForEnd();
+    // The window's timer calls this while the connection is idle (no handshake, no transfer).
+    // It sends nothing: the instruments need no keep-alive, and the handshake asks for all the
+    // window waits for.
+    void onIdle() {}
 
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     // The first bytes of a message still arriving: they only count as arrival.

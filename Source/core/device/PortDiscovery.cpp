@@ -1,6 +1,6 @@
 #include "core/device/PortDiscovery.h"
 
-namespace PortDiscovery
+namespace MidiSysex
 {
 namespace
 {
@@ -167,4 +167,4 @@ std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceI
 
     return pairs;
 }
-} // namespace PortDiscovery
+} // namespace MidiSysex

@@ -6,7 +6,7 @@
 
 // Finding the supported instruments among the MIDI ports. Pure: the caller reads the port lists
 // and passes them in, so the same functions serve real ports and the virtual ones.
-namespace PortDiscovery
+namespace MidiSysex
 {
 // The identity of one physical instrument across scans: its output port's identifier.
 juce::String stableIdFor (const juce::String& portIdentifier);
@@ -31,4 +31,4 @@ void numberLookalikes (std::vector<DeviceModel>& devices);
 // share a name no other port on either side has.
 std::vector<MidiPortPair> findMidiPortPairs (const juce::Array<juce::MidiDeviceInfo>& outputs,
                                              const juce::Array<juce::MidiDeviceInfo>& inputs);
-} // namespace PortDiscovery
+} // namespace MidiSysex

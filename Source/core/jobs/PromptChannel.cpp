@@ -4,8 +4,8 @@ int PromptChannel::open()
 {
     const juce::ScopedLock scoped (lock);
     currentTicket = ++lastTicket;
-    pending.reset();
-    answered.reset();
+    answerPending = false;
+    promptAnswered.reset();
     return currentTicket;
 }
 
@@ -13,11 +13,13 @@ bool PromptChannel::answer (int ticket, int result, bool applyToAll)
 {
     {
         const juce::ScopedLock scoped (lock);
-        if (ticket == 0 || ticket != currentTicket || pending.has_value())
+        if (ticket == 0 || ticket != currentTicket || answerPending)
             return false;
-        pending = Answer{result, applyToAll};
+        promptResult = result;
+        promptApplyToAll = applyToAll;
+        answerPending = true;
     }
-    answered.signal();
+    promptAnswered.signal();
     return true;
 }
 
@@ -27,7 +29,7 @@ PromptChannel::WaitResult PromptChannel::wait (int ticket, const std::function<b
     WaitResult outcome;
     for (;;)
     {
-        const auto signalled = answered.wait (waitSliceMs);
+        const auto signalled = promptAnswered.wait (waitSliceMs);
 
         if (shouldStop != nullptr && shouldStop())
         {
@@ -43,10 +45,10 @@ PromptChannel::WaitResult PromptChannel::wait (int ticket, const std::function<b
                 outcome.end = WaitEnd::stopped;
                 break;
             }
-            if (signalled && pending.has_value())
+            if (signalled && answerPending)
             {
                 outcome.end = WaitEnd::answered;
-                outcome.answer = *pending;
+                outcome.answer = Answer{promptResult, promptApplyToAll};
                 break;
             }
         }
@@ -62,7 +64,7 @@ PromptChannel::WaitResult PromptChannel::wait (int ticket, const std::function<b
     if (ticket == currentTicket)
     {
         currentTicket = 0;
-        pending.reset();
+        answerPending = false;
     }
     return outcome;
 }
@@ -72,9 +74,9 @@ void PromptChannel::cancel()
     {
         const juce::ScopedLock scoped (lock);
         currentTicket = 0;
-        pending.reset();
+        answerPending = false;
     }
-    answered.signal();
+    promptAnswered.signal();
 }
 
 int PromptChannel::openTicket() const

@@ -54,8 +54,12 @@ public:
 
 private:
     mutable juce::CriticalSection lock;
-    juce::WaitableEvent answered{false};
+    // Signalled when the open question was answered, and by a stop (auto-reset).
+    juce::WaitableEvent promptAnswered{false};
     int lastTicket = 0;
     int currentTicket = 0;
-    std::optional<Answer> pending;
+    // The answer to the open question, while answerPending.
+    int promptResult = 0;
+    bool promptApplyToAll = false;
+    bool answerPending = false;
 };

@@ -311,8 +311,8 @@ UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
     return Upload (context, request).run();
 }
 
-juce::String uploadedAllStatusText (const juce::Array<int>& uploadedSlots, int total,
-                                    const juce::String& deviceName)
+juce::String buildUploadStatusString (const juce::Array<int>& uploadedSlots, int total,
+                                      const juce::String& deviceName)
 {
     const auto n = uploadedSlots.size();
     const juce::String plural = n == 1 ? "" : "s";
@@ -336,7 +336,7 @@ juce::String uploadStatusText (const UploadOutcome& outcome, const juce::String&
         return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notes;
 
     if (outcome.uploadedSlots.size() == outcome.count)
-        return uploadedAllStatusText (outcome.uploadedSlots, outcome.total, deviceName);
+        return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);
 
     return "Uploaded " + ofTotal + (outcome.total == 1 ? " preset to " : " presets to ") + deviceName +
            notKeptNote (outcome.notKept) + notes;

@@ -50,8 +50,8 @@ bool sendPresetFromFile (JobContext& context, const DeviceInfo& model, const juc
 UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request);
 
 // The final status line of an upload in which every preset that had a slot was accepted.
-juce::String uploadedAllStatusText (const juce::Array<int>& uploadedSlots, int total,
-                                    const juce::String& deviceName);
+juce::String buildUploadStatusString (const juce::Array<int>& uploadedSlots, int total,
+                                      const juce::String& deviceName);
 
 // The status line of an upload's completion on the device of this name. A job stopped because
 // the user switched devices shows no status at all; that choice is the caller's.

@@ -1,7 +1,7 @@
 #include "core/jobs/UploadPlanner.h"
 #include "core/library/LibraryOrder.h"
 
-namespace UploadPlanner
+namespace TessaryData
 {
 bool slotFilled (const juce::Array<DeviceSlot>& slots, int slot)
 {
@@ -57,7 +57,7 @@ UploadBatch placePresets (const juce::Array<DeviceSlot>& slots, const juce::Arra
 
     for (const auto& preset : presets)
     {
-        const auto prefix = LibraryOrder::getSlotPrefix (preset.file, numSlots);
+        const auto prefix = TessaryData::getSlotPrefix (preset.file, numSlots);
 
         if (prefix < 0)
         {
@@ -130,4 +130,4 @@ juce::Array<int> consecutiveFrom (int start, int count, int numSlots)
 
     return numbers;
 }
-} // namespace UploadPlanner
+} // namespace TessaryData

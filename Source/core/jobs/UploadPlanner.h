@@ -3,7 +3,7 @@
 #include "core/library/PresetFiles.h"
 
 // Deciding which device slot each uploaded preset goes to.
-namespace UploadPlanner
+namespace TessaryData
 {
 // Entry i of `slots` is the target of preset i. Presets past the end of `slots` are not
 // uploaded; `emptySlots` is the fallback when the user declines to overwrite.
@@ -38,4 +38,4 @@ UploadBatch buildTargetedUpload (const juce::Array<DeviceSlot>& slots,
 
 // start, start + 1, ... for `count` numbers, cut at the device's last slot.
 juce::Array<int> consecutiveFrom (int start, int count, int numSlots);
-} // namespace UploadPlanner
+} // namespace TessaryData

@@ -43,7 +43,7 @@ Bank composeBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& pre
             continue;
         }
 
-        const auto slot = LibraryOrder::getSlotPrefix (preset.file, model.numSlots);
+        const auto slot = TessaryData::getSlotPrefix (preset.file, model.numSlots);
 
         if (preserveSlots && slot > 0)
             append (bank.data, MidiSysex::buildSlotInfoMessage (model, slot));
@@ -61,7 +61,7 @@ bool anyHasSlotPrefix (const juce::Array<LibraryPreset>& presets, int numSlots)
 {
     return std::any_of (presets.begin(), presets.end(),
                         [numSlots] (const LibraryPreset& preset)
-                        { return LibraryOrder::getSlotPrefix (preset.file, numSlots) > 0; });
+                        { return TessaryData::getSlotPrefix (preset.file, numSlots) > 0; });
 }
 
 juce::File suggestedBankFile (const juce::File& startFolder, const juce::File& libraryFolder)

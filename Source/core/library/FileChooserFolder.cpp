@@ -1,7 +1,5 @@
 #include "core/library/FileChooserFolder.h"
 
-namespace FileChooserFolder
-{
 juce::File fileChooserStartFolder (const juce::String& remembered, const juce::File& fallback)
 {
     // A relative path would be taken against the working folder, which means nothing to the user.
@@ -14,6 +12,8 @@ juce::File fileChooserStartFolder (const juce::String& remembered, const juce::F
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
+namespace FileChooserFolder
+{
 juce::File withPresetExtension (const juce::File& chosen)
 {
     return chosen.hasFileExtension ("syx") ? chosen : chosen.withFileExtension ("syx");

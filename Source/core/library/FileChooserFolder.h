@@ -2,12 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-namespace FileChooserFolder
-{
 // Where a file chooser opens: the folder the last chooser ended in while it still exists, else
 // `fallback` while that exists, else the user's home folder.
 juce::File fileChooserStartFolder (const juce::String& remembered, const juce::File& fallback);
 
+namespace FileChooserFolder
+{
 // A chosen file with the preset extension: "Pad" and "Pad.txt" become "Pad.syx"; "Pad.SYX" stays.
 juce::File withPresetExtension (const juce::File& chosen);
 

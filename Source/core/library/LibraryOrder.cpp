@@ -1,7 +1,7 @@
 #include "core/library/LibraryOrder.h"
 #include "core/library/PresetFiles.h"
 
-namespace LibraryOrder
+namespace TessaryData
 {
 int getSlotPrefix (const juce::File& file, int numSlots)
 {
@@ -37,4 +37,4 @@ bool librarySort (const LibraryPreset& a, const LibraryPreset& b, int numSlots)
     return comesBeforeInLibrary (getSlotPrefix (a.file, numSlots), a.name, a.file.getFullPathName(),
                                  getSlotPrefix (b.file, numSlots), b.name, b.file.getFullPathName());
 }
-} // namespace LibraryOrder
+} // namespace TessaryData

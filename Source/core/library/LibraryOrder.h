@@ -4,7 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace LibraryOrder
+namespace TessaryData
 {
 // Library order on already-read slot prefixes (-1 for none), so that a scan reads each file
 // name's prefix once instead of on every comparison. Presets of the same name keep one order
@@ -17,4 +17,4 @@ int getSlotPrefix (const juce::File& file, int numSlots);
 
 // Library order: prefixed presets by ascending slot, then the rest; ties by name ignoring case.
 bool librarySort (const LibraryPreset& a, const LibraryPreset& b, int numSlots);
-} // namespace LibraryOrder
+} // namespace TessaryData

@@ -12,7 +12,7 @@ juce::String formatSlotPrefix (int slot)
 
 juce::String slotPrefixOf (const juce::File& file, int numSlots)
 {
-    return LibraryOrder::getSlotPrefix (file, numSlots) >= 1
+    return TessaryData::getSlotPrefix (file, numSlots) >= 1
                ? file.getFileNameWithoutExtension().substring (0, 4)
                : juce::String();
 }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace PresetFiles
+namespace MidiSysex
 {
 namespace
 {
@@ -78,7 +78,7 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
 
         // A prefix starts with a digit; most names do not and need no parsing.
         const auto prefix = juce::CharacterFunctions::isDigit (name[0])
-                                ? LibraryOrder::getSlotPrefix (file, model.numSlots)
+                                ? TessaryData::getSlotPrefix (file, model.numSlots)
                                 : -1;
         entries.push_back ({presetFromHead (model, file, data, size), prefix});
         if (onPresetBytes)
@@ -91,9 +91,9 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
     std::sort (entries.begin(), entries.end(),
                [] (const Entry& a, const Entry& b)
                {
-                   return LibraryOrder::comesBeforeInLibrary (a.prefix, a.preset.name,
-                                                              a.preset.file.getFullPathName(), b.prefix,
-                                                              b.preset.name, b.preset.file.getFullPathName());
+                   return TessaryData::comesBeforeInLibrary (a.prefix, a.preset.name,
+                                                             a.preset.file.getFullPathName(), b.prefix,
+                                                             b.preset.name, b.preset.file.getFullPathName());
                });
 
     juce::Array<LibraryPreset> presets;
@@ -209,4 +209,4 @@ bool rewritePresetFile (const DeviceInfo& model, const juce::File& source, const
 
     return writeFileSafely (destination, data);
 }
-} // namespace PresetFiles
+} // namespace MidiSysex

@@ -27,7 +27,7 @@ struct PresetBatch
     std::vector<Preset> presets;
 };
 
-namespace PresetFiles
+namespace MidiSysex
 {
 // Called with each listed preset's file and bytes while the scan holds them, in directory order.
 using OnPresetBytes = std::function<void (const juce::File& file, const unsigned char* data, size_t size)>;
@@ -45,4 +45,4 @@ PresetBatch extractPresets (const DeviceInfo& model, const juce::MemoryBlock& bl
 // Writes a copy of a single-preset file to `destination` with another preset name.
 bool rewritePresetFile (const DeviceInfo& model, const juce::File& source, const juce::File& destination,
                         const juce::String& newName);
-} // namespace PresetFiles
+} // namespace MidiSysex

@@ -84,7 +84,7 @@ ImportSource splitImportSource (const juce::File& chosen, const juce::MemoryBloc
 
     for (const auto& model : DeviceCatalog::getModels())
     {
-        auto batch = PresetFiles::extractPresets (model.info, bytes);
+        auto batch = MidiSysex::extractPresets (model.info, bytes);
 
         if (batch.presets.empty())
             continue;

@@ -48,7 +48,7 @@ RenameResult renamePresetFile (const DeviceInfo& model, const juce::File& oldFil
 
     // The rewrite replaces `newFile` only once the whole preset is on disk; until then both files
     // are as they were.
-    if (!PresetFiles::rewritePresetFile (model, oldFile, newFile, newName))
+    if (!MidiSysex::rewritePresetFile (model, oldFile, newFile, newName))
         return RenameResult::notRewritten;
 
     if (newFile != oldFile && !oldFile.deleteFile())

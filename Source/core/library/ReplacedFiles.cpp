@@ -11,12 +11,12 @@ juce::String otherModelHolding (const juce::File& file, const DeviceInfo& curren
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData (bytes))
         return {};
-    if (!PresetFiles::extractPresets (current, bytes).presets.empty())
+    if (!MidiSysex::extractPresets (current, bytes).presets.empty())
         return {};
 
     for (const auto& model : DeviceCatalog::getModels())
         if (model.info.modelId != current.modelId &&
-            !PresetFiles::extractPresets (model.info, bytes).presets.empty())
+            !MidiSysex::extractPresets (model.info, bytes).presets.empty())
             return model.info.name;
     return {};
 }

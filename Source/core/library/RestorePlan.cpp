@@ -32,7 +32,7 @@ RestorePlan planRestore (const juce::File& folder, const DeviceInfo& model,
         [&] (const juce::String& fileName, const unsigned char* data, size_t size)
         {
             const auto file = FolderFiles::childFile (folder, fileName);
-            const auto slot = LibraryOrder::getSlotPrefix (file, model.numSlots);
+            const auto slot = TessaryData::getSlotPrefix (file, model.numSlots);
             if (slot < 1)
                 return;
 

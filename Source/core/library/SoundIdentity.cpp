@@ -233,9 +233,9 @@ Match LibraryIndex::find (const Fingerprint& fingerprint) const
 juce::Array<LibraryPreset> scanAndIndex (const DeviceInfo& model, const juce::File& folder,
                                          LibraryIndex& index)
 {
-    return PresetFiles::scanLibrary (model, folder,
-                                     [&] (const juce::File& file, const unsigned char* data, size_t size)
-                                     { index.addListed (file, ofFileBytes (model, data, size)); });
+    return MidiSysex::scanLibrary (model, folder,
+                                   [&] (const juce::File& file, const unsigned char* data, size_t size)
+                                   { index.addListed (file, ofFileBytes (model, data, size)); });
 }
 
 bool addFile (const DeviceInfo& model, const juce::File& file, LibraryIndex& index)

@@ -88,7 +88,7 @@ private:
     int current = 0;
 };
 
-// Lists a folder as PresetFiles::scanLibrary does and adds each listed preset to `index` from the
+// Lists a folder as MidiSysex::scanLibrary does and adds each listed preset to `index` from the
 // same bytes, so that no file is read twice.
 juce::Array<LibraryPreset> scanAndIndex (const DeviceInfo& model, const juce::File& folder,
                                          LibraryIndex& index);

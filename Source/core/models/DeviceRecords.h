@@ -20,7 +20,7 @@ struct DeviceInfo
     juce::StringArray categoryNames;
     uint8_t manufacturerId = 0;
     uint8_t modelId = 0;
-    juce::String picture; // the name of the model's picture among the program's resources
+    int picture = 0; // the picture the connection pill shows: 0 none, 1 the Halvorn, 2 the Delva
     juce::Colour accent;
     uint8_t deviceId = 0;
     juce::String outputId;

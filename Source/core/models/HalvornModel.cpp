@@ -1,15 +1,6 @@
 #include "core/models/HalvornModel.h"
 
-#include "core/device/SysexDevice.h"
-
-const juce::StringArray& HalvornData::getCategoryNames()
-{
-    static const juce::StringArray names{
-        "Uncategorized", "Synth",   "Pad",        "Keys",     "Lead",  "Bass", "Organ",
-        "Brass",         "Mallets", "Percussive", "Drum",     "Gated", "Atmo", "Vocal",
-        "Noise",         "FX",      "Arp",        "Sequence", "Chord"};
-    return names;
-}
+#include "core/device/HalvornDevice.h"
 
 const DeviceInfo& HalvornData::getDeviceInfo()
 {
@@ -21,11 +12,12 @@ const DeviceInfo& HalvornData::getDeviceInfo()
         description.numSlots = 360;
         description.nameLength = 24;
         description.nameOffset = 10;
-        description.categoryNames = getCategoryNames();
+        description.categoryNames = juce::StringArray (
+            HalvornDevice::categoryNames.data(), static_cast<int> (HalvornDevice::categoryNames.size()));
         description.manufacturerId = 0x3e;
         description.modelId = 0x2f;
         description.deviceId = 0x00;
-        description.picture = "halvorndevice_png";
+        description.picture = 1;
         description.accent = juce::Colour (0xff0089b6);
         return description;
     }();
@@ -34,5 +26,5 @@ const DeviceInfo& HalvornData::getDeviceInfo()
 
 std::unique_ptr<MidiDevice> HalvornData::create (const DeviceInfo& info)
 {
-    return std::make_unique<SysexDevice> (info);
+    return std::make_unique<HalvornDevice> (info);
 }

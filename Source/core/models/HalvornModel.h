@@ -7,7 +7,4 @@ struct HalvornData
 {
     static const DeviceInfo& getDeviceInfo();
     static std::unique_ptr<MidiDevice> create (const DeviceInfo& info);
-
-    // Indexed by the category byte on the wire; the Delva numbers its categories alike.
-    static const juce::StringArray& getCategoryNames();
 };

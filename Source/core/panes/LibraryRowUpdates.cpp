@@ -34,7 +34,7 @@ void insertAt (juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset
 auto libraryOrder (int numSlots)
 {
     return [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return LibraryOrder::librarySort (a, b, numSlots); };
+    { return TessaryData::librarySort (a, b, numSlots); };
 }
 } // namespace
 

@@ -16,12 +16,6 @@ AppSettings::AppSettings()
 {
 }
 
-void AppSettings::setEditorSize (int width, int height)
-{
-    editorWidth = width;
-    editorHeight = height;
-}
-
 void AppSettings::setPauseBetweenMessagesMs (int ms) noexcept
 {
     pauseBetweenMessagesMs = juce::jlimit (0, maxPauseBetweenMessagesMs, ms);

@@ -9,8 +9,11 @@
 #include <optional>
 
 // What the user chose and what the program remembers between runs: the window's size and place,
-// the library folders, the transfer options and the saved instruments. The window's controllers
-// read and change it through these accessors; the processor saves it with its state.
+// the library folders, the transfer options and the saved instruments. The processor is made of
+// it, so the window reads and writes these fields on the processor directly, and a controller
+// that needs only the settings takes this part of it. The options added since (verification,
+// pause, retention, the window's place) keep their accessors, which hold them within range.
+// Message thread only.
 class AppSettings
 {
 public:
@@ -20,28 +23,28 @@ public:
 
     AppSettings();
 
-    int getEditorWidth() const noexcept { return editorWidth; }
-    int getEditorHeight() const noexcept { return editorHeight; }
-    void setEditorSize (int width, int height);
+    int editorWidth = defaultEditorWidth;
+    int editorHeight = defaultEditorHeight;
+    // Full paths of the library folders the user added.
+    juce::StringArray userLibraryFolders;
+    // Identifiers of the built-in library folders the user removed.
+    juce::StringArray hiddenDefaultLibraryFolders;
+    // The folder the Library pane shows.
+    juce::String defaultLibraryFolder;
+    // Where the last file chooser ended; the next one starts there.
+    juce::String lastFileChooserFolder;
+    // Downloads are saved as "123_Name.syx".
+    bool addSlotNumPrefix = false;
+    // Saved devices and their labels. A record applies to a port while its identifier and name
+    // both match; an empty port name matches any record of the identifier.
+    juce::Array<SavedDevice> savedDevices;
+    // The instrument last connected in this run (not saved): the next window starts with it.
+    std::optional<DeviceInfo> lastDevice;
 
     // The standalone window's top-left corner on the desktop, once it has been placed.
     std::optional<juce::Point<int>> getWindowPosition() const { return windowPosition; }
     void setWindowPosition (juce::Point<int> topLeft) { windowPosition = topLeft; }
 
-    const juce::StringArray& getUserLibraryFolders() const noexcept { return userLibraryFolders; }
-    const juce::StringArray& getHiddenDefaultLibraryFolders() const noexcept
-    {
-        return hiddenDefaultLibraryFolders;
-    }
-    void setUserLibraryFolders (const juce::StringArray& folders) { userLibraryFolders = folders; }
-    void setHiddenDefaultLibraryFolders (const juce::StringArray& ids) { hiddenDefaultLibraryFolders = ids; }
-    const juce::String& getDefaultLibraryFolder() const noexcept { return defaultLibraryFolder; }
-    void setDefaultLibraryFolder (const juce::String& path) { defaultLibraryFolder = path; }
-    const juce::String& getLastFileChooserFolder() const noexcept { return lastFileChooserFolder; }
-    void setLastFileChooserFolder (const juce::String& path) { lastFileChooserFolder = path; }
-
-    bool getAddSlotNumPrefix() const noexcept { return addSlotNumPrefix; }
-    void setAddSlotNumPrefix (bool add) noexcept { addSlotNumPrefix = add; }
     // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
     bool getVerifyDeviceWrites() const noexcept { return verifyDeviceWrites; }
     void setVerifyDeviceWrites (bool verify) noexcept { verifyDeviceWrites = verify; }
@@ -53,19 +56,10 @@ public:
     int getSnapshotRetention() const noexcept { return snapshotRetention; }
     void setSnapshotRetention (int changes) noexcept { snapshotRetention = juce::jmax (0, changes); }
 
-    // Saved devices and their labels. A record applies to a port while its identifier and name
-    // both match; an empty port name matches any record of the identifier.
-    const juce::Array<SavedDevice>& getSavedDevices() const noexcept { return savedDevices; }
-    void setSavedDevices (const juce::Array<SavedDevice>& devices) { savedDevices = devices; }
     const SavedDevice* findSavedDevice (const juce::String& id, const juce::String& portName = {}) const;
     SavedDevice& getOrCreateSavedDevice (const juce::String& id, const juce::String& portName = {});
     void setDeviceLabel (const juce::String& id, const juce::String& label,
                          const juce::String& portName = {});
-
-    // The instrument last connected in this run (not saved): the next window starts with it.
-    const std::optional<DeviceInfo>& getLastDevice() const noexcept { return lastDevice; }
-    void setLastDevice (const DeviceInfo& device) { lastDevice = device; }
-    void forgetLastDevice() { lastDevice.reset(); }
 
     // Where the application menu's web items lead.
     const juce::String& getMakerWebsiteAddress() const noexcept { return makerWebsiteAddress; }
@@ -79,19 +73,10 @@ public:
     void readFrom (const juce::XmlElement& root);
 
 private:
-    int editorWidth = defaultEditorWidth;
-    int editorHeight = defaultEditorHeight;
     std::optional<juce::Point<int>> windowPosition;
-    juce::StringArray userLibraryFolders;
-    juce::StringArray hiddenDefaultLibraryFolders;
-    juce::String defaultLibraryFolder;
-    juce::String lastFileChooserFolder;
-    bool addSlotNumPrefix = false;
     bool verifyDeviceWrites = true;
     int pauseBetweenMessagesMs = 0;
     int snapshotRetention;
-    juce::Array<SavedDevice> savedDevices;
-    std::optional<DeviceInfo> lastDevice;
     juce::String makerWebsiteAddress{"https://www.brannoc.com/"};
     juce::String manualAddress{"https://www.brannoc.com/downloads/tessary-manual.pdf"};
 };

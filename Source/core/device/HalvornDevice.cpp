@@ -1,4 +1,4 @@
-#include "core/device/SysexDevice.h"
+#include "core/device/HalvornDevice.h"
 
 #include "core/models/TessaryData.h"
 
@@ -15,17 +15,17 @@ juce::String textUntilZero (const unsigned char* bytes, int maxLength)
 }
 } // namespace
 
-SysexDevice::SysexDevice (const DeviceInfo& infoToUse)
+HalvornDevice::HalvornDevice (const DeviceInfo& infoToUse)
     : MidiDevice (infoToUse)
 {
 }
 
-SysexDevice::~SysexDevice()
+HalvornDevice::~HalvornDevice()
 {
     shutDown();
 }
 
-void SysexDevice::handleMessage (unsigned char command, const unsigned char* bytes, int size)
+void HalvornDevice::handleMessage (unsigned char command, const unsigned char* bytes, int size)
 {
     switch (command)
     {
@@ -44,7 +44,7 @@ void SysexDevice::handleMessage (unsigned char command, const unsigned char* byt
     }
 }
 
-void SysexDevice::parseNamesDump (const unsigned char* bytes, int size)
+void HalvornDevice::parseNamesDump (const unsigned char* bytes, int size)
 {
     constexpr int recordSize = 32;
     if (size < 12)
@@ -88,7 +88,7 @@ void SysexDevice::parseNamesDump (const unsigned char* bytes, int size)
     }
 }
 
-void SysexDevice::parseFirmwareDump (const unsigned char* bytes, int size)
+void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
 {
     if (size < 18)
         return;
