@@ -6,6 +6,8 @@
 
 #include <BinaryData.h>
 
+#include <iterator>
+
 namespace
 {
 juce::Font nameFont()
@@ -18,11 +20,26 @@ juce::Font detailFont()
     return Theme::uiFont (9.5f, Theme::Weight::regular);
 }
 
-// An unknown name gives no picture rather than a wrong one.
-juce::Image pictureNamed (const juce::String& resourceName)
+// The pictures the pill can show, by number; 0 is none.
+constexpr const char* pictureResources[] = {"", "halvorndevice_png", "delvadevice_png"};
+
+// A description's picture resource by number; one the pill does not know gives no picture rather
+// than a wrong one.
+int pictureNumberOf (const juce::String& resourceName)
 {
+    for (int number = 1; number < static_cast<int> (std::size (pictureResources)); ++number)
+        if (resourceName == pictureResources[number])
+            return number;
+    return 0;
+}
+
+juce::Image pictureFor (int number)
+{
+    if (number <= 0)
+        return {};
+
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+    const auto* data = BinaryData::getNamedResource (pictureResources[number], size);
     if (data == nullptr)
         return {};
     return juce::ImageCache::getFromMemory (data, size);
@@ -64,10 +81,10 @@ void ConnectionPill::setDevice (const DeviceInfo& description)
         changed = true;
     }
 
-    if (description.picture != pictureName)
+    if (const auto number = pictureNumberOf (description.picture); number != pictureNumber)
     {
-        pictureName = description.picture;
-        pictureImage = pictureNamed (pictureName);
+        pictureNumber = number;
+        pictureImage = pictureFor (pictureNumber);
         changed = true;
     }
 
