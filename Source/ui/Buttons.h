@@ -47,7 +47,8 @@ private:
 class WindowButton : public juce::Button
 {
 public:
-    enum class Type
+    // Plain rather than scoped, like XferButton::Direction: a type is its number.
+    enum Type : int
     {
         minimise = 0,
         maximise = 1,

@@ -6,6 +6,8 @@
 
 #include <BinaryData.h>
 
+#include <iterator>
+
 namespace
 {
 juce::Font nameFont()
@@ -18,12 +20,17 @@ juce::Font detailFont()
     return Theme::uiFont (9.5f, Theme::Weight::regular);
 }
 
-// An unknown number gives no picture rather than a wrong one.
-juce::Image pictureNumbered (int number)
+// The pictures the pill can show, by number; 0 is none.
+constexpr const char* pictureResources[] = {"", "halvorndevice_png", "delvadevice_png"};
+
+// A number the pill does not know gives no picture rather than a wrong one.
+juce::Image pictureFor (int number)
 {
-    const char* resourceName = number == 1 ? "halvorndevice_png" : number == 2 ? "delvadevice_png" : "";
+    if (number <= 0 || number >= static_cast<int> (std::size (pictureResources)))
+        return {};
+
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    const auto* data = BinaryData::getNamedResource (pictureResources[number], size);
     if (data == nullptr)
         return {};
     return juce::ImageCache::getFromMemory (data, size);
@@ -68,7 +75,7 @@ void ConnectionPill::setDevice (const DeviceInfo& description)
     if (description.picture != pictureNumber)
     {
         pictureNumber = description.picture;
-        pictureImage = pictureNumbered (pictureNumber);
+        pictureImage = pictureFor (pictureNumber);
         changed = true;
     }
 

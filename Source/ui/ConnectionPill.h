@@ -22,12 +22,14 @@ public:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 
-private:
+    // What the pill shows, public for reading; the setters above change it and repaint.
     DeviceState state = DeviceState::disconnected;
     juce::String firmware;
     juce::String deviceName;
+    // Which picture is shown: 0 none, 1 the Halvorn, 2 the Delva.
     int pictureNumber = 0;
     juce::Image pictureImage;
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionPill)
 };

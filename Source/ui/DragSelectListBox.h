@@ -30,7 +30,6 @@ public:
 
     void timerCallback() override;
 
-private:
     // Sees the presses, drags and releases of the list and of every row, after the rows have
     // done their own click selection.
     class Grabber : public juce::MouseListener
@@ -49,13 +48,19 @@ private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Grabber)
     };
 
-    void selectDraggedRange();
-
+    // The drag selection's state, public for reading.
     Grabber grabber{*this};
+    // Where the drag selection began, -1 when no drag selection is possible.
     int anchorRow = -1;
     int currentRow = -1;
+    // The press moved far enough to count as a drag.
     bool dragging = false;
+    // The last mouse position in list coordinates, for the auto-scroll timer.
     juce::Point<int> lastPosition;
+
+private:
+    void selectDraggedRange();
+
     // A press without Command or Shift starts a fresh selection, so the run shrinks again when
     // the mouse moves back towards the anchor; with them, the run is added to what was selected.
     bool replacesSelection = true;

@@ -92,28 +92,23 @@ juce::PopupMenu PresetPane::createFolderDropdown (const std::shared_ptr<FolderDr
     menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (FolderDropdownIds::heading, "LIBRARY FOLDER", false);
 
-    // Only the library pane has folders.
-    if (libraryModel != nullptr)
+    // Only the library pane has folders: the device pane's list stays empty.
+    for (int i = 0; i < folders.size(); ++i)
     {
-        const auto& folders = libraryModel->getFolders();
-        for (int i = 0; i < folders.size(); ++i)
-        {
-            // Divides the default folders from the user's own.
-            if (i == libraryModel->getNumDefaultFolders() && i > 0)
-                menu.addSeparator();
+        // Divides the default folders from the user's own.
+        if (i == numDefaultFolders && i > 0)
+            menu.addSeparator();
 
-            const auto& folderPath = folders[i];
-            menu.addCustomItem (
-                i + 1,
-                std::make_unique<FolderDropdownRow> (
-                    folderPath, folderPath == libraryModel->getSelectedFolder(), i + 1, action),
-                nullptr, folderPath);
-        }
+        const auto& folderPath = folders[i];
+        menu.addCustomItem (
+            i + 1,
+            std::make_unique<FolderDropdownRow> (folderPath, folderPath == selectedFolder, i + 1, action),
+            nullptr, folderPath);
     }
 
     menu.addSeparator();
 
-    if (libraryModel != nullptr && libraryModel->isFolderUndoAvailable())
+    if (folderUndoAvailable)
         menu.addItem (FolderDropdownIds::undoRemove, "Undo remove");
 
     menu.addItem (FolderDropdownIds::chooseFolder, "+ Choose folder...");
@@ -124,7 +119,8 @@ void PresetPane::openFolderDropdown()
 {
     auto action = std::make_shared<FolderDropdownAction>();
     auto menu = createFolderDropdown (action);
-    const auto paths = libraryModel != nullptr ? libraryModel->getFolders() : juce::StringArray();
+    // As the menu shows them: the list may change before it closes.
+    const auto paths = folders;
 
     menu.showMenuAsync (
         juce::PopupMenu::Options()

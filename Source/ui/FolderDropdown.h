@@ -33,7 +33,7 @@ public:
     void paint (juce::Graphics& g) override;
     void getIdealSize (int& width, int& height) override;
 
-private:
+    // The row's fields, public for reading; only its own mouse handling changes them.
     const juce::String path;
     const bool isSelected;
     const int itemId;
@@ -41,6 +41,7 @@ private:
     bool removeHovered = false;
     std::shared_ptr<FolderDropdownAction> action;
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderDropdownRow)
 };
 

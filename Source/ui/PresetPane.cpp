@@ -55,21 +55,12 @@ int decimalDigits (int value)
 } // namespace
 
 PresetPane::PresetPane (Kind paneKind)
-    : kind (paneKind)
+    : model (paneKind == Kind::library ? static_cast<PaneModel*> (&libraryPaneModel) : &devicePaneModel)
+    , libraryModel (paneKind == Kind::library ? &libraryPaneModel : nullptr)
+    , deviceModel (paneKind == Kind::device ? &devicePaneModel : nullptr)
+    , kind (paneKind)
     , categoryLookAndFeel (std::make_unique<CategoryFilterLookAndFeel>())
 {
-    if (kind == Kind::library)
-    {
-        auto owned = std::make_unique<LibraryPaneModel>();
-        libraryModel = owned.get();
-        model = std::move (owned);
-    }
-    else
-    {
-        auto owned = std::make_unique<DevicePaneModel>();
-        deviceModel = owned.get();
-        model = std::move (owned);
-    }
     model->onChange = [this] (const PaneChange& change) { modelChanged (change); };
 
     list.setModel (this);

@@ -216,15 +216,15 @@ private:
     void paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset, juce::Rectangle<int> main,
                           juce::Rectangle<int> categoryColumn);
 
-    const Kind kind;
-    // Exactly one of the two models, by kind.
-    std::unique_ptr<PaneModel> model;
-    LibraryPaneModel* libraryModel = nullptr;
-    DevicePaneModel* deviceModel = nullptr;
-    int dropRow = -1;
-    int dropCount = 0;
-    // What this pane's drag carries: library ids or slot numbers.
-    juce::Array<int> dragKeys;
+    // The data lives in the models; the pane shows it under the same names below, which is why
+    // they come first. A pane owns both, but only the one of its kind is ever used: the other
+    // stays empty, and getLibraryModel() or getDeviceModel() gives null for it.
+    LibraryPaneModel libraryPaneModel;
+    DevicePaneModel devicePaneModel;
+    PaneModel* const model;
+    LibraryPaneModel* const libraryModel;
+    DevicePaneModel* const deviceModel;
+
     // The inline rename box; it remembers how it last lost the keyboard.
     struct RenameBox final : public juce::TextEditor
     {
@@ -236,6 +236,15 @@ private:
             juce::TextEditor::focusLost (cause);
         }
     };
+
+public:
+    // The pane's state, public for reading: the editor and the operations change it only through
+    // the functions above. The rows, states and folders are the models' own, seen read-only.
+    int dropRow = -1;
+    int dropCount = 0;
+    // What the last drag out of this pane carried: library ids or slot numbers (the other is empty).
+    juce::Array<int> dragLibraryIds;
+    juce::Array<int> dragDeviceSlots;
     RenameBox renameEditor;
     juce::String renameOriginal;
     bool renaming = false;
@@ -243,13 +252,29 @@ private:
     int lastClickedRow = -1;
     // While the pane hands the model's selection to the list, the list's echo is not news.
     bool restoringSelection = false;
+    const Kind kind;
+    const DeviceState& state = devicePaneModel.getState();
+    const juce::String& disconnectedTitle = devicePaneModel.getDisconnectedMessageTitle();
+    const juce::String& disconnectedDetail = devicePaneModel.getDisconnectedMessageDetail();
+    const bool& connecting = devicePaneModel.isConnecting();
     float spinnerPhase = 0.0f;
+    const DeviceInfo& currentDevice = model->getCurrentDevice();
     int slotDigits = 3;
+    const juce::Array<LibraryPreset>& library = libraryPaneModel.getPresets();
+    const juce::Array<LibraryPreset>& filteredLibrary = libraryPaneModel.getShownPresets();
+    const int& nextLibraryId = libraryPaneModel.getNextLibraryId();
+    const juce::Array<DeviceSlot>& device = devicePaneModel.getSlots();
+    const juce::Array<DeviceSlot>& filteredDevice = devicePaneModel.getShownSlots();
+    const juce::StringArray& folders = libraryPaneModel.getFolders();
+    const int& numDefaultFolders = libraryPaneModel.getNumDefaultFolders();
+    const juce::String& selectedFolder = libraryPaneModel.getSelectedFolder();
+    const bool& folderUndoAvailable = libraryPaneModel.isFolderUndoAvailable();
     DragSelectListBox list;
     SearchField searchField;
     juce::ComboBox categoryBox;
     DirButton folderButton;
     std::unique_ptr<CategoryFilterLookAndFeel> categoryLookAndFeel;
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPane)
 };

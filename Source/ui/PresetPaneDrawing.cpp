@@ -173,11 +173,9 @@ void PresetPane::paintHeader (juce::Graphics& g, const PaneLayout& layout)
     juce::String title ("Library");
     auto titleColour = Theme::text;
 
-    const auto state = getState();
-
     if (kind == Kind::device)
     {
-        title = state != DeviceState::disconnected ? model->getCurrentDevice().name : juce::String ("Device");
+        title = state != DeviceState::disconnected ? currentDevice.name : juce::String ("Device");
         titleColour = state == DeviceState::connected ? Theme::text : Theme::dim;
     }
 

@@ -333,7 +333,8 @@ void PresetPane::startDraggingSelection (const juce::MouseEvent&)
     if (container == nullptr)
         return;
 
-    dragKeys = model->getSelectedKeys();
+    dragLibraryIds = getSelectedLibraryIds();
+    dragDeviceSlots = getSelectedDeviceSlots();
 
     const auto& description = kind == Kind::device ? deviceDragDescription : libraryDragDescription;
     // The picture is drawn inside our own window: a separate window of its own can stay on the
@@ -362,7 +363,7 @@ void PresetPane::itemDragEnter (const SourceDetails& details)
     if (kind == Kind::device)
         if (auto* source = paneOf (details.sourceComponent.get());
             source != nullptr && source->kind == Kind::library)
-            dropCount = source->dragKeys.size();
+            dropCount = source->dragLibraryIds.size();
 
     list.repaint();
 }

@@ -86,12 +86,12 @@ void PresetPane::setConnecting (bool shouldShowConnecting)
 
 DeviceState PresetPane::getState() const noexcept
 {
-    return deviceModel != nullptr ? deviceModel->getState() : DeviceState::disconnected;
+    return state;
 }
 
 bool PresetPane::isConnecting() const noexcept
 {
-    return deviceModel != nullptr && deviceModel->isConnecting();
+    return connecting;
 }
 
 void PresetPane::setDisconnectedMessage (const juce::String& title, const juce::String& detail)
@@ -114,35 +114,30 @@ void PresetPane::setFolderUndoAvailable (bool available)
 }
 
 //==============================================================================
-namespace
-{
-const juce::Array<LibraryPreset> noPresets;
-const juce::Array<DeviceSlot> noSlots;
-} // namespace
-
+// The model of the other kind is never used, so what it holds is empty.
 juce::String PresetPane::getSelectedFolder() const
 {
-    return libraryModel != nullptr ? libraryModel->getSelectedFolder() : juce::String();
+    return selectedFolder;
 }
 
 const juce::Array<LibraryPreset>& PresetPane::getLibrary() const
 {
-    return libraryModel != nullptr ? libraryModel->getPresets() : noPresets;
+    return library;
 }
 
 const juce::Array<DeviceSlot>& PresetPane::getDevice() const
 {
-    return deviceModel != nullptr ? deviceModel->getSlots() : noSlots;
+    return device;
 }
 
 const juce::Array<LibraryPreset>& PresetPane::getFilteredLibrary() const noexcept
 {
-    return libraryModel != nullptr ? libraryModel->getShownPresets() : noPresets;
+    return filteredLibrary;
 }
 
 const juce::Array<DeviceSlot>& PresetPane::getFilteredDevice() const noexcept
 {
-    return deviceModel != nullptr ? deviceModel->getShownSlots() : noSlots;
+    return filteredDevice;
 }
 
 juce::String PresetPane::getCountLine() const

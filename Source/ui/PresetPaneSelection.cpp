@@ -72,7 +72,7 @@ void PresetPane::followDeviceSlot (int slot)
 
 void PresetPane::restoreDragSelection()
 {
-    const auto rows = model->rowsShowing (dragKeys);
+    const auto rows = model->rowsShowing (kind == Kind::library ? dragLibraryIds : dragDeviceSlots);
     list.deselectAllRows();
 
     if (!rows.isEmpty())

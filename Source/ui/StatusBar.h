@@ -38,7 +38,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
-private:
+    // What the bar shows, public for reading; the setters above change it and repaint.
     juce::String status{"Ready"};
     juce::String progress;
     DeviceState deviceState = DeviceState::disconnected;
@@ -48,5 +48,6 @@ private:
     juce::Rectangle<int> stopArea;
     bool stopHover = false;
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusBar)
 };

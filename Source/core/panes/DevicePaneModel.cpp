@@ -6,16 +6,16 @@ using namespace SelectionRows;
 
 void DevicePaneModel::setSlots (juce::Array<DeviceSlot> newSlots)
 {
-    slots = std::move (newSlots);
+    device = std::move (newSlots);
     refilter();
 }
 
 void DevicePaneModel::updateSlot (int slot, const juce::String& name, int category)
 {
     auto entry =
-        std::find_if (slots.begin(), slots.end(), [slot] (const DeviceSlot& s) { return s.slot == slot; });
+        std::find_if (device.begin(), device.end(), [slot] (const DeviceSlot& s) { return s.slot == slot; });
 
-    if (entry == slots.end())
+    if (entry == device.end())
         return;
 
     entry->name = name;
@@ -33,7 +33,7 @@ void DevicePaneModel::updateSlot (int slot, const juce::String& name, int catego
 
     if (row >= 0)
     {
-        auto& shownSlot = shown.getReference (row);
+        auto& shownSlot = filteredDevice.getReference (row);
         shownSlot.name = name;
         shownSlot.category = category;
     }
@@ -53,17 +53,17 @@ bool DevicePaneModel::passes (const DeviceSlot& slot) const
 
 void DevicePaneModel::filterRows (const RememberedKeys& selected, AscendingRows& reselected)
 {
-    shown.clearQuick();
+    filteredDevice.clearQuick();
 
-    for (const auto& slot : slots)
+    for (const auto& slot : device)
     {
         if (!passes (slot))
             continue;
 
         if (selected.contains (slot.slot))
-            reselected.add (shown.size());
+            reselected.add (filteredDevice.size());
 
-        shown.add (slot);
+        filteredDevice.add (slot);
     }
 }
 
@@ -115,8 +115,8 @@ void DevicePaneModel::selectAllFilled()
 {
     AscendingRows filled;
 
-    for (int row = 0; row < shown.size(); ++row)
-        if (!shown.getReference (row).isEmpty())
+    for (int row = 0; row < filteredDevice.size(); ++row)
+        if (!filteredDevice.getReference (row).isEmpty())
             filled.add (row);
 
     setSelection (filled);
@@ -129,7 +129,7 @@ juce::SparseSet<int> DevicePaneModel::runOfRows (int slot, int count) const
     const auto first = firstRowShowing (slot);
 
     if (first >= 0 && count >= 1)
-        run.addRange ({first, juce::jmin (first + count, shown.size())});
+        run.addRange ({first, juce::jmin (first + count, filteredDevice.size())});
 
     return run;
 }
@@ -185,8 +185,8 @@ juce::String DevicePaneModel::getDisconnectedDetail() const
 
 int DevicePaneModel::getUsedSlots() const
 {
-    return static_cast<int> (
-        std::count_if (slots.begin(), slots.end(), [] (const DeviceSlot& slot) { return !slot.isEmpty(); }));
+    return static_cast<int> (std::count_if (device.begin(), device.end(),
+                                            [] (const DeviceSlot& slot) { return !slot.isEmpty(); }));
 }
 
 juce::String DevicePaneModel::getCountLine() const

@@ -16,16 +16,16 @@ juce::String groupedDigits (int value)
 
 void LibraryPaneModel::setPresets (juce::Array<LibraryPreset> newPresets)
 {
-    presets = std::move (newPresets);
+    library = std::move (newPresets);
     presetsReadSoFar = -1;
     sorted.reset();
     files.clear();
-    files.reserve (static_cast<size_t> (presets.size()));
+    files.reserve (static_cast<size_t> (library.size()));
 
     // Never reset, so that an id names one preset for the model's whole life.
-    for (auto& preset : presets)
+    for (auto& preset : library)
     {
-        preset.id = nextId++;
+        preset.id = nextLibraryId++;
         files.insert (preset.file.getFullPathName());
     }
 
@@ -43,17 +43,17 @@ void LibraryPaneModel::showReading (int presetsRead)
 
 void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows& reselected)
 {
-    shown.clearQuick();
+    filteredLibrary.clearQuick();
 
-    for (const auto& preset : presets)
+    for (const auto& preset : library)
     {
         if (!filter.matches (preset.name, preset.category))
             continue;
 
         if (selected.contains (preset.id))
-            reselected.add (shown.size());
+            reselected.add (filteredLibrary.size());
 
-        shown.add (preset);
+        filteredLibrary.add (preset);
     }
 }
 
@@ -69,13 +69,13 @@ juce::String LibraryPaneModel::getCountLine() const
         return "Reading library... " + groupedDigits (presetsReadSoFar) +
                (presetsReadSoFar == 1 ? " preset" : " presets");
 
-    const auto numShown = juce::String (shown.size());
+    const auto numShown = juce::String (filteredLibrary.size());
     const auto narrowed = filter.isNarrowed();
     // The noun follows the last number: "1 preset", "0 of 1 preset", "1 of 3 presets".
-    const auto counted = narrowed ? presets.size() : shown.size();
+    const auto counted = narrowed ? library.size() : filteredLibrary.size();
     const auto noun = counted == 1 ? " preset for this Device" : " presets for this Device";
 
-    return narrowed ? numShown + " of " + juce::String (presets.size()) + noun : numShown + noun;
+    return narrowed ? numShown + " of " + juce::String (library.size()) + noun : numShown + noun;
 }
 
 void LibraryPaneModel::setFolderList (const juce::StringArray& folderPaths, const juce::String& selected,

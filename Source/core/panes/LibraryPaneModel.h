@@ -11,6 +11,7 @@
 // The Library pane without its drawing: the preset files of the current library folder in
 // library order, the ones the filter shows, the selection by library id, the folder list, and
 // the count line. Each preset gets an id when it arrives, never reused while the model lives.
+// The getters hand out references, so that the pane can show the data under the same names.
 class LibraryPaneModel final : public PaneModel
 {
 public:
@@ -23,22 +24,27 @@ public:
     void addOrUpdatePresets (const juce::Array<LibraryPreset>& presets);
     void removePresets (const juce::Array<int>& ids);
 
-    const juce::Array<LibraryPreset>& getPresets() const noexcept { return presets; }
-    const juce::Array<LibraryPreset>& getShownPresets() const noexcept { return shown; }
+    const juce::Array<LibraryPreset>& getPresets() const noexcept { return library; }
+    const juce::Array<LibraryPreset>& getShownPresets() const noexcept { return filteredLibrary; }
+    // The id the next preset gets.
+    const int& getNextLibraryId() const noexcept { return nextLibraryId; }
     juce::Array<int> getSelectedIds() const { return getSelectedKeys(); }
 
     void setFolderList (const juce::StringArray& folderPaths, const juce::String& selected, int numDefaults);
     const juce::StringArray& getFolders() const noexcept { return folders; }
     const juce::String& getSelectedFolder() const noexcept { return selectedFolder; }
     // The first ones of the list are the program's own folders.
-    int getNumDefaultFolders() const noexcept { return numDefaultFolders; }
+    const int& getNumDefaultFolders() const noexcept { return numDefaultFolders; }
     void setFolderUndoAvailable (bool available) { folderUndoAvailable = available; }
-    bool isFolderUndoAvailable() const noexcept { return folderUndoAvailable; }
+    const bool& isFolderUndoAvailable() const noexcept { return folderUndoAvailable; }
 
-    int getNumRows() const override { return shown.size(); }
-    int keyOfRow (int row) const override { return shown.getReference (row).id; }
-    juce::String nameOfRow (int row) const override { return shown.getReference (row).name; }
-    bool isFilledRow (int row) const override { return juce::isPositiveAndBelow (row, shown.size()); }
+    int getNumRows() const override { return filteredLibrary.size(); }
+    int keyOfRow (int row) const override { return filteredLibrary.getReference (row).id; }
+    juce::String nameOfRow (int row) const override { return filteredLibrary.getReference (row).name; }
+    bool isFilledRow (int row) const override
+    {
+        return juce::isPositiveAndBelow (row, filteredLibrary.size());
+    }
     juce::String getCountLine() const override;
 
 private:
@@ -51,14 +57,15 @@ private:
     void insertRows (const std::vector<LibraryPreset>& added);
     void eraseFile (const juce::String& path);
 
-    juce::Array<LibraryPreset> presets;
-    juce::Array<LibraryPreset> shown;
+    // Every preset handed to the model, in library order, and those the filter shows.
+    juce::Array<LibraryPreset> library;
+    juce::Array<LibraryPreset> filteredLibrary;
     int presetsReadSoFar = -1;
     // Whether the rows are in library order for the current model (unknown until needed).
     std::optional<bool> sorted;
     // The files the rows show, to tell at once whether a new preset replaces a row.
     std::unordered_multiset<juce::String> files;
-    int nextId = 0;
+    int nextLibraryId = 0;
     juce::StringArray folders;
     int numDefaultFolders = 0;
     juce::String selectedFolder;

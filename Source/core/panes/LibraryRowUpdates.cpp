@@ -42,7 +42,7 @@ bool LibraryPaneModel::isSorted()
 {
     // Told once per list and model: a list set from elsewhere may come in any order.
     if (!sorted.has_value())
-        sorted = std::is_sorted (presets.begin(), presets.end(), libraryOrder (currentDevice.numSlots));
+        sorted = std::is_sorted (library.begin(), library.end(), libraryOrder (currentDevice.numSlots));
     return *sorted;
 }
 
@@ -59,7 +59,7 @@ void LibraryPaneModel::addOrUpdatePresets (const juce::Array<LibraryPreset>& bat
         if (!batchFiles.insert (batch.getReference (i).file.getFullPathName()).second)
             continue;
         auto preset = batch.getReference (i);
-        preset.id = nextId++;
+        preset.id = nextLibraryId++;
         added.push_back (std::move (preset));
     }
     std::stable_sort (added.begin(), added.end(), libraryOrder (currentDevice.numSlots));
@@ -83,9 +83,9 @@ void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
 
     // One pass over the rows: drop the replaced rows and merge the sorted batch in.
     juce::Array<LibraryPreset> merged;
-    merged.ensureStorageAllocated (presets.size() + static_cast<int> (added.size()));
+    merged.ensureStorageAllocated (library.size() + static_cast<int> (added.size()));
     auto next = added.begin();
-    for (const auto& row : presets)
+    for (const auto& row : library)
     {
         if (replaced.count (row.file.getFullPathName()) > 0)
         {
@@ -98,7 +98,7 @@ void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
     }
     while (next != added.end())
         merged.add (*next++);
-    presets.swapWith (merged);
+    library.swapWith (merged);
     // A sorted list stays sorted; any other is told again when next needed.
     if (sorted != true)
         sorted.reset();
@@ -124,19 +124,19 @@ void LibraryPaneModel::insertRows (const std::vector<LibraryPreset>& added)
     const auto hadSelection = numSelected() > 0;
     const auto remembered = rememberSelectedKeys();
 
-    insertAt (presets, added, placesIn (presets, added));
+    insertAt (library, added, placesIn (library, added));
 
     // The shown rows keep the library's order, so the shown ones are placed the same way.
     std::vector<LibraryPreset> passing;
     for (const auto& preset : added)
         if (filter.matches (preset.name, preset.category))
             passing.push_back (preset);
-    insertAt (shown, passing, placesIn (shown, passing));
+    insertAt (filteredLibrary, passing, placesIn (filteredLibrary, passing));
 
     AscendingRows reselected;
     if (hadSelection)
-        for (int row = 0; row < shown.size(); ++row)
-            if (remembered.contains (shown.getReference (row).id))
+        for (int row = 0; row < filteredLibrary.size(); ++row)
+            if (remembered.contains (filteredLibrary.getReference (row).id))
                 reselected.add (row);
     setSelection (reselected);
 
@@ -149,7 +149,7 @@ void LibraryPaneModel::removePresets (const juce::Array<int>& ids)
         return;
 
     const std::unordered_set<int> doomed (ids.begin(), ids.end());
-    presets.removeIf (
+    library.removeIf (
         [&] (const LibraryPreset& preset)
         {
             if (doomed.count (preset.id) == 0)
