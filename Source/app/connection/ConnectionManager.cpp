@@ -24,27 +24,32 @@ void ConnectionManager::start()
 //==============================================================================
 void ConnectionManager::timerCallback()
 {
+    if (manual.isProbing())
+    {
+        updateDeviceProbe();
+        return;
+    }
+
     step();
     // Moved on after the tick: what the user starts between two ticks counts from the next one.
     current.advanceClock (tickMs);
 }
 
+void ConnectionManager::updateDeviceProbe()
+{
+    manual.stepProbe (current.now() + tickMs);
+    current.advanceClock (tickMs);
+}
+
 void ConnectionManager::step()
 {
-    if (manual.isProbing())
-    {
-        manual.stepProbe (current.now() + tickMs);
-        return;
-    }
-
     // With nothing open, the ports are listed about once a second: each listing costs the system
     // a client of its MIDI service.
     if (current.getState() == DeviceState::disconnected && idleTicks++ % idlePollTicks != 0)
         return;
 
     updateConnection (false);
-    present.reportChanges (manual.isManuallyDisconnected() ? juce::String() : current.getInfo().stableId,
-                           current.transferRunning());
+    reportPresenceChanges();
 
     followHandshake();
 
@@ -55,6 +60,12 @@ void ConnectionManager::step()
                          " sends checksums of its own - answers are taken when they arrive twice alike");
 
     view.showConnecting (current.getState() == DeviceState::connected && isNamesPending());
+}
+
+void ConnectionManager::reportPresenceChanges()
+{
+    present.reportChanges (manual.isManuallyDisconnected() ? juce::String() : current.getInfo().stableId,
+                           current.transferRunning());
 }
 
 void ConnectionManager::followHandshake()
