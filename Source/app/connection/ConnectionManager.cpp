@@ -1,6 +1,7 @@
 #include "app/connection/ConnectionManager.h"
 
 #include "core/device/DeviceClaims.h"
+#include "core/protocol/MidiLog.h"
 #include "core/settings/AppSettings.h"
 
 ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
@@ -84,6 +85,7 @@ void ConnectionManager::followHandshake()
         case DeviceHandshake::Event::firmwareMissing:
             current.setState (DeviceState::noResponse);
             shell.setStatus (ConnectFailures::notResponding (current.getInfo().name));
+            MidiLog::shared().note (ConnectFailures::notRespondingCauses (current.getInfo().name));
             break;
         case DeviceHandshake::Event::namesArrived:
             view.showSlots (device.getData().getSlotList());

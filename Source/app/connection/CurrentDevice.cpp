@@ -1,6 +1,7 @@
 #include "app/connection/CurrentDevice.h"
 
 #include "core/device/DeviceClaims.h"
+#include "core/protocol/MidiLog.h"
 #include "core/settings/AppSettings.h"
 
 CurrentDevice::CurrentDevice (AppSettings& settingsToUse, DeviceClaim& claimToUse, Shell& shellToUse,
@@ -72,6 +73,7 @@ bool CurrentDevice::open()
     claim.release();
     setState (DeviceState::disconnected);
     shell.setStatus (failures.recordFailedOpen (currentDevice));
+    MidiLog::shared().note (ConnectFailures::failedOpenCauses (currentDevice.name));
     return false;
 }
 
