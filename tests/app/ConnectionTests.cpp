@@ -46,8 +46,7 @@ TEST_F (ConnectionTest, FirmwareWaitEndsInNoResponseAndALateAnswerReconnects)
 
     app->tick();
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::noResponse);
-    EXPECT_EQ (app->status(),
-               "Halvorn not responding - check device firmware, or another program is using the port");
+    EXPECT_EQ (app->status(), "Halvorn not responding - check device firmware");
     EXPECT_EQ (halvorn->countReceived (0x20), 0) << "no names asked of a silent device";
 
     // The answer comes after all.
@@ -163,8 +162,7 @@ TEST_F (ConnectionTest, TwentyFailedOpensStopTheAutomaticAttempts)
     auto app = makeEditor();
 
     app->tick (ConnectFailures::failedOpenLimit - 1);
-    EXPECT_EQ (app->status(),
-               "Couldn't connect to Halvorn - its port is gone, or another program is using the port");
+    EXPECT_EQ (app->status(), "Couldn't connect to Halvorn");
     EXPECT_EQ (app->processor().getClaimedDeviceId(), "") << "a failed open releases the claim";
 
     app->tick();

@@ -144,8 +144,7 @@ TEST_F (LinuxPortsTest, WhatKeepsMidiFromWorkingIsSaid)
         const char* status;
     } cases[] = {
         {"no sequencer", true, false, "MIDI unavailable - the ALSA sequencer is not loaded"},
-        {"port held by another program", false, true,
-         "Couldn't connect to Halvorn - its port is gone, or another program is using the port"},
+        {"port held by another program", false, true, "Couldn't connect to Halvorn"},
     };
 
     for (const auto& c : cases)

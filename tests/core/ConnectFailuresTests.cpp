@@ -23,7 +23,6 @@ const auto delva = device ("Delva", "24-0", "24-0");
 TEST (ConnectFailures, TwentyInARowOnOneDeviceAndOutputGiveItUp)
 {
     constexpr auto limit = ConnectFailures::failedOpenLimit;
-    const juce::String busy = " - its port is gone, or another program is using the port";
 
     struct Case
     {
@@ -34,12 +33,8 @@ TEST (ConnectFailures, TwentyInARowOnOneDeviceAndOutputGiveItUp)
         bool halvornGivenUp;
     };
     const Case cases[] = {
-        {"one", {{halvorn, 1}}, "Couldn't connect to Halvorn" + busy, 1, false},
-        {"one short of the limit",
-         {{halvorn, limit - 1}},
-         "Couldn't connect to Halvorn" + busy,
-         limit - 1,
-         false},
+        {"one", {{halvorn, 1}}, "Couldn't connect to Halvorn", 1, false},
+        {"one short of the limit", {{halvorn, limit - 1}}, "Couldn't connect to Halvorn", limit - 1, false},
         {"the limit",
          {{halvorn, limit}},
          "Can't reach Halvorn - try replugging it or restarting Tessary",
@@ -52,12 +47,12 @@ TEST (ConnectFailures, TwentyInARowOnOneDeviceAndOutputGiveItUp)
          true},
         {"another device starts the count again",
          {{halvorn, limit - 1}, {delva, 1}},
-         "Couldn't connect to Delva" + busy,
+         "Couldn't connect to Delva",
          1,
          false},
         {"so does another output",
          {{halvorn, limit - 1}, {halvornElsewhere, 1}},
-         "Couldn't connect to Halvorn" + busy,
+         "Couldn't connect to Halvorn",
          1,
          false},
     };

@@ -118,6 +118,40 @@ TEST (MidiLog, ConcurrentRecordersNeverTearAnEntry)
     EXPECT_EQ (log.end(), static_cast<uint64_t> (recorders * perRecorder));
 }
 
+TEST (MidiLog, NotesAreListedInOrderAmongTheMessagesWhileHeldOpen)
+{
+    MidiLog log;
+    log.note ("not kept");
+    uint64_t cursor = 0;
+    EXPECT_TRUE (log.readFrom (cursor).empty()) << "a note too is kept only while someone records";
+
+    const ScopedMidiLogRecording holder (log);
+    const auto message = taggedMessage (5, 25);
+    log.record (Direction::sent, message.data(), 25);
+    log.note ("Halvorn did not answer");
+    log.record (Direction::received, message.data(), 25);
+
+    const auto entries = log.readFrom (cursor);
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_EQ (entries[0].direction, Direction::sent);
+    EXPECT_EQ (entries[1].direction, Direction::note);
+    EXPECT_EQ (entries[1].text, "Halvorn did not answer");
+    EXPECT_EQ (entries[1].length, 0);
+    EXPECT_EQ (entries[2].direction, Direction::received);
+    EXPECT_EQ (entries[2].text, "") << "a message has no note's line";
+    EXPECT_EQ (entries[2].length, 25);
+
+    const auto line = MidiLog::formatLine (entries[1]);
+    EXPECT_TRUE (line.endsWith ("  note      Halvorn did not answer")) << line;
+    EXPECT_EQ (MidiLog::describe (entries[1]), "Halvorn did not answer");
+
+    // Round the ring, a note's place holds what was written there last.
+    for (int i = 0; i < MidiLog::capacity; ++i)
+        log.record (Direction::sent, message.data(), 25);
+    for (const auto& entry : log.readFrom (cursor))
+        EXPECT_EQ (entry.direction, Direction::sent);
+}
+
 TEST (MidiLog, LinesSayTimeDirectionLengthMeaningAndBytes)
 {
     MidiLogEntry entry;

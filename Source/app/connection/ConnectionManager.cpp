@@ -1,10 +1,11 @@
 #include "app/connection/ConnectionManager.h"
 
 #include "core/device/DeviceClaimant.h"
+#include "core/protocol/MidiLog.h"
 #include "core/settings/AppSettings.h"
 
-ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaimant& claimToUse,
-                                      Shell& shellToUse, ConnectionView& viewToUse)
+ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaimant& claimToUse, Shell& shellToUse,
+                                      ConnectionView& viewToUse)
     : settings (settingsToUse)
     , claim (claimToUse)
     , shell (shellToUse)
@@ -24,27 +25,32 @@ void ConnectionManager::start()
 //==============================================================================
 void ConnectionManager::timerCallback()
 {
+    if (manual.isProbing())
+    {
+        updateDeviceProbe();
+        return;
+    }
+
     step();
     // Moved on after the tick: what the user starts between two ticks counts from the next one.
     current.advanceClock (tickMs);
 }
 
+void ConnectionManager::updateDeviceProbe()
+{
+    manual.stepProbe (current.now() + tickMs);
+    current.advanceClock (tickMs);
+}
+
 void ConnectionManager::step()
 {
-    if (manual.isProbing())
-    {
-        manual.stepProbe (current.now() + tickMs);
-        return;
-    }
-
     // With nothing open, the ports are listed about once a second: each listing costs the system
     // a client of its MIDI service.
     if (current.getState() == DeviceState::disconnected && idleTicks++ % idlePollTicks != 0)
         return;
 
     updateConnection (false);
-    present.reportChanges (manual.isManuallyDisconnected() ? juce::String() : current.getInfo().stableId,
-                           current.transferRunning());
+    reportPresenceChanges();
 
     followHandshake();
 
@@ -59,6 +65,12 @@ void ConnectionManager::step()
     if (current.getState() == DeviceState::connected && !current.transferRunning() &&
         !current.getHandshake().isLoadingNames())
         current.get().onIdle();
+}
+
+void ConnectionManager::reportPresenceChanges()
+{
+    present.reportChanges (manual.isManuallyDisconnected() ? juce::String() : current.getInfo().stableId,
+                           current.transferRunning());
 }
 
 void ConnectionManager::followHandshake()
@@ -77,6 +89,7 @@ void ConnectionManager::followHandshake()
         case DeviceHandshake::Event::firmwareMissing:
             current.setState (DeviceState::noResponse);
             shell.setStatus (ConnectFailures::notResponding (current.getInfo().name));
+            MidiLog::shared().note (ConnectFailures::notRespondingCauses (current.getInfo().name));
             break;
         case DeviceHandshake::Event::namesArrived:
             view.showSlots (device.getData().getSlotList());

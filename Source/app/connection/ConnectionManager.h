@@ -42,6 +42,11 @@ public:
     void start();
     void timerCallback();
     void updateConnection (bool force);
+    // Says which instruments came or went since the last report, leaving out the one in use;
+    // nothing while a transfer runs.
+    void reportPresenceChanges();
+    // One timer tick of a running probe.
+    void updateDeviceProbe();
     void switchToDevice (const DeviceModel& model) { current.switchTo (model); }
     void openDeviceConnection() { current.open(); }
     // Forgets the slot list and opens the connection again, asking for everything anew.
@@ -51,6 +56,9 @@ public:
     void applyMessagePause();
 
     ManualConnection& getManual() { return manual; }
+    CurrentDevice& getCurrent() { return current; }
+    PresentDevices& getPresent() { return present; }
+    const PresentDevices& getPresent() const { return present; }
     const ConnectFailures& getFailures() const { return current.getFailures(); }
     MidiDevice& getDevice() { return current.get(); }
     bool hasDevice() const { return current.exists(); }

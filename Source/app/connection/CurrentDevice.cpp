@@ -1,6 +1,7 @@
 #include "app/connection/CurrentDevice.h"
 
 #include "core/device/DeviceClaimant.h"
+#include "core/protocol/MidiLog.h"
 #include "core/settings/AppSettings.h"
 
 CurrentDevice::CurrentDevice (AppSettings& settingsToUse, DeviceClaimant& claimToUse, Shell& shellToUse,
@@ -29,20 +30,30 @@ void CurrentDevice::switchTo (const DeviceModel& model)
 
 void CurrentDevice::show (const DeviceInfo& newInfo)
 {
-    const auto modelChanged = newInfo.modelId != info.modelId;
-    info = newInfo;
+    const auto modelChanged = newInfo.modelId != currentDevice.modelId;
+    currentDevice = newInfo;
 
     if (modelChanged)
-        view.showAccent (info.accent);
-    view.showDevice (info);
+        applyDeviceAppearance();
+    refreshDeviceLabel();
     if (modelChanged && callbacks.modelChanged)
         callbacks.modelChanged();
 }
 
 void CurrentDevice::rename (const juce::String& name)
 {
-    info.name = name;
-    view.showDevice (info);
+    currentDevice.name = name;
+    refreshDeviceLabel();
+}
+
+void CurrentDevice::applyDeviceAppearance()
+{
+    view.showAccent (currentDevice.accent);
+}
+
+void CurrentDevice::refreshDeviceLabel()
+{
+    view.showDevice (currentDevice);
 }
 
 bool CurrentDevice::open()
@@ -53,7 +64,7 @@ bool CurrentDevice::open()
         setState (DeviceState::connected);
         view.showConnecting (true);
         failures.clear();
-        shell.setStatus (info.name + " connected");
+        shell.setStatus (currentDevice.name + " connected");
         return true;
     }
 
@@ -61,7 +72,8 @@ bool CurrentDevice::open()
     handshake.stop();
     claim.releaseDevice();
     setState (DeviceState::disconnected);
-    shell.setStatus (failures.recordFailedOpen (info));
+    shell.setStatus (failures.recordFailedOpen (currentDevice));
+    MidiLog::shared().note (ConnectFailures::failedOpenCauses (currentDevice.name));
     return false;
 }
 
@@ -81,8 +93,8 @@ void CurrentDevice::disconnectAfterLoss (const juce::String& statusText)
 
 void CurrentDevice::setState (DeviceState newState)
 {
-    state = newState;
-    view.showDeviceState (state);
+    deviceState = newState;
+    view.showDeviceState (deviceState);
     view.showWaiting ({}, {});
     shell.updateActionStates();
 }
@@ -95,5 +107,5 @@ void CurrentDevice::applyMessagePause()
 
 bool CurrentDevice::isWaitingForAssignedDevice() const
 {
-    return state == DeviceState::disconnected && claim.getClaimedDeviceId().isNotEmpty();
+    return deviceState == DeviceState::disconnected && claim.getClaimedDeviceId().isNotEmpty();
 }

@@ -30,6 +30,10 @@ public:
     // Shows `newInfo` as the device's; a new model brings its accent and `modelChanged`.
     void show (const DeviceInfo& newInfo);
     void rename (const juce::String& name);
+    // The model's accent on the window.
+    void applyDeviceAppearance();
+    // The device's name and picture in the panes and the pill.
+    void refreshDeviceLabel();
 
     // Opens the ports and asks for the firmware, then the names. A failure releases the claim and
     // is counted.
@@ -43,8 +47,8 @@ public:
 
     MidiDevice& get() { return *device; }
     bool exists() const { return device != nullptr; }
-    const DeviceInfo& getInfo() const { return info; }
-    DeviceState getState() const { return state; }
+    const DeviceInfo& getInfo() const { return currentDevice; }
+    DeviceState getState() const { return deviceState; }
     bool transferRunning() const { return device != nullptr && device->transferRunning(); }
     // Disconnected, and the claim kept for a device that is away (inside a host).
     bool isWaitingForAssignedDevice() const;
@@ -65,8 +69,8 @@ private:
     const ConnectionCallbacks& callbacks;
 
     std::unique_ptr<MidiDevice> device;
-    DeviceInfo info;
-    DeviceState state = DeviceState::disconnected;
+    DeviceInfo currentDevice;
+    DeviceState deviceState = DeviceState::disconnected;
     DeviceHandshake handshake;
     ConnectFailures failures;
     int64_t clockMs = 0;

@@ -88,10 +88,10 @@ void DeviceMenu::showDeviceDropdown()
     }
 
     const auto listed = connection.getPresentDevices();
-    listedIds.clear();
+    deviceMenuIds.clear();
     for (const auto& d : listed)
-        listedIds.add (d.info.stableId);
-    open = true;
+        deviceMenuIds.add (d.info.stableId);
+    deviceMenuOpen = true;
 
     auto menu = buildPopupMenu (describeDeviceMenu(), owner.getLookAndFeel());
     menu.showMenuAsync (
@@ -109,8 +109,8 @@ void DeviceMenu::showDeviceDropdown()
 
 void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel>& listed)
 {
-    open = false;
-    listedIds.clear();
+    deviceMenuOpen = false;
+    deviceMenuIds.clear();
 
     if (itemId <= 0)
         return;
@@ -137,18 +137,18 @@ void DeviceMenu::deviceMenuItemChosen (int itemId, const std::vector<DeviceModel
 
 void DeviceMenu::presentDevicesChanged (const std::vector<DeviceModel>& present)
 {
-    if (!open)
+    if (!deviceMenuOpen)
         return;
 
     juce::StringArray ids;
     for (const auto& d : present)
         ids.add (d.info.stableId);
-    if (ids == listedIds)
+    if (ids == deviceMenuIds)
         return;
 
     juce::PopupMenu::dismissAllActiveMenus();
-    open = false;
-    listedIds.clear();
+    deviceMenuOpen = false;
+    deviceMenuIds.clear();
 }
 
 //==============================================================================

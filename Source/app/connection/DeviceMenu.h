@@ -45,7 +45,7 @@ public:
 
     // An open menu lists the devices present when it opened: it closes when they change.
     void presentDevicesChanged (const std::vector<DeviceModel>& present);
-    bool isOpen() const { return open; }
+    bool isOpen() const { return deviceMenuOpen; }
 
     static constexpr int maxLabelLength = 24;
 
@@ -58,8 +58,8 @@ private:
     juce::Component& owner;
     juce::Component& pill;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-    bool open = false;
-    juce::StringArray listedIds;
+    bool deviceMenuOpen = false;
+    juce::StringArray deviceMenuIds; // the present devices' stable ids when the menu opened
 
     JUCE_DECLARE_NON_COPYABLE (DeviceMenu)
 };

@@ -157,6 +157,12 @@ void ManualConnection::stepProbe (int64_t nextTickMs)
         followProbe (probe->step (current.now(), nextTickMs));
 }
 
+void ManualConnection::tryDeviceModel()
+{
+    if (probe != nullptr)
+        followProbe (probe->tryDeviceModel (current.now()));
+}
+
 void ManualConnection::followProbe (PortPairProbe::Outcome outcome)
 {
     switch (outcome)
@@ -178,6 +184,9 @@ void ManualConnection::followProbe (PortPairProbe::Outcome outcome)
 
 void ManualConnection::finishDeviceProbe()
 {
+    if (probe == nullptr)
+        return;
+
     current.adopt (probe->takeDevice());
     const auto answered = current.get().getInfo();
 
@@ -199,6 +208,9 @@ void ManualConnection::finishDeviceProbe()
 
 void ManualConnection::failDeviceProbe (const juce::String& message)
 {
+    if (probe == nullptr)
+        return;
+
     probe.reset(); // its device closes the pair's ports
     claim.releaseDevice();
 

@@ -28,6 +28,12 @@ public:
     void startDeviceProbe (const MidiPortPair& pair);
     // A timer tick while probing; a model asked now gets its wait from `nextTickMs`.
     void stepProbe (int64_t nextTickMs);
+    // Asks the running probe's current model again, from now; nothing without a probe.
+    void tryDeviceModel();
+    // End the running probe: with the model that answered, or back to the device of before with
+    // `message` on the status line. Nothing without a probe.
+    void finishDeviceProbe();
+    void failDeviceProbe (const juce::String& message);
     bool isProbing() const { return probe != nullptr; }
     const PortPairProbe* getProbe() const { return probe.get(); }
     void applyMessagePause();
@@ -39,8 +45,6 @@ public:
 
 private:
     void followProbe (PortPairProbe::Outcome outcome);
-    void finishDeviceProbe();
-    void failDeviceProbe (const juce::String& message);
     void stopTransferBeforeChange();
 
     AppSettings& settings;

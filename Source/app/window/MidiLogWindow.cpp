@@ -295,6 +295,18 @@ void MidiLogView::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     g.setColour (Theme::dim);
     g.drawText (MidiLog::formatTime (entry.timeMs), columns.time, juce::Justification::centredLeft, false);
 
+    // A note of the program's own: its line runs where a message's meaning and bytes go.
+    if (entry.direction == MidiLogEntry::Direction::note)
+    {
+        g.setFont (textFont());
+        g.drawText (MidiLog::formatDirection (entry.direction), columns.direction,
+                    juce::Justification::centredLeft, false);
+        g.setColour (Theme::warn);
+        g.drawText (meaning, columns.meaning.getUnion (columns.bytes), juce::Justification::centredLeft,
+                    true);
+        return;
+    }
+
     g.setFont (textFont());
     g.setColour (received ? Theme::text : Theme::getAccent (*this).brighter (0.35f));
     g.drawText (MidiLog::formatDirection (entry.direction), columns.direction,

@@ -89,13 +89,40 @@ public:
     // Connection: the device menu, its dialogs and the manual commands.
     void showDeviceDropdown() { deviceMenu.showDeviceDropdown(); }
     void showMidiDevicePicker() { deviceMenu.showMidiDevicePicker(); }
-    void showRenameDevice (const juce::String& startText) { deviceMenu.showRenameDevice (startText); }
-    void showNameTaken (const juce::String& name) { deviceMenu.showNameTaken (name); }
+    void showRenameDevice (juce::String startText) { deviceMenu.showRenameDevice (startText); }
+    void showNameTaken (juce::String name) { deviceMenu.showNameTaken (name); }
     void showDeviceInUse (const juce::String& name) { deviceMenu.showDeviceInUse (name); }
     void startDeviceProbe (const MidiPortPair& pair) { connection.getManual().startDeviceProbe (pair); }
     void disconnectDevice() { connection.getManual().disconnectDevice(); }
     void reconnectDevice() { connection.getManual().reconnectDevice(); }
     void toggleConnection() { connection.toggleConnection(); }
+
+    // Connection: the steps of the automatic connection, the device shown and the probe, each
+    // handed to the part of the connection that does the work.
+    void updateConnection (bool force) { connection.updateConnection (force); }
+    void refreshPresentDevices() { connection.getPresent().refresh(); }
+    void rememberPresentDevices() { connection.getPresent().remember(); }
+    void reportPresenceChanges() { connection.reportPresenceChanges(); }
+    void resolveStableIds (std::vector<DeviceModel>& devices) { PresentDevices::resolveStableIds (devices); }
+    void applyDeviceLabels (std::vector<DeviceModel>& devices)
+    {
+        connection.getPresent().applyDeviceLabels (devices);
+    }
+    const DeviceModel* findDeviceFor (const DeviceInfo& info) const
+    {
+        return connection.getPresent().find (info);
+    }
+    void switchToDevice (const DeviceModel& model) { connection.switchToDevice (model); }
+    void applyDeviceState (DeviceState state) { connection.getCurrent().setState (state); }
+    void applyDeviceAppearance() { connection.getCurrent().applyDeviceAppearance(); }
+    void refreshDeviceLabel() { connection.getCurrent().refreshDeviceLabel(); }
+    void openDeviceConnection() { connection.openDeviceConnection(); }
+    bool isWaitingForAssignedDevice() const { return connection.isWaitingForAssignedDevice(); }
+    void tryDeviceModel() { connection.getManual().tryDeviceModel(); }
+    void updateDeviceProbe() { connection.updateDeviceProbe(); }
+    void failDeviceProbe (const juce::String& message) { connection.getManual().failDeviceProbe (message); }
+    void finishDeviceProbe() { connection.getManual().finishDeviceProbe(); }
+    bool connectToDevice (const DeviceModel& model) { return connection.getManual().connectToDevice (model); }
 
     // The standalone window.
     void resetWindowBounds() { standaloneWindow.resetWindowBounds(); }

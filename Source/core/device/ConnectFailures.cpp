@@ -14,8 +14,7 @@ juce::String ConnectFailures::recordFailedOpen (const DeviceInfo& device)
     }
 
     return failedConnectCount < failedOpenLimit
-               ? "Couldn't connect to " + device.name +
-                     " - its port is gone, or another program is using the port"
+               ? "Couldn't connect to " + device.name
                : "Can't reach " + device.name + " - try replugging it or restarting Tessary";
 }
 
@@ -34,5 +33,18 @@ void ConnectFailures::clear()
 
 juce::String ConnectFailures::notResponding (const juce::String& deviceName)
 {
-    return deviceName + " not responding - " + notRespondingHint;
+    return deviceName + " not responding - check device firmware";
+}
+
+juce::String ConnectFailures::failedOpenCauses (const juce::String& deviceName)
+{
+    return "Couldn't open the MIDI ports of " + deviceName +
+           ": the port is gone, or another program is using it";
+}
+
+juce::String ConnectFailures::notRespondingCauses (const juce::String& deviceName)
+{
+    return deviceName + " did not answer the firmware request: check its firmware, or whether another "
+                        "program is using its MIDI port (a port held elsewhere still opens, then nothing "
+                        "arrives)";
 }

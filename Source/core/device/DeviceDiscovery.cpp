@@ -53,19 +53,29 @@ std::vector<DeviceModel> findInstruments (const std::vector<DeviceModel>& models
                                           const juce::Array<SavedDevice>& saved)
 {
     auto present = MidiSysex::findPresentDevices (models, ports.outputs, ports.inputs);
-    for (auto& d : present)
-        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
+    resolveStableIds (present);
 
     if (SavedDevices::hasProbedDevice (saved))
         addProbedDevices (present, models, ports, saved);
 
+    applyDeviceLabels (present, saved);
+    return present;
+}
+
+void resolveStableIds (std::vector<DeviceModel>& present)
+{
+    for (auto& d : present)
+        d.info.stableId = MidiSysex::stableIdFor (d.info.outputId);
+}
+
+void applyDeviceLabels (std::vector<DeviceModel>& present, const juce::Array<SavedDevice>& saved)
+{
     for (auto& d : present)
         if (const auto* record = SavedDevices::find (saved, d.info.stableId, d.info.outputPortName);
             record != nullptr && record->label.isNotEmpty())
             d.info.name = record->label;
 
     MidiSysex::numberLookalikes (present);
-    return present;
 }
 
 juce::String unavailableText()

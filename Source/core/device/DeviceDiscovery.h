@@ -25,6 +25,12 @@ PortLists listPorts (MidiPortSystem& ports);
 std::vector<DeviceModel> findInstruments (const std::vector<DeviceModel>& models, const PortLists& ports,
                                           const juce::Array<SavedDevice>& saved);
 
+// The two steps findInstruments takes on the devices it lists: each one's stable id from its output
+// port, and its display name: the user's label where there is one, then a running number for
+// lookalikes ("Delva 1", "Delva 2").
+void resolveStableIds (std::vector<DeviceModel>& present);
+void applyDeviceLabels (std::vector<DeviceModel>& present, const juce::Array<SavedDevice>& saved);
+
 // "MIDI unavailable - the ALSA sequencer is not loaded" and its kin, for a port system with no MIDI.
 juce::String unavailableText();
 } // namespace DeviceDiscovery

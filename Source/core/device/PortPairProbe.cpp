@@ -22,8 +22,8 @@ DeviceInfo PortPairProbe::onPair (DeviceInfo info, const MidiPortPair& pair)
 
 PortPairProbe::Outcome PortPairProbe::start (int64_t startMs)
 {
-    modelIndex = 0;
-    return askModel (startMs);
+    probeModelIndex = 0;
+    return tryDeviceModel (startMs);
 }
 
 PortPairProbe::Outcome PortPairProbe::step (int64_t nowMs, int64_t nextStartMs)
@@ -37,20 +37,20 @@ PortPairProbe::Outcome PortPairProbe::step (int64_t nowMs, int64_t nextStartMs)
             return Outcome::answered;
         case DeviceHandshake::Event::firmwareMissing:
             device->closePorts();
-            ++modelIndex;
-            return askModel (nextStartMs);
+            ++probeModelIndex;
+            return tryDeviceModel (nextStartMs);
         default:
             return Outcome::asking;
     }
 }
 
-PortPairProbe::Outcome PortPairProbe::askModel (int64_t startMs)
+PortPairProbe::Outcome PortPairProbe::tryDeviceModel (int64_t startMs)
 {
     const auto models = DeviceCatalog::getModels();
-    if (modelIndex >= static_cast<int> (models.size()))
+    if (probeModelIndex >= static_cast<int> (models.size()))
         return Outcome::unrecognized;
 
-    auto candidate = models[static_cast<size_t> (modelIndex)];
+    auto candidate = models[static_cast<size_t> (probeModelIndex)];
     candidate.info = onPair (candidate.info, pair);
 
     device.reset(); // the previous model's object closes its ports first

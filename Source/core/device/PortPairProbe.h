@@ -30,20 +30,22 @@ public:
     Outcome start (int64_t startMs);
     // Takes the answer; once a model's wait is over the next is asked, its wait counted from `nextStartMs`.
     Outcome step (int64_t nowMs, int64_t nextStartMs);
+    // Asks the model at the current index on the pair, its wait counted from `startMs`: a device
+    // object of that model opens the pair's ports and asks for the firmware. Past the last model,
+    // the pair is unrecognized.
+    Outcome tryDeviceModel (int64_t startMs);
 
     std::unique_ptr<MidiDevice> takeDevice() { return std::move (device); }
     void setMessagePause (int ms);
     // The catalogue index of the model asked now.
-    int getModelIndex() const { return modelIndex; }
+    int getModelIndex() const { return probeModelIndex; }
     // What the status line says of an outcome that ends the probe without an answer.
     juce::String describe (Outcome outcome) const;
 
 private:
-    Outcome askModel (int64_t startMs);
-
     MidiPortPair pair;
     int pauseMs = 0;
-    int modelIndex = 0;
+    int probeModelIndex = 0;
     std::unique_ptr<MidiDevice> device;
     DeviceHandshake handshake;
 

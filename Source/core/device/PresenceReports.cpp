@@ -13,9 +13,9 @@ juce::String countedReport (const juce::StringArray& names, const juce::String& 
 
 void PresenceReports::remember (const std::vector<DeviceModel>& present)
 {
-    names.clear();
+    presentNames.clear();
     for (const auto& d : present)
-        names.set (d.info.stableId, d.info.name);
+        presentNames.set (d.info.stableId, d.info.name);
 }
 
 juce::String PresenceReports::changes (const std::vector<DeviceModel>& present, const juce::String& ownId)
@@ -25,14 +25,14 @@ juce::String PresenceReports::changes (const std::vector<DeviceModel>& present, 
     for (const auto& d : present)
     {
         presentIds.add (d.info.stableId);
-        if (d.info.stableId != ownId && !names.containsKey (d.info.stableId))
+        if (d.info.stableId != ownId && !presentNames.containsKey (d.info.stableId))
             added.add (d.info.name);
     }
 
-    const auto& keys = names.getAllKeys();
+    const auto& keys = presentNames.getAllKeys();
     for (int i = 0; i < keys.size(); ++i)
         if (keys[i] != ownId && !presentIds.contains (keys[i]))
-            gone.add (names.getAllValues()[i]);
+            gone.add (presentNames.getAllValues()[i]);
 
     remember (present);
 

@@ -21,6 +21,6 @@ public:
     juce::String midiAvailability (bool available);
 
 private:
-    juce::StringPairArray names{true}; // stable id -> the name it was listed under
+    juce::StringPairArray presentNames{true}; // stable id -> the name it was listed under
     bool midiAvailable = true;
 };

@@ -6,7 +6,8 @@
 
 namespace
 {
-constexpr uint32_t lengthMask = 0x3fffffff;
+constexpr uint32_t lengthMask = 0x1fffffff;
+constexpr uint32_t noteFlag = 0x20000000;
 constexpr uint32_t receivedFlag = 0x40000000;
 constexpr uint32_t badChecksumFlag = 0x80000000;
 constexpr int bytesPerWord = 8;
@@ -77,6 +78,26 @@ void MidiLog::fill (uint64_t place, MidiLogEntry::Direction direction, const uns
     slot.stamp.store (2 * index + 2, std::memory_order_release);
 }
 
+void MidiLog::note (const juce::String& text)
+{
+    const auto place = reserve();
+    if (place == 0)
+        return;
+    const auto index = place - 1;
+    auto& slot = slots[static_cast<size_t> (index % capacity)];
+    {
+        const std::lock_guard<std::mutex> lock (notesLock);
+        noteTexts[static_cast<size_t> (index % capacity)] = text;
+    }
+
+    slot.timeMs.store (static_cast<int64_t> (wallMinusCounterMs + juce::Time::getMillisecondCounterHiRes()),
+                       std::memory_order_relaxed);
+    slot.lengthAndFlags.store (noteFlag, std::memory_order_relaxed);
+    for (auto& word : slot.words)
+        word.store (0, std::memory_order_relaxed);
+    slot.stamp.store (2 * index + 2, std::memory_order_release);
+}
+
 bool MidiLog::readSlot (uint64_t index, MidiLogEntry& entry) const
 {
     const auto& slot = slots[static_cast<size_t> (index % capacity)];
@@ -89,6 +110,12 @@ bool MidiLog::readSlot (uint64_t index, MidiLogEntry& entry) const
     std::array<uint64_t, MidiLogEntry::bytesKept / bytesPerWord> words{};
     for (size_t w = 0; w < words.size(); ++w)
         words[w] = slot.words[w].load (std::memory_order_relaxed);
+    // A recorder coming round the ring marks the slot before it writes a note's line here.
+    if ((flags & noteFlag) != 0)
+    {
+        const std::lock_guard<std::mutex> lock (notesLock);
+        entry.text = noteTexts[static_cast<size_t> (index % capacity)];
+    }
 
     // A recorder that came round the ring meanwhile has changed the stamp.
     std::atomic_thread_fence (std::memory_order_acquire);
@@ -96,8 +123,9 @@ bool MidiLog::readSlot (uint64_t index, MidiLogEntry& entry) const
         return false;
 
     entry.length = static_cast<int> (flags & lengthMask);
-    entry.direction =
-        (flags & receivedFlag) != 0 ? MidiLogEntry::Direction::received : MidiLogEntry::Direction::sent;
+    entry.direction = (flags & noteFlag) != 0       ? MidiLogEntry::Direction::note
+                      : (flags & receivedFlag) != 0 ? MidiLogEntry::Direction::received
+                                                    : MidiLogEntry::Direction::sent;
     entry.checksumOk = (flags & badChecksumFlag) == 0;
     for (size_t i = 0; i < entry.bytes.size(); ++i)
         entry.bytes[i] = static_cast<unsigned char> (words[i / bytesPerWord] >> (8 * (i % bytesPerWord)));
@@ -138,7 +166,16 @@ juce::String MidiLog::formatTime (int64_t timeMs)
 
 juce::String MidiLog::formatDirection (MidiLogEntry::Direction direction)
 {
-    return direction == MidiLogEntry::Direction::sent ? "sent" : "received";
+    switch (direction)
+    {
+        case MidiLogEntry::Direction::sent:
+            return "sent";
+        case MidiLogEntry::Direction::received:
+            return "received";
+        case MidiLogEntry::Direction::note:
+            return "note";
+    }
+    return {};
 }
 
 juce::String MidiLog::formatHex (const MidiLogEntry& entry)
@@ -151,6 +188,8 @@ juce::String MidiLog::formatHex (const MidiLogEntry& entry)
 
 juce::String MidiLog::describe (const MidiLogEntry& entry)
 {
+    if (entry.direction == MidiLogEntry::Direction::note)
+        return entry.text;
     auto meaning = MidiSysex::describeMessage (entry.bytes.data(), entry.numBytesKept());
     // Only the protocol's own checksum is known; other makers compute theirs otherwise.
     if (!entry.checksumOk && meaning.isNotEmpty())
@@ -160,6 +199,11 @@ juce::String MidiLog::describe (const MidiLogEntry& entry)
 
 juce::String MidiLog::formatLine (const MidiLogEntry& entry)
 {
+    // A note has no length or bytes: its line takes their place.
+    if (entry.direction == MidiLogEntry::Direction::note)
+        return formatTime (entry.timeMs) + "  " + formatDirection (entry.direction).paddedRight (' ', 8) +
+               "  " + entry.text;
+
     auto meaning = describe (entry);
     return formatTime (entry.timeMs) + "  " + formatDirection (entry.direction).paddedRight (' ', 8) + "  " +
            juce::String (entry.length).paddedLeft (' ', 5) + " bytes  " + meaning.paddedRight (' ', 36) +

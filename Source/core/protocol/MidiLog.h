@@ -17,7 +17,8 @@ struct MidiLogEntry
     enum class Direction
     {
         sent,
-        received
+        received,
+        note // a line of the program's own that explains what it saw (no bytes)
     };
 
     int64_t timeMs = 0; // wall clock, milliseconds since 1970
@@ -25,6 +26,7 @@ struct MidiLogEntry
     int length = 0;         // the whole message's length
     bool checksumOk = true; // of the whole message
     std::array<unsigned char, bytesKept> bytes{};
+    juce::String text; // a note's line
 
     int numBytesKept() const { return juce::jmin (length, bytesKept); }
 };
@@ -60,6 +62,10 @@ public:
     void fill (uint64_t place, MidiLogEntry::Direction direction, const unsigned char* bytes, int size,
                double counterMs);
 
+    // A line that explains what the program saw (why a port would not open, say), listed among the
+    // messages at the time it is recorded. Any thread; kept only while someone records, as they are.
+    void note (const juce::String& text);
+
     // The entries recorded from `cursor` on, oldest first; those already overwritten are skipped.
     // `cursor` moves past what was returned, so that a reader calling again gets only new ones.
     std::vector<MidiLogEntry> readFrom (uint64_t& cursor) const;
@@ -94,6 +100,9 @@ private:
     std::atomic<int> holders{0};
     std::atomic<uint64_t> next{0};
     std::array<Slot, capacity> slots;
+    // The notes' lines, at their slots' places; written before the slot's stamp says it is whole.
+    mutable std::mutex notesLock;
+    std::array<juce::String, capacity> noteTexts;
 
     JUCE_DECLARE_NON_COPYABLE (MidiLog)
 };
