@@ -221,6 +221,14 @@ TEST (EditorInterface, LibraryAndWindow)
              w.editor().exportPresets (w.library().library, false);
              EXPECT_TRUE (w.app->pumpUntil ([&] { return bank.existsAsFile(); }));
          }},
+        {"updateActionStates counts the selected slots that hold a preset",
+         [] (World& w)
+         {
+             w.editor().getDevicePane().selectDeviceSlots ({4, 5, 6});
+             w.editor().updateActionStates();
+             EXPECT_EQ (w.editor().getStatusBar().deviceSelected, 1);
+             EXPECT_EQ (w.editor().getStatusBar().getCountTexts()[1], "DEV 1");
+         }},
         {"showAppDropdown",
          [] (World& w)
          {
