@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -631,4 +633,28 @@ TEST (DemoInstruments, BothAnswerThroughThePortLayer)
                 categories.addIfNotAlreadyThere (juce::String (slot.category));
         EXPECT_EQ (categories.size(), 19) << "every category is represented";
     }
+}
+
+TEST_F (MidiDeviceTest, StopWaitsForAJobToFinishItsDiskWorkRatherThanCancellingIt)
+{
+    std::atomic<bool> stopSeen{false};
+    std::atomic<bool> finished{false};
+    device->startTransfer (
+        [&] (juce::Thread& thread)
+        {
+            while (!thread.threadShouldExit())
+                thread.wait (5);
+            stopSeen = true;
+            // Work that must not be cut short once begun (a sync, a record), taking longer than a
+            // stop waits at first.
+            std::this_thread::sleep_for (std::chrono::milliseconds (MidiDevice::stopTimeoutMs + 300));
+            finished = true;
+        });
+    ASSERT_TRUE (device->transferRunning());
+
+    device->signalStop();
+    device->waitForStop();
+    EXPECT_TRUE (stopSeen.load());
+    EXPECT_TRUE (finished.load()) << "the job was cancelled in the middle of its work";
+    EXPECT_FALSE (device->transferRunning());
 }

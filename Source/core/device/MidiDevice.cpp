@@ -656,7 +656,13 @@ void MidiDevice::waitForStop()
     if (transferThread == nullptr)
         return;
 
-    transferThread->stopThread (stopTimeoutMs);
+    transferThread->signalThreadShouldExit();
+    releaseWaits();
+    // Never cancelled: a job asked to stop ends by itself once its bounded waits and the disk work
+    // it had begun (a pack's sync, a change record, pruning) are done. Killing it there could leave
+    // a half-written record behind, or end the whole process.
+    while (!transferThread->waitForThreadToExit (stopTimeoutMs))
+        juce::Logger::outputDebugString (info.name + "Transfer is still finishing its work after a stop");
     transferThread.reset();
 }
 

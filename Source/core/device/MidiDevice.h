@@ -122,6 +122,8 @@ public:
     void startTransfer (std::function<void (juce::Thread&)> job);
     bool transferRunning() const;
     void signalStop();
+    // Asks the job to stop and waits until it has: its waits end on the stop, and the disk work it
+    // had begun is finished, never cut off.
     void waitForStop();
     // Waits (bounded) for the job to end by itself; false if it is still running.
     bool waitForEnd();

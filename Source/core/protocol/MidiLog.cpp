@@ -225,7 +225,8 @@ MidiLogPrinter::~MidiLogPrinter()
 {
     signalThreadShouldExit();
     notify();
-    stopThread (2000);
+    // Waits for the last lines to be printed rather than cancelling the thread mid-write.
+    waitForThreadToExit (-1);
     printNew();
     log.stopRecording();
 }
