@@ -225,3 +225,17 @@ TEST (SafeFileWrite, RenamingAPresetOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ (readBytes (file), original);
     EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("Big.syx"));
 }
+
+TEST (SafeFileWrite, AFileIsSavedOnlyOnceItsFolderIsSynced)
+{
+    TempFolder temp;
+    const auto target = temp / "Pad.syx";
+    const juce::String data ("preset");
+
+    setFolderSyncFault ([&] (const juce::File& folder) { return folder == temp.get(); });
+    const auto saved = writeFileSafely (target, data.toRawUTF8(), data.getNumBytesAsUTF8());
+    setFolderSyncFault ({});
+
+    EXPECT_FALSE (saved) << "its name might not survive a crash";
+    EXPECT_TRUE (writeFileSafely (target, data.toRawUTF8(), data.getNumBytesAsUTF8()));
+}

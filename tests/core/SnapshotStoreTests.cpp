@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 
 #include "core/history/SnapshotStore.h"
+#include "core/library/SafeFileWrite.h"
 #include "core/models/DeviceCatalog.h"
 #include "core/models/HalvornModel.h"
 #include "sim/SimulatedModel.h"
@@ -440,4 +441,23 @@ TEST (SnapshotStore, APackGoesWithTheLastSlotItHolds)
     ASSERT_TRUE (store.dropRestoredSlot (*change, 3));
     EXPECT_EQ (packs(), 0);
     EXPECT_EQ (change->folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 0);
+}
+
+TEST (SnapshotStore, AChangeIsNotBegunWhenItsFolderCannotBeMadeDurable)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "usb-Halvorn:0/1");
+    ASSERT_TRUE (store.beginChange ("Upload", halvorn()).has_value()) << "the device folder exists now";
+    const auto before = store.listChanges().size();
+
+    setFolderSyncFault ([] (const juce::File&) { return true; });
+    const auto change = store.beginChange ("Upload", halvorn());
+    setFolderSyncFault ({});
+
+    EXPECT_FALSE (change.has_value()) << "nothing may be written on the strength of this change";
+    EXPECT_EQ (store.listChanges().size(), before);
+    int folders = 0;
+    for (const auto& device : temp.get().findChildFiles (juce::File::findDirectories, false))
+        folders += device.getNumberOfChildFiles (juce::File::findDirectories);
+    EXPECT_EQ (folders, 1) << "the change folder that could not be made durable is gone";
 }

@@ -441,6 +441,12 @@ std::optional<SnapshotStore::Change> SnapshotStore::beginChange (const juce::Str
             continue;
         if (!folder.createDirectory())
             return std::nullopt;
+        // The presets kept in it count only if the folder itself survives a crash.
+        if (!syncFolder (deviceFolder))
+        {
+            folder.deleteRecursively();
+            return std::nullopt;
+        }
         change.folder = folder;
         change.sequence = sequence;
         return change;

@@ -182,15 +182,33 @@ void syncTogether (const std::vector<PendingFile*>& files)
         helper.join();
 }
 
-void syncFolder (const juce::File& folder)
+namespace
 {
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::function<bool (const juce::File&)>& folderSyncFault()
+{
+    static std::function<bool (const juce::File&)> fault;
+    return fault;
+}
+} // namespace
 
-    if (fd >= 0)
-    {
-        (void) ::fsync (fd);
-        ::close (fd);
-    }
+void setFolderSyncFault (std::function<bool (const juce::File&)> fails)
+{
+    folderSyncFault() = std::move (fails);
+}
+
+bool syncFolder (const juce::File& folder)
+{
+    if (const auto& fault = folderSyncFault(); fault != nullptr && fault (folder))
+        return false;
+
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    // A file system that cannot sync a folder (EINVAL) commits its entries by itself.
+    const auto synced = ::fsync (fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close (fd);
+    return synced;
 }
 
 bool writeFileSafely (const juce::File& target, const void* data, size_t size)
@@ -205,8 +223,8 @@ bool writeFileSafely (const juce::File& target, const void* data, size_t size,
     if (!file.flush (true) || !file.putInPlace (beforeReplacing))
         return false;
 
-    syncFolder (target.getParentDirectory());
-    return true;
+    // Saved only once its name is durable too.
+    return syncFolder (target.getParentDirectory());
 }
 
 bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)

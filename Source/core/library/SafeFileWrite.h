@@ -76,5 +76,10 @@ private:
 // one after another. Each file's own sync() tells whether it worked.
 void syncTogether (const std::vector<PendingFile*>& files);
 
-// Makes the renames in a folder durable. Best effort: the files are already in place.
-void syncFolder (const juce::File& folder);
+// Makes the entries of a folder (new files, renames, new folders) durable; false when the system
+// could not, so that nothing is reported as kept or saved on its strength.
+bool syncFolder (const juce::File& folder);
+
+// Tests: folder syncs for which `fails` returns true fail as a full or broken disk would make
+// them; an empty function ends this.
+void setFolderSyncFault (std::function<bool (const juce::File&)> fails);
