@@ -178,9 +178,10 @@ TEST_F (UploadTest, AnUnpluggedUploadResumesToItsPlannedSlots)
     auto& app = open();
     rescan();
 
-    // Two presets of three parts each are stored and read back (four messages each); the third is
+    // The six slots, listed as empty, are first asked what they hold now (six messages); then two
+    // presets of three parts each are stored and read back (four messages each); the third is
     // cut short.
-    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 10; });
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 16; });
     selectLibrary (names);
     pressUpload();
     ASSERT_TRUE (tickUntilStatusStarts ("Upload stopped"));

@@ -532,3 +532,41 @@ TEST_F (UndoSafetyTest, AnUndoCanItselfBeUndone)
             << 5 + i;
 }
 } // namespace
+
+// The slot list is read when the instrument connects; a sound saved at the instrument afterwards
+// must be kept before it is overwritten, as a listed one is.
+TEST_F (DeviceWriteSafetyTest, ASlotFilledAtTheInstrumentSinceTheListWasReadIsKeptBeforeAWrite)
+{
+    ASSERT_TRUE (device->getData().getSlotList()[19].isEmpty());
+    instrument->setPreset (20, "Saved At The Keys", 4, 3);
+    const auto original = instrument->getPreset (20);
+    ASSERT_TRUE (original.has_value());
+
+    const auto outcome =
+        upload ({presetFile ("New", DumpFixtures::makeDump (model(), "New"))}, slotList ({20}));
+    EXPECT_EQ (outcome.uploadedSlots, slotList ({20}));
+    EXPECT_EQ (instrument->getSlotName (20), "New");
+
+    const auto change = store().latestChange();
+    ASSERT_TRUE (change.has_value());
+    EXPECT_EQ (keptIn (*change, 20), bytesOf (*original)) << "the sound saved at the keys is kept";
+
+    // Undo brings it back.
+    const auto undone = undo (undoRequestFor (*change));
+    EXPECT_EQ (instrument->getSlotName (20), "Saved At The Keys");
+    EXPECT_EQ (instrument->getPreset (20), original);
+    (void) undone;
+}
+
+TEST_F (DeviceWriteSafetyTest, ASlotListedEmptyIsNotWrittenWhenTheInstrumentCannotSayWhatItHolds)
+{
+    instrument->setPreset (21, "Saved At The Keys", 4, 3);
+    auto faults = instrument->getFaults();
+    faults.silentCommands = {0x20};
+    instrument->setFaults (faults);
+
+    const auto outcome =
+        upload ({presetFile ("New", DumpFixtures::makeDump (model(), "New"))}, slotList ({21}));
+    EXPECT_TRUE (outcome.uploadedSlots.isEmpty());
+    EXPECT_EQ (instrument->getSlotName (21), "Saved At The Keys");
+}

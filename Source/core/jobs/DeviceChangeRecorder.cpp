@@ -51,9 +51,19 @@ bool DeviceChangeRecorder::gather (int slot, const Written& written)
     if (!store.has_value())
         return gatherDump (slot, {}, written);
 
-    const auto listed = nameInSlotList (slot);
+    auto listed = nameInSlotList (slot);
     if (listed.isEmpty())
-        return gatherDump (slot, {}, written);
+    {
+        // Listed as empty when the names were read: a sound saved at the instrument since would
+        // be overwritten unkept. The instrument says what the slot holds now; without an answer
+        // the slot is not changed.
+        const auto now = context.device.requestSlotName (slot, context.thread);
+        if (!now.has_value())
+            return kept (false);
+        if (now->isEmpty())
+            return gatherDump (slot, {}, written);
+        listed = now->name;
+    }
 
     // The same check as a download: a late dump of another slot must not be kept as this one's.
     const auto received = receivePreset (context, slot, listed);
