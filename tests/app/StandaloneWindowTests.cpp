@@ -295,3 +295,42 @@ TEST (WindowCorners, ClippedCornersStayUnpaintedWhateverTheChildrenDraw)
     EXPECT_EQ (WidgetTest::render (content).getPixelAt (59, 49).getAlpha(), 0);
     EXPECT_EQ (WidgetTest::render (content).getPixelAt (30, 49), juce::Colours::blue);
 }
+
+// Quitting while maximised: the next start is maximised, and the button restores the size before.
+TEST_F (StandaloneWindowTest, AMaximisedWindowIsMaximisedAgainAfterARestartAndRestoresItsSize)
+{
+    const juce::Rectangle<int> workArea (0, 30, 1800, 1000);
+    const auto useWorkArea = [workArea] (juce::Rectangle<int>) { return std::make_optional (workArea); };
+    juce::MemoryBlock saved;
+    juce::Rectangle<int> original;
+    {
+        EditorHarness app (ports);
+        app.editor().setSize (1000, 700);
+        AppTest::WrapperWindow window (app.editor(), {50, 60});
+        app.editor().getStandaloneWindow().setUserAreaSource (useWorkArea);
+        original = window.getBounds();
+        app.editor().getWindowButton (WindowButton::Type::maximise).triggerClick();
+        WidgetTest::pump (20);
+        ASSERT_EQ (app.processor().getSettings().getRestoreBounds(), std::make_optional (original));
+        app.processor().getStateInformation (saved);
+    }
+
+    TessaryAudioProcessor processor;
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    const auto before = processor.getSettings().getRestoreBounds();
+    ASSERT_EQ (before, std::make_optional (original)) << "kept with the settings";
+
+    EditorHarness app (ports);
+    AppTest::WrapperWindow window (app.editor(), {0, 30});
+    auto& frame = app.editor().getStandaloneWindow();
+    frame.setUserAreaSource (useWorkArea);
+    frame.maximiseFrom (*before);
+    EXPECT_TRUE (frame.isMaximised());
+    EXPECT_EQ (window.getBounds(), workArea);
+
+    app.editor().getWindowButton (WindowButton::Type::maximise).triggerClick();
+    WidgetTest::pump (20);
+    EXPECT_FALSE (frame.isMaximised());
+    EXPECT_EQ (window.getBounds(), original) << "the size before maximising is back";
+    EXPECT_FALSE (app.processor().getSettings().getRestoreBounds().has_value());
+}

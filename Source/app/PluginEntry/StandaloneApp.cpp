@@ -117,6 +117,12 @@ private:
             bounds.setPosition (*state->getSettings().getWindowPosition());
         mainWindow->setBounds (WindowPlacement::keepOnScreen (bounds, WindowPlacement::displayWorkAreas(),
                                                               StandaloneWindow::headerHeight));
+
+        // It ended maximised: maximised again, and the maximise button restores what it had.
+        if (const auto before = state->getSettings().getRestoreBounds())
+            if (auto* editor = dynamic_cast<TessaryAudioProcessorEditor*> (state->getActiveEditor()))
+                editor->getStandaloneWindow().maximiseFrom (WindowPlacement::keepOnScreen (
+                    *before, WindowPlacement::displayWorkAreas(), StandaloneWindow::headerHeight));
     }
 
     void recordWindowPosition()

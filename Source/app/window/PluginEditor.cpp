@@ -138,7 +138,11 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
     maximiseButton.onClick = [this] { standaloneWindow.toggleMaximised(); };
     standaloneWindow.onMaximisedChanged = [this] (bool maximised)
-    { maximiseButton.setShowsRestore (maximised); };
+    {
+        maximiseButton.setShowsRestore (maximised);
+        settings.setRestoreBounds (maximised ? std::optional (standaloneWindow.getRestoreBounds())
+                                             : std::nullopt);
+    };
     closeButton.onClick = [this]
     {
         if (standaloneWindow.onQuitRequested)

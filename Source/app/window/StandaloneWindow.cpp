@@ -108,6 +108,21 @@ void StandaloneWindow::toggleMaximised()
     setMaximised (true);
 }
 
+void StandaloneWindow::maximiseFrom (juce::Rectangle<int> boundsBefore)
+{
+    if (!isStandalone() || &window() == &editor)
+        return;
+
+    auto& top = window();
+    const auto area = userAreaFor (top.getScreenBounds());
+    if (!area.has_value())
+        return;
+
+    restoreBounds = boundsBefore;
+    top.setBounds (*area);
+    setMaximised (true);
+}
+
 void StandaloneWindow::resetWindowBounds()
 {
     setMaximised (false);

@@ -26,6 +26,8 @@ public:
 
     void configureStandaloneWindow();
     void toggleMaximised();
+    // Maximises the window as it was when the program last ended, with the bounds it had before.
+    void maximiseFrom (juce::Rectangle<int> boundsBefore);
     void resetWindowBounds();
 
     // The editor's mouse events, its own and (as their listener) its children's.

@@ -52,6 +52,13 @@ void AppSettings::writeTo (juce::XmlElement& root) const
         root.setAttribute ("windowX", windowPosition->x);
         root.setAttribute ("windowY", windowPosition->y);
     }
+    if (restoreBounds.has_value())
+    {
+        root.setAttribute ("restoreX", restoreBounds->getX());
+        root.setAttribute ("restoreY", restoreBounds->getY());
+        root.setAttribute ("restoreWidth", restoreBounds->getWidth());
+        root.setAttribute ("restoreHeight", restoreBounds->getHeight());
+    }
     root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
@@ -77,6 +84,12 @@ void AppSettings::readFrom (const juce::XmlElement& root)
     if (root.hasAttribute ("windowX") && root.hasAttribute ("windowY"))
         windowPosition =
             juce::Point<int> (root.getIntAttribute ("windowX"), root.getIntAttribute ("windowY"));
+    restoreBounds.reset();
+    if (const juce::Rectangle<int> before (
+            root.getIntAttribute ("restoreX"), root.getIntAttribute ("restoreY"),
+            root.getIntAttribute ("restoreWidth"), root.getIntAttribute ("restoreHeight"));
+        !before.isEmpty())
+        restoreBounds = before;
     defaultLibraryFolder = root.getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     lastFileChooserFolder = root.getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root.getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);

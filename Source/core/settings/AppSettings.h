@@ -44,6 +44,9 @@ public:
     // The standalone window's top-left corner on the desktop, once it has been placed.
     std::optional<juce::Point<int>> getWindowPosition() const { return windowPosition; }
     void setWindowPosition (juce::Point<int> topLeft) { windowPosition = topLeft; }
+    // While the window is maximised: its bounds before, to restore them (also after a restart).
+    std::optional<juce::Rectangle<int>> getRestoreBounds() const { return restoreBounds; }
+    void setRestoreBounds (std::optional<juce::Rectangle<int>> bounds) { restoreBounds = bounds; }
 
     // Stores are read back and deletes checked before they count as done ("Verify Device Writes").
     bool getVerifyDeviceWrites() const noexcept { return verifyDeviceWrites; }
@@ -74,6 +77,7 @@ public:
 
 private:
     std::optional<juce::Point<int>> windowPosition;
+    std::optional<juce::Rectangle<int>> restoreBounds;
     bool verifyDeviceWrites = true;
     int pauseBetweenMessagesMs = 0;
     int snapshotRetention;
