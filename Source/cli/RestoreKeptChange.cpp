@@ -32,13 +32,13 @@ int restoreKeptChange (const CliOptions& options, const CliStreams& streams, con
         if (::isatty (::fileno (streams.in)) == 0)
         {
             printError (streams.err, "refused: putting back " +
-                                         juce::String (static_cast<int> (slots.size())) +
-                                         " slots of a kept change on " + info.name +
+                                         countOfSlots (static_cast<int> (slots.size())) +
+                                         " of a kept change on " + info.name +
                                          " - nothing was sent; use --yes to allow it");
             return exitRefused;
         }
-        std::fprintf (streams.err, "Put back %d slots of this change on %s? [y/N] ",
-                      static_cast<int> (slots.size()), info.name.toRawUTF8());
+        std::fprintf (streams.err, "Put back %s of this change on %s? [y/N] ",
+                      countOfSlots (static_cast<int> (slots.size())).toRawUTF8(), info.name.toRawUTF8());
         std::fflush (streams.err);
         char line[64] = {};
         const auto answer = std::fgets (line, sizeof (line), streams.in) == nullptr

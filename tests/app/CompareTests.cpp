@@ -273,8 +273,8 @@ TEST_F (CompareTest, AStopMidCompareResumesWithoutReadingTheSlotsAlreadyRead)
 
     const auto status = app.status();
     const auto notRead = status.fromFirstOccurrenceOf ("Compare stopped - ", false, false).getIntValue();
-    EXPECT_EQ (status, "Compare stopped - " + juce::String (notRead) +
-                           " slots of Halvorn not read - compare again to read the rest");
+    EXPECT_EQ (status, "Compare stopped - " + countOfSlots (notRead) +
+                           " of Halvorn not read - compare again to read the rest");
     ASSERT_GT (notRead, 0);
     EXPECT_GE (readFirst + notRead, 20);
 

@@ -270,7 +270,7 @@ TEST_F (CompareJobTest, AStopMidCompareResumesWithoutReadingTheSlotsAlreadyRead)
     const auto readFirst = static_cast<int> (stopped.read.size());
     EXPECT_EQ (readFirst + stopped.remaining(), 8);
     EXPECT_EQ (compareStatusText (stopped),
-               "Compare stopped - " + juce::String (stopped.remaining()) + " slots of Halvorn not read");
+               "Compare stopped - " + countOfSlots (stopped.remaining()) + " of Halvorn not read");
 
     instrument->resetCounters();
     const auto resumed = compare (stopped.rest);

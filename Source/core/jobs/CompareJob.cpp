@@ -164,11 +164,11 @@ juce::String compareStatusText (const CompareOutcome& outcome)
     const auto& name = outcome.rest.deviceName;
     juce::String text;
     if (outcome.stopped)
-        text = "Compare stopped - " + juce::String (outcome.remaining()) + " slots of " + name + " not read";
+        text = "Compare stopped - " + countOfSlots (outcome.remaining()) + " of " + name + " not read";
     else if (outcome.disconnected)
-        text = name + " disconnected - " + juce::String (outcome.remaining()) + " slots not read";
+        text = name + " disconnected - " + countOfSlots (outcome.remaining()) + " not read";
     else if (outcome.notResponding)
-        text = name + " stopped answering - " + juce::String (outcome.remaining()) + " slots not read";
+        text = name + " stopped answering - " + countOfSlots (outcome.remaining()) + " not read";
     else
         text = compareSummaryText (name, outcome.counts());
 

@@ -38,3 +38,9 @@ inline juce::String countOfPresets (int count)
 {
     return juce::String (count) + (count == 1 ? " preset" : " presets");
 }
+
+// "1 slot" / "2 slots".
+inline juce::String countOfSlots (int count)
+{
+    return juce::String (count) + (count == 1 ? " slot" : " slots");
+}

@@ -9,11 +9,6 @@ namespace
 {
 using Dump = std::vector<std::vector<unsigned char>>;
 
-juce::String slotsText (int count)
-{
-    return juce::String (count) + (count == 1 ? " slot" : " slots");
-}
-
 // One run of the job. Slots are undone one at a time, each read, kept and written in turn; the
 // slots that are back leave the change's record together when the job ends, at the cost of one
 // record update instead of one each. Until then a slot that is back is still listed, which does no
@@ -211,7 +206,8 @@ juce::Array<int> slotsEditedSince (const SnapshotStore::Change& change, const ju
 
 juce::String undoQuestion (const juce::String& deviceName, int numSlots, const juce::Array<int>& editedSince)
 {
-    auto text = "Undo the last change on " + deviceName + "? " + slotsText (numSlots) + " will be restored.";
+    auto text =
+        "Undo the last change on " + deviceName + "? " + countOfSlots (numSlots) + " will be restored.";
     if (!editedSince.isEmpty())
     {
         juce::StringArray numbers;
@@ -228,7 +224,7 @@ juce::String skippedNote (const juce::Array<int>& skipped)
 {
     if (skipped.isEmpty())
         return {};
-    return " - " + slotsText (skipped.size()) +
+    return " - " + countOfSlots (skipped.size()) +
            " skipped (changed on the instrument since): " + slotNumberList (skipped);
 }
 
@@ -243,5 +239,5 @@ juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& dev
         return "Undo stopped - " + deviceName + " disconnected (restored " + ofTotal + ")" + notes;
     if (outcome.restored() < outcome.total)
         return "Restored " + ofTotal + " slots on " + deviceName + notes;
-    return "Restored " + slotsText (outcome.restored()) + " on " + deviceName;
+    return "Restored " + countOfSlots (outcome.restored()) + " on " + deviceName;
 }
