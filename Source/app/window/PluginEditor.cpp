@@ -36,7 +36,8 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
         {[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
          [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
          [this] (const juce::String& name) { showDeviceInUse (name); }, [this] { showDeviceDropdown(); },
-         [this] (const std::vector<DeviceModel>& present) { deviceMenu.presentDevicesChanged (present); }});
+         [this] (const std::vector<DeviceModel>& present) { deviceMenu.presentDevicesChanged (present); },
+         [this] { library.rescanForModel(); }});
     connection.switchToDevice (initial);
 
     for (auto* child :
