@@ -140,6 +140,16 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
                   });
 }
 
+namespace
+{
+TransferEvents uploadEvents()
+{
+    TransferEvents events;
+    events.kind = "upload";
+    return events;
+}
+} // namespace
+
 void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
                                  const juce::String& operation, const juce::String& leftOut)
 {
@@ -165,7 +175,7 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
-            &runUploadJob, std::move (request), {},
+            &runUploadJob, std::move (request), uploadEvents(),
             [this, presets, slots, leftOut] (const UploadOutcome& outcome, const TransferEnd& end)
             {
                 if (writeHooks.stored)
