@@ -134,6 +134,15 @@ case $scenario in
         expect_in out "Restore cancelled - nothing was sent"
         ;;
 
+    unwritable-backup)
+        touch "$work/plain"
+        run backup --demo --device Halvorn "$work/plain/sub"
+        expect_status 5
+        expect_in err "tessary-cli: cannot write the backup to $work/plain/sub ($work/plain: Not a directory) - nothing was backed up"
+        [[ $(wc -l <"$work/err") -eq 1 ]] || fail "expected one line on stderr: $(cat "$work/err")"
+        [[ ! -s "$work/out" ]] || fail "nothing was read: $(cat "$work/out")"
+        ;;
+
     kept-change)
         backup_halvorn "$work/b"
         mkdir "$work/one"
