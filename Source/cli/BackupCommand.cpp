@@ -4,6 +4,10 @@
 #include "CliSession.h"
 #include "core/jobs/BackupJob.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace
 {
 int exitCodeOf (const BackupOutcome& outcome)
@@ -16,6 +20,22 @@ int exitCodeOf (const BackupOutcome& outcome)
         return exitPresetsFailed;
     return exitOk;
 }
+// Why nothing could be written in `folder` (or in the folder that would hold it, when it is still
+// to be made), as the system says it; empty when files can be made there. Asked without writing,
+// so that the folder is left as it was.
+juce::String whyUnwritable (const juce::File& folder)
+{
+    auto existing = folder;
+    while (!existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    const auto path = existing.getFullPathName();
+    if (!existing.isDirectory())
+        return path + ": " + juce::String (std::strerror (ENOTDIR));
+    if (::access (path.toRawUTF8(), W_OK | X_OK) != 0)
+        return path + ": " + juce::String (std::strerror (errno));
+    return {};
+}
 } // namespace
 
 int runBackup (const CliOptions& options, const CliStreams& streams)
@@ -25,6 +45,14 @@ int runBackup (const CliOptions& options, const CliStreams& streams)
     {
         printError (streams.err, "'" + options.folder + "' is a file, not a folder");
         return exitBadArguments;
+    }
+
+    // Said before the instrument is read, rather than once for every preset afterwards.
+    if (const auto why = whyUnwritable (folder); why.isNotEmpty())
+    {
+        printError (streams.err, "cannot write the backup to " + folder.getFullPathName() + " (" + why +
+                                     ") - nothing was backed up");
+        return exitRefused;
     }
 
     const auto chosen = chooseDevice (options, streams);

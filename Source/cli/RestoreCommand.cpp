@@ -9,6 +9,8 @@
 #include "core/library/RestorePlan.h"
 #include "core/models/DeviceCatalog.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace
@@ -37,13 +39,39 @@ bool refuseWholePlan (const RestorePlan& plan, const juce::File& folder, const D
     else if (!plan.sharedSlots.isEmpty())
         printError (streams.err, "refused: more than one file for a slot (" +
                                      shortNameList (plan.sharedSlots, 4) + ") - nothing was sent");
-    else if (plan.items.empty())
+    else if (plan.items.empty() && plan.damaged.empty())
         printError (streams.err, "refused: " + where + " holds no slot-numbered " +
                                      CliDevices::modelNameOf (info) +
                                      " presets (NNN_Name.syx) - nothing was sent");
     else
         return false;
     return true;
+}
+// Names each damaged file and leaves it out, unless the user at a terminal answers that they go
+// too. False when nothing is left to send.
+bool sendDamagedOnlyIfAsked (RestorePlan& plan, const CliStreams& streams)
+{
+    if (plan.damaged.empty())
+        return !plan.items.empty();
+
+    const auto names = damagedFileNames (plan);
+    for (const auto& name : names)
+        printLine (streams.out, "  " + name + ": damaged (its checksum does not match its contents)");
+
+    const auto question =
+        (names.size() == 1 ? names[0] + " is damaged" : juce::String (names.size()) + " files are damaged") +
+        ". Send " + (names.size() == 1 ? "it" : "them") + " anyway?";
+    if (::isatty (::fileno (streams.in)) != 0 && confirm (streams, question))
+    {
+        plan.items.insert (plan.items.end(), plan.damaged.begin(), plan.damaged.end());
+        std::sort (plan.items.begin(), plan.items.end(),
+                   [] (const auto& a, const auto& b) { return a.slot < b.slot; });
+        plan.damaged.clear();
+        return true;
+    }
+
+    printLine (streams.out, "  " + TessaryData::damagedLeftOutText (names));
+    return !plan.items.empty();
 }
 } // namespace
 
@@ -66,7 +94,7 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
         return restoreKeptChange (options, streams, chosen.model, *change);
 
     // Checked before the instrument is touched.
-    const auto plan = planRestore (folder, info, DeviceCatalog::getModels());
+    auto plan = planRestore (folder, info, DeviceCatalog::getModels());
     if (refuseWholePlan (plan, folder, info, streams))
         return exitRefused;
 
@@ -74,6 +102,19 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     if (session.exitCode != exitOk)
         return session.exitCode;
     auto& device = *session.device;
+
+    // An instrument that computes checksums of its own wrote its files that way: they are not
+    // damaged for their checksums alone.
+    if (device.checksumsDiffer() && !plan.damaged.empty())
+    {
+        MidiSysex::setOwnChecksums (info, true);
+        plan = planRestore (folder, info, DeviceCatalog::getModels());
+    }
+    if (!sendDamagedOnlyIfAsked (plan, streams))
+    {
+        printLine (streams.out, "Restore cancelled - nothing was sent");
+        return exitRefused;
+    }
 
     UploadRequest request;
     request.model = info;
@@ -151,5 +192,5 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
         return exitInterrupted;
     if (outcome.disconnected)
         return exitDeviceLost;
-    return failed > 0 || !plan.unusable.isEmpty() ? exitPresetsFailed : exitOk;
+    return failed > 0 || !plan.unusable.isEmpty() || !plan.damaged.empty() ? exitPresetsFailed : exitOk;
 }

@@ -174,6 +174,7 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    juce::String getTooltipForRow (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
     void deleteKeyPressed (int lastRowSelected) override;

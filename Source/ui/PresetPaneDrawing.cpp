@@ -369,6 +369,24 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
                                   juce::Rectangle<int> categoryColumn)
 {
     const auto font = rowFont();
+
+    // A damaged file carries a warning triangle before its name; its tooltip says why.
+    if (preset.damaged)
+    {
+        const auto markArea = main.removeFromLeft (16).toFloat();
+        const auto box =
+            juce::Rectangle<float> (11.0f, 10.0f).withCentre (markArea.getCentre().translated (-2.0f, 0.0f));
+        juce::Path triangle;
+        triangle.addTriangle (box.getCentreX(), box.getY(), box.getRight(), box.getBottom(), box.getX(),
+                              box.getBottom());
+        g.setColour (Theme::warn);
+        g.fillPath (triangle);
+        g.setColour (Theme::bg);
+        g.fillRect (juce::Rectangle<float> (1.4f, 3.6f).withCentre ({box.getCentreX(), box.getY() + 5.0f}));
+        g.fillRect (
+            juce::Rectangle<float> (1.4f, 1.4f).withCentre ({box.getCentreX(), box.getBottom() - 1.6f}));
+    }
+
     g.setFont (font);
     g.setColour (Theme::text);
 
@@ -397,6 +415,19 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         g.drawText (TessaryData::categoryName (model->getCurrentDevice(), preset.category), categoryColumn,
                     juce::Justification::centredLeft, true);
     }
+}
+
+juce::String PresetPane::getTooltipForRow (int row)
+{
+    if (libraryModel == nullptr || !juce::isPositiveAndBelow (row, libraryModel->getShownPresets().size()))
+        return {};
+
+    const auto& preset = libraryModel->getShownPresets().getReference (row);
+    if (!preset.damaged)
+        return {};
+
+    return "Damaged file: its checksum does not match its contents. It is left out of uploads unless you "
+           "choose to send it anyway.";
 }
 
 void PresetPane::paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark,

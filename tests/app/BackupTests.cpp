@@ -79,7 +79,8 @@ TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
     EXPECT_EQ (app.status(), "Backup stopped - Halvorn disconnected (saved 5 presets)");
     ASSERT_EQ (backupFolders().size(), 1);
     const auto folder = backupFolders()[0];
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*.syx"), 5);
+    EXPECT_TRUE (folder.getChildFile ("INCOMPLETE.txt").existsAsFile()) << "the folder says it is unfinished";
     EXPECT_EQ (editor().getLibraryPane().getSelectedFolder(), folder.getFullPathName())
         << "what was saved is shown at once";
 
@@ -94,6 +95,55 @@ TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
     EXPECT_EQ (backupFolders().size(), 1) << "no second folder";
     expectCompleteBackup (folder, 20);
     EXPECT_EQ (app.libraryRowNames().size(), 20) << "the resumed presets appeared in the shown folder";
+}
+
+TEST_F (BackupTest, QuittingDuringABackupAsksLeavesTheFolderMarkedAndTheNextStartFinishesIt)
+{
+    auto& app = open();
+    // Slot 6 answers late, so the backup is still running when the window is closed.
+    setFaults ([] (auto& faults) { faults.slotLatencyMs = {{6, 2500}}; });
+    editor().doBackUpDevice();
+    ASSERT_EQ (backupFolders().size(), 1);
+    const auto folder = backupFolders()[0];
+    ASSERT_TRUE (editor().getTransfers().transferRunning());
+
+    bool quit = false;
+    ASSERT_TRUE (editor().askBeforeQuit ([&] { quit = true; }));
+    ASSERT_TRUE (waitForAlert ("Quit"));
+    EXPECT_EQ (AppTest::alertMessage(), "A backup is running - stop it and quit?");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Stop and Quit", "Keep Running"}));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Keep Running"));
+    EXPECT_FALSE (quit);
+    EXPECT_TRUE (editor().getTransfers().transferRunning()) << "the backup goes on";
+
+    ASSERT_TRUE (editor().askBeforeQuit ([&] { quit = true; }));
+    ASSERT_TRUE (waitForAlert ("Quit"));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Stop and Quit"));
+    ASSERT_TRUE (app.pumpUntil ([&] { return quit; }, 10000)) << "quits once the backup has stopped";
+    EXPECT_FALSE (editor().getTransfers().transferRunning());
+
+    const auto saved = folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx");
+    ASSERT_LT (saved, 20);
+    const auto missing = 20 - saved;
+    juce::StringArray lines;
+    folder.getChildFile ("INCOMPLETE.txt").readLines (lines);
+    EXPECT_EQ (lines[0], "This backup of Halvorn did not finish: " + juce::String (missing) +
+                             " of 20 slots are missing.");
+    harness.reset();
+
+    // The next start offers to finish it, and finishing removes the note.
+    halvorn->setFaults ({});
+    auto& next = open();
+    ASSERT_TRUE (waitForAlert ("Unfinished backup"));
+    EXPECT_EQ (AppTest::alertMessage(), "The backup of Halvorn in \"" + folder.getFileName() +
+                                            "\" did not finish: " + juce::String (missing) +
+                                            " of 20 slots are missing. Finish it now?");
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Finish Backup"));
+    ASSERT_TRUE (next.pumpUntil (
+        [&] { return next.status().startsWith ("Backed up 20 presets from Halvorn"); }, 10000))
+        << next.status();
+    EXPECT_EQ (backupFolders().size(), 1) << "no second folder";
+    expectCompleteBackup (folder, 20);
 }
 
 TEST_F (BackupTest, NothingToBackUpOrNowhereToPutItIsSaid)

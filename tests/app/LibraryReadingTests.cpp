@@ -211,3 +211,68 @@ TEST_F (LibraryReadingTest, AnImportDuringTheReadIsListedWithTheFolder)
     EXPECT_EQ (pane().getLibrary().size(), kLargeFolder + 1);
     EXPECT_EQ (harness->status(), importStatus) << "the import's report stays";
 }
+
+TEST_F (LibraryReadingTest, FilesThatAreNotPresetsOfTheInstrumentAreCountedOnceTheFolderIsRead)
+{
+    const auto other = home.get().getChildFile ("Other");
+    const auto halvornPreset = [] (const juce::String& name)
+    {
+        juce::MemoryBlock bytes;
+        for (const auto& part : SimulatedSysex::makePreset (SimulatedModel::halvorn(), name, 1, 2, 5))
+            bytes.append (part.data(), part.size());
+        return bytes;
+    };
+    juce::MemoryBlock delva;
+    for (const auto& part : SimulatedSysex::makePreset (SimulatedModel::delva(), "Delva", 1, 2, 5))
+        delva.append (part.data(), part.size());
+    const auto whole = halvornPreset ("Whole");
+    const unsigned char otherMaker[] = {0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7};
+
+    // name, bytes; every .syx but "Whole" is not a Halvorn preset, the .txt is not looked at.
+    const std::vector<std::pair<juce::String, juce::MemoryBlock>> files = {
+        {"Whole.syx", whole},
+        {"Empty.syx", {}},
+        {"Truncated.syx", juce::MemoryBlock (whole.getData(), whole.getSize() / 2)},
+        {"Text.syx", juce::MemoryBlock ("just some text\n", 15)},
+        {"OtherMaker.syx", juce::MemoryBlock (otherMaker, sizeof (otherMaker))},
+        {"Delva.syx", delva},
+        {"notes.txt", juce::MemoryBlock ("not a preset file\n", 18)},
+    };
+    const struct
+    {
+        int firstFiles; // how many of the files above the folder holds
+        juce::String note;
+    } cases[] = {
+        {1, ""},
+        {2, " - 1 file in this folder is not a preset of this instrument"},
+        {7, " - 5 files in this folder are not presets of this instrument"},
+    };
+
+    open();
+    for (const auto& c : cases)
+    {
+        other.deleteRecursively();
+        ASSERT_TRUE (other.createDirectory());
+        for (int i = 0; i < c.firstFiles; ++i)
+        {
+            const auto& [name, bytes] = files[static_cast<size_t> (i)];
+            const auto file = other.getChildFile (name);
+            // replaceWithData removes a file for no bytes.
+            ASSERT_TRUE (bytes.isEmpty() ? file.create().wasOk()
+                                         : file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
+        editor().rebuildLibraryFromFolder (other.getFullPathName());
+        EXPECT_EQ (harness->status(), "Library location set to " + other.getFullPathName() + c.note)
+            << c.firstFiles;
+        EXPECT_EQ (rowFiles(), juce::StringArray ("Whole.syx"));
+    }
+
+    // A folder read off the message thread says it once it is in.
+    writePresets (large, kLargeFolder);
+    ASSERT_TRUE (large.getChildFile ("Empty.syx").create());
+    editor().rebuildLibraryFromFolder (large.getFullPathName());
+    ASSERT_TRUE (waitUntilRead());
+    EXPECT_EQ (harness->status(), "Library location set to " + large.getFullPathName() +
+                                      " - 1 file in this folder is not a preset of this instrument");
+}

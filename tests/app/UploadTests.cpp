@@ -33,6 +33,31 @@ protected:
     }
 
     void pressUpload() { editor().getTransferRail().onUpload(); }
+
+    // Changes one data byte of a part of a library file, as a damaged copy would; its checksum
+    // stays as it was.
+    SysexParts damage (const juce::String& fileName, SysexParts parts)
+    {
+        auto& part = parts[1];
+        part[part.size() - 5] ^= 0x01;
+        juce::MemoryBlock bytes;
+        for (const auto& each : parts)
+            bytes.append (each.data(), each.size());
+        EXPECT_TRUE (library().getChildFile (fileName).replaceWithData (bytes.getData(), bytes.getSize()));
+        return parts;
+    }
+
+    // The library row of this name: whether it is marked damaged, and its tooltip.
+    std::pair<bool, juce::String> libraryMark (const juce::String& name)
+    {
+        auto& pane = editor().getLibraryPane();
+        const auto& shown = pane.getFilteredLibrary();
+        for (int row = 0; row < shown.size(); ++row)
+            if (shown[row].name == name)
+                return {shown[row].damaged, pane.getTooltipForRow (row)};
+        ADD_FAILURE() << name << " is not listed";
+        return {};
+    }
 };
 } // namespace
 
@@ -224,4 +249,83 @@ TEST_F (UploadTest, ADeviceSwitchWhileAskingCancelsTheUpload)
     EXPECT_EQ (app.status(), "Device changed - upload cancelled");
     EXPECT_EQ (other->countReceived (0x13), 0);
     EXPECT_EQ (halvorn->getPreset (1), before);
+}
+
+TEST_F (UploadTest, ADamagedFileIsMarkedAndSentOnlyWhenTheUserSaysSo)
+{
+    const auto good = addFile ("Good.syx", "Good", 1);
+    const auto damaged = damage ("Damaged.syx", addFile ("Damaged.syx", "Damaged", 2));
+    auto& app = open();
+    rescan();
+
+    EXPECT_EQ (libraryMark ("Good"), std::make_pair (false, juce::String()));
+    const auto [marked, tooltip] = libraryMark ("Damaged");
+    EXPECT_TRUE (marked);
+    EXPECT_TRUE (tooltip.startsWith ("Damaged file: its checksum does not match")) << tooltip;
+
+    const auto empty = presetBytes (22);
+
+    // Leave Out sends the others and names the one left out.
+    selectLibrary ({"Good", "Damaged"});
+    selectSlots ({21, 22});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Damaged preset file"));
+    EXPECT_EQ (AppTest::alertMessage(),
+               "Damaged.syx is damaged: its checksum does not match its contents. Send it "
+               "to the instrument anyway?");
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Leave Out", "Send Anyway", "Cancel"}));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Leave Out"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 21 - Left out damaged file Damaged.syx");
+    EXPECT_EQ (halvorn->getPreset (21), good);
+    EXPECT_EQ (presetBytes (22), empty) << "the damaged file was not sent";
+
+    // Cancel sends nothing.
+    selectLibrary ({"Damaged"});
+    selectSlots ({22});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Damaged preset file"));
+    EXPECT_EQ (AppTest::alertButtons(), juce::StringArray ({"Send Anyway", "Cancel"}));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
+    EXPECT_EQ (app.status(), "Upload cancelled");
+    EXPECT_EQ (presetBytes (22), empty);
+
+    // Send Anyway sends the file's bytes as they are (the store message carries its own checksum).
+    selectLibrary ({"Damaged"});
+    selectSlots ({22});
+    pressUpload();
+    ASSERT_TRUE (waitForAlert ("Damaged preset file"));
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Send Anyway"));
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 1 preset to Halvorn: slot 22");
+    const auto stored = halvorn->getPreset (22);
+    ASSERT_TRUE (stored.has_value());
+    ASSERT_EQ (stored->size(), damaged.size());
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_TRUE (std::equal (damaged[i].begin(), damaged[i].end() - 2, (*stored)[i].begin()))
+            << "part " << i + 1;
+}
+
+TEST_F (UploadTest, TheFilesOfAnInstrumentWithChecksumsOfItsOwnAreNotMarked)
+{
+    damage ("Own.syx", addFile ("Own.syx", "Own", 1));
+    open();
+    rescan();
+    EXPECT_TRUE (libraryMark ("Own").first) << "an instrument with our checksums: the file is damaged";
+    harness.reset();
+
+    // Every answer of this one carries a checksum of its own rule.
+    setFaults ([] (auto& f) { f.badChecksums = -1; });
+    auto& app = open();
+    rescan();
+    ASSERT_TRUE (app.pumpUntil (
+        [&]
+        {
+            app.tick();
+            return !libraryMark ("Own").first;
+        },
+        10000))
+        << "the instrument was seen computing its checksums by a rule of its own";
+    EXPECT_TRUE (editor().getProcessor().getSettings().modelsWithOwnChecksums.contains ("Halvorn"))
+        << "remembered for the next start";
 }

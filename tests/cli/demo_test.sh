@@ -111,6 +111,38 @@ case $scenario in
         expect_in out "Restored $halvorn_presets presets from $work/b to Halvorn"
         ;;
 
+    damaged-restore)
+        backup_halvorn "$work/b"
+        mkdir "$work/two"
+        cp "$(ls "$work"/b/001_*.syx)" "$work/two/"
+        cp "$(ls "$work"/b/002_*.syx)" "$work/two/"
+        damaged=$(basename "$(ls "$work"/two/002_*.syx)")
+        # One data byte of the first part changes; its checksum no longer matches.
+        byte=$(od -An -tu1 -j 20 -N 1 "$work/two/$damaged" | tr -d ' ')
+        printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$work/two/$damaged" bs=1 seek=20 conv=notrunc status=none
+        run restore --demo --device Halvorn --yes "$work/two"
+        expect_status 1
+        expect_in out "Restored 1 preset from $work/two to Halvorn"
+        expect_in out "$damaged: damaged (its checksum does not match its contents)"
+        expect_in out "Left out damaged file $damaged"
+
+        # Only damaged files: nothing is sent.
+        rm "$work"/two/001_*.syx
+        run restore --demo --device Halvorn --yes "$work/two"
+        expect_status 5
+        expect_in out "Left out damaged file $damaged"
+        expect_in out "Restore cancelled - nothing was sent"
+        ;;
+
+    unwritable-backup)
+        touch "$work/plain"
+        run backup --demo --device Halvorn "$work/plain/sub"
+        expect_status 5
+        expect_in err "tessary-cli: cannot write the backup to $work/plain/sub ($work/plain: Not a directory) - nothing was backed up"
+        [[ $(wc -l <"$work/err") -eq 1 ]] || fail "expected one line on stderr: $(cat "$work/err")"
+        [[ ! -s "$work/out" ]] || fail "nothing was read: $(cat "$work/out")"
+        ;;
+
     kept-change)
         backup_halvorn "$work/b"
         mkdir "$work/one"

@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 
 #include "core/jobs/BackupJob.h"
+#include "core/jobs/BackupMarker.h"
 #include "core/library/SafeFileWrite.h"
 
 namespace
@@ -354,8 +355,16 @@ TEST_F (BackupJobTest, UnpluggedMidwayAndResumedCompletesTheSameFolder)
     EXPECT_EQ (first.remaining(), 7);
     EXPECT_EQ (first.rest.slots.getFirst(), 6);
     EXPECT_EQ (first.rest.folder, target);
-    EXPECT_EQ (entriesOf (target).size(), 4) << "no file for the slot in flight";
+    EXPECT_EQ (entriesOf (target).size(), 5)
+        << "no file for the slot in flight; the note that it is unfinished";
     EXPECT_EQ (backupStatusText (first), "Backup stopped - Halvorn disconnected (saved 4 presets)");
+    const auto unfinished = BackupMarker::read (target);
+    ASSERT_TRUE (unfinished.has_value());
+    EXPECT_EQ (unfinished->missingSlots, first.rest.slots);
+    EXPECT_EQ (unfinished->total, 11);
+    EXPECT_EQ (unfinished->stableId, request.startStableId);
+    EXPECT_TRUE (BackupMarker::fileIn (target).loadFileAsString().startsWith (
+        "This backup of Halvorn did not finish: 7 of 11 slots are missing.\n"));
 
     setFaults ([] (auto& f) { f.vanishAfterMessages = -1; });
     ports.plug (instrument);
@@ -428,7 +437,50 @@ TEST_F (BackupJobTest, StoppedByTheUserKeepsWhatWasVerified)
     EXPECT_FALSE (result.resumable());
     EXPECT_EQ (result.saved, 3);
     EXPECT_EQ (result.rest.slots.getFirst(), 4);
-    EXPECT_EQ (folderEntries().size(), 3);
+    EXPECT_EQ (folderEntries().size(), 4);
+    ASSERT_TRUE (BackupMarker::read (folder.get()).has_value())
+        << "a stopped backup is marked unfinished too";
+    EXPECT_EQ (BackupMarker::read (folder.get())->missingSlots, result.rest.slots);
+}
+
+// The note's edges: nothing for a folder that could not be made; a note that cannot be written
+// is said in the status; the run that completes the backup removes it.
+TEST_F (BackupJobTest, TheUnfinishedNoteIsWrittenOnlyWhereItMeansSomethingAndItsFailureIsSaid)
+{
+    instrument->fillWithPresets (4);
+    auto request = backupInto (folder.get());
+    // A folder in the way of the note: it cannot be written.
+    ASSERT_TRUE (BackupMarker::fileIn (folder.get()).createDirectory());
+    request.afterWrite = [this] (const juce::File& file)
+    {
+        if (file.getFileName().startsWith ("002_"))
+            device->signalStop();
+    };
+
+    const auto stopped = runBackup (request);
+    EXPECT_TRUE (stopped.markerFailed);
+    EXPECT_TRUE (backupStatusText (stopped).endsWith (
+        " - could not write INCOMPLETE.txt to mark the folder unfinished"))
+        << backupStatusText (stopped);
+
+    ASSERT_TRUE (BackupMarker::fileIn (folder.get()).deleteRecursively());
+    EXPECT_TRUE (BackupMarker::update (stopped));
+    ASSERT_TRUE (BackupMarker::read (folder.get()).has_value());
+
+    auto rest = stopped.rest;
+    rest.afterWrite = {};
+    const auto finished = runBackup (rest);
+    EXPECT_TRUE (finished.complete());
+    EXPECT_FALSE (finished.markerFailed);
+    EXPECT_FALSE (BackupMarker::fileIn (folder.get()).exists()) << "complete: the note goes";
+    expectVerifiedCopies (request, folder.get());
+
+    BackupOutcome unavailable;
+    unavailable.folderUnavailable = true;
+    unavailable.rest.folder = folder.get();
+    unavailable.rest.slots = {1, 2};
+    EXPECT_TRUE (BackupMarker::update (unavailable));
+    EXPECT_FALSE (BackupMarker::fileIn (folder.get()).exists());
 }
 
 TEST_F (BackupJobTest, AFolderThatCannotBeMadeIsReportedBeforeAnythingIsAsked)

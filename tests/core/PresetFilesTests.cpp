@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -420,6 +421,27 @@ TEST (RewritePreset, WritesRenamedCopyWithFreshChecksum)
     EXPECT_EQ (listed[0].category, 9);
 }
 
+TEST (RewritePreset, ARenamedCopyKeepsAChecksumThatDidNotMatchFromMatching)
+{
+    TempFolder folder;
+    MidiSysex::setOwnChecksums (halvorn(), false);
+    // A first part whose checksum is off by 5, as a damaged file (or another rule) has it.
+    auto dump = makeDump (halvorn(), "Old Name", 9, 2);
+    auto& check = dump[0][dump[0].size() - 2];
+    check = static_cast<unsigned char> ((check + 5) & 0x7f);
+    const auto source = writePreset (folder, "Old Name.syx", concat (dump));
+    const auto destination = folder / "New Name.syx";
+
+    ASSERT_TRUE (MidiSysex::rewritePresetFile (halvorn(), source, destination, "New Name"));
+
+    const auto written = MidiSysex::parseMessages (toBlock (readBytes (destination)));
+    ASSERT_EQ (written.size(), 2u);
+    EXPECT_EQ (written[0][written[0].size() - 2], (checksumOf (written[0]) + 5) & 0x7f)
+        << "the rename changes the name, not whether the checksum matches";
+    for (const auto& preset : MidiSysex::scanLibrary (halvorn(), folder.get()))
+        EXPECT_TRUE (preset.damaged) << preset.file.getFileName();
+}
+
 TEST (RewritePreset, RenamesInPlace)
 {
     TempFolder folder;
@@ -474,4 +496,66 @@ TEST (RewritePreset, FailsWhenDestinationFolderIsMissing)
     EXPECT_FALSE (MidiSysex::rewritePresetFile (halvorn(), source, destination, "B"));
     EXPECT_FALSE (destination.exists());
     EXPECT_FALSE ((folder / "missing").exists());
+}
+
+TEST (LibraryScan, MarksAFileWhosePartsChecksumsDoNotMatchAsDamaged)
+{
+    // Where one byte changes: {part, byte from the part's end (2 is the checksum)}; none for the
+    // good file.
+    const struct
+    {
+        const char* file;
+        int part;
+        int fromEnd;
+        bool damaged;
+    } cases[] = {
+        {"Good.syx", -1, 0, false},
+        {"DataByteOfFirstPart.syx", 0, 20, true},
+        {"DataByteOfLastPart.syx", 2, 3, true},
+        {"ChecksumByte.syx", 1, 2, true},
+    };
+
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        auto dump = makeDump (halvorn(),
+                              juce::String (c.file).upToFirstOccurrenceOf (".", false, false).toStdString());
+        if (c.part >= 0)
+        {
+            auto& part = dump[static_cast<size_t> (c.part)];
+            auto& byte = part[part.size() - static_cast<size_t> (c.fromEnd)];
+            byte = static_cast<unsigned char> (byte ^ 0x01);
+        }
+        writePreset (folder, c.file, concat (dump));
+    }
+
+    const auto expectMarks = [&] (bool ownChecksums)
+    {
+        MidiSysex::setOwnChecksums (halvorn(), ownChecksums);
+        const auto presets = MidiSysex::scanLibrary (halvorn(), folder.get());
+        ASSERT_EQ (presets.size(), static_cast<int> (std::size (cases))) << "a damaged file is still listed";
+        for (const auto& c : cases)
+        {
+            for (const auto& preset : presets)
+            {
+                if (preset.file.getFileName() == c.file)
+                {
+                    EXPECT_EQ (preset.damaged, c.damaged && !ownChecksums)
+                        << c.file << (ownChecksums ? " (instrument with checksums of its own)" : "");
+                }
+            }
+        }
+    };
+
+    expectMarks (false);
+    // The files of a model whose instrument computes its own checksums are not flagged for them.
+    expectMarks (true);
+    MidiSysex::setOwnChecksums (halvorn(), false);
+
+    // The rule is per model: the Delva's flag leaves the Halvorn's files marked.
+    MidiSysex::setOwnChecksums (delva(), true);
+    const auto presets = MidiSysex::scanLibrary (halvorn(), folder.get());
+    EXPECT_EQ (
+        std::count_if (presets.begin(), presets.end(), [] (const LibraryPreset& p) { return p.damaged; }), 3);
+    MidiSysex::setOwnChecksums (delva(), false);
 }

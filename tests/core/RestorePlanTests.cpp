@@ -1,6 +1,8 @@
 // Which files of a folder a restore sends to which slots, and what makes it refuse.
 #include "TempFolder.h"
 
+#include "core/jobs/UploadPlanner.h"
+#include "core/library/PresetFiles.h"
 #include "core/library/RestorePlan.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/models/DeviceCatalog.h"
@@ -91,4 +93,40 @@ TEST (RestorePlan, AnotherModelsFilesOrTwoFilesForOneSlotStopTheWholeRestore)
     TempFolder empty;
     EXPECT_FALSE (planRestore (empty.get(), halvorn(), DeviceCatalog::getModels()).canStart())
         << "nothing to send";
+}
+
+TEST (RestorePlan, LeavesOutADamagedFileAndNamesIt)
+{
+    TempFolder folder;
+    writePreset (folder / "001_Pad.syx", SimulatedModel::halvorn(), "Pad");
+    writePreset (folder / "002_Flipped.syx", SimulatedModel::halvorn(), "Flipped");
+    writePreset (folder / "003_Bass.syx", SimulatedModel::halvorn(), "Bass");
+
+    // One data byte of the second part changes; its checksum no longer matches.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE ((folder / "002_Flipped.syx").loadFileAsData (bytes));
+    auto* data = static_cast<unsigned char*> (bytes.getData());
+    size_t secondPartByte = 0;
+    for (size_t i = 0, ends = 0; i < bytes.getSize() && secondPartByte == 0; ++i)
+        if (data[i] == 0xf7 && ++ends == 1)
+            secondPartByte = i + 12;
+    data[secondPartByte] ^= 0x01;
+    ASSERT_TRUE ((folder / "002_Flipped.syx").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    MidiSysex::setOwnChecksums (halvorn(), false);
+    const auto plan = planRestore (folder.get(), halvorn(), DeviceCatalog::getModels());
+    EXPECT_EQ (fileNamesOf (plan), juce::StringArray ({"001_Pad.syx", "003_Bass.syx"}));
+    ASSERT_EQ (plan.damaged.size(), 1u);
+    EXPECT_EQ (plan.damaged[0].slot, 2) << "kept for a send the user asks for";
+    EXPECT_EQ (damagedFileNames (plan), juce::StringArray ("002_Flipped.syx"));
+    EXPECT_EQ (TessaryData::damagedLeftOutText (damagedFileNames (plan)),
+               "Left out damaged file 002_Flipped.syx");
+    EXPECT_TRUE (plan.unusable.isEmpty()) << "a damaged preset is still a preset of the model";
+
+    // The instrument that computes checksums of its own wrote such files itself.
+    MidiSysex::setOwnChecksums (halvorn(), true);
+    const auto own = planRestore (folder.get(), halvorn(), DeviceCatalog::getModels());
+    EXPECT_EQ (fileNamesOf (own), juce::StringArray ({"001_Pad.syx", "002_Flipped.syx", "003_Bass.syx"}));
+    EXPECT_TRUE (own.damaged.empty());
+    MidiSysex::setOwnChecksums (halvorn(), false);
 }

@@ -310,3 +310,29 @@ TEST (UploadPlanner, ConsecutiveFrom)
         EXPECT_EQ (toVector (TessaryData::consecutiveFrom (c.start, c.count, c.slots)), c.numbers);
     }
 }
+
+TEST (UploadPlanner, DamagedPresetsAreSplitOffAndNamed)
+{
+    auto presets = presetsNamed ({"A", "B", "C", "D"});
+    presets.getReference (1).damaged = true;
+    presets.getReference (3).damaged = true;
+
+    const auto split = TessaryData::splitDamaged (presets);
+    EXPECT_EQ (namesOf (split.sendable), juce::StringArray ({"A", "C"}));
+    EXPECT_EQ (namesOf (split.damaged), juce::StringArray ({"B", "D"}));
+    EXPECT_TRUE (TessaryData::splitDamaged (presetsNamed ({"A"})).damaged.isEmpty());
+
+    const struct
+    {
+        juce::StringArray files;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{"B.syx"}, "Left out damaged file B.syx"},
+        {{"B.syx", "D.syx"}, "Left out 2 damaged files: B.syx, D.syx"},
+        {{"1.syx", "2.syx", "3.syx", "4.syx", "5.syx"},
+         "Left out 5 damaged files: 1.syx, 2.syx, 3.syx and 2 more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TessaryData::damagedLeftOutText (c.files), c.text) << c.files.joinIntoString (",");
+}

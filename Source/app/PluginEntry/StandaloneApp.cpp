@@ -16,6 +16,19 @@
 
 namespace
 {
+// The window manager's close goes the way of Ctrl+Q: a running transfer is asked about first.
+class TessaryFilterWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+};
+
 class TessaryStandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -52,7 +65,7 @@ public:
                 *socket, [] (const juce::StringArray& paths)
                 { juce::MessageManager::callAsync ([paths] { openFiles (paths, true); }); });
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<TessaryFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
@@ -92,13 +105,23 @@ public:
                                                  app->systemRequestedQuit();
                                          });
         }
-        else
+        else if (!askEditorBeforeQuit())
         {
             quit();
         }
     }
 
 private:
+    // A running transfer is stopped only when the user says so; the quit follows once it ended.
+    bool askEditorBeforeQuit()
+    {
+        auto* state = processor();
+        auto* editor = state != nullptr
+                           ? dynamic_cast<TessaryAudioProcessorEditor*> (state->getActiveEditor())
+                           : nullptr;
+        return editor != nullptr && editor->askBeforeQuit ([this] { quit(); });
+    }
+
     TessaryAudioProcessor* processor() const
     {
         return mainWindow != nullptr ? dynamic_cast<TessaryAudioProcessor*> (mainWindow->getAudioProcessor())

@@ -15,4 +15,6 @@ struct ConnectionCallbacks
     std::function<void()> chooseDevice; // the user asked to connect while the assigned one is away
     // The ports were listed for the automatic connection (an open device menu may be out of date).
     std::function<void (const std::vector<DeviceModel>& present)> presentDevicesListed;
+    // The instrument was seen sending checksums of its own: its model's files are read again.
+    std::function<void()> ownChecksumsSeen;
 };

@@ -1,6 +1,8 @@
 #include "app/connection/ConnectionManager.h"
 
 #include "core/device/DeviceClaimant.h"
+#include "core/library/PresetFiles.h"
+#include "core/models/DeviceCatalog.h"
 #include "core/protocol/MidiLog.h"
 #include "core/settings/AppSettings.h"
 
@@ -11,6 +13,9 @@ ConnectionManager::ConnectionManager (AppSettings& settingsToUse, DeviceClaimant
     , shell (shellToUse)
     , view (viewToUse)
 {
+    // What earlier runs saw of the instruments' checksums decides which library files are damaged.
+    for (const auto& model : DeviceCatalog::getModels())
+        MidiSysex::setOwnChecksums (model.info, settings.modelsWithOwnChecksums.contains (model.info.name));
 }
 
 ConnectionManager::~ConnectionManager() = default;
@@ -57,14 +62,29 @@ void ConnectionManager::step()
     // Said once a connection: the instrument's own checksums differ from ours, and its answers
     // are taken when the same bytes arrive twice.
     if (current.get().checksumsDiffer())
+    {
         shell.setStatus (current.getInfo().name +
                          " sends checksums of its own - answers are taken when they arrive twice alike");
+        noteOwnChecksums();
+    }
 
     view.showConnecting (current.getState() == DeviceState::connected && isNamesPending());
 
     if (current.getState() == DeviceState::connected && !current.transferRunning() &&
         !current.getHandshake().isLoadingNames())
         current.get().onIdle();
+}
+
+void ConnectionManager::noteOwnChecksums()
+{
+    // The files downloaded from such an instrument hold its checksums: they are not damaged.
+    const auto& info = current.getInfo();
+    if (MidiSysex::hasOwnChecksums (info))
+        return;
+    MidiSysex::setOwnChecksums (info, true);
+    settings.modelsWithOwnChecksums.addIfNotAlreadyThere (info.name);
+    if (callbacks.ownChecksumsSeen)
+        callbacks.ownChecksumsSeen();
 }
 
 void ConnectionManager::reportPresenceChanges()

@@ -45,6 +45,7 @@ public:
     // Says which instruments came or went since the last report, leaving out the one in use;
     // nothing while a transfer runs.
     void reportPresenceChanges();
+    void noteOwnChecksums();
     // One timer tick of a running probe.
     void updateDeviceProbe();
     void switchToDevice (const DeviceModel& model) { current.switchTo (model); }

@@ -66,7 +66,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
     shell.updateActionStates();
     // A large folder reports its progress first and this once it is in.
     if (!reading.isReading())
-        shell.setStatus (status);
+        shell.setStatus (status + reading.unlistedNote());
 }
 
 void LibraryController::rescanForModel()

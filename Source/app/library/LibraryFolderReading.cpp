@@ -1,11 +1,49 @@
 #include "app/library/LibraryFolderReading.h"
 
+#include "core/library/FolderFiles.h"
+#include "core/protocol/SysexParts.h"
+
 #include <algorithm>
+#include <set>
 
 namespace
 {
 constexpr int progressIntervalMs = 100;
+
+// The .syx files of a folder (any case, as the scan looks at them) that are not listed and are
+// not a preset of the model: read one by one, so that a preset saved after the scan does not
+// count. What a safe write is making at this moment is left out.
+int countUnlisted (const juce::File& folder, const juce::Array<LibraryPreset>& listed,
+                   const DeviceInfo& model)
+{
+    std::set<juce::String> listedNames;
+    for (const auto& preset : listed)
+        listedNames.insert (preset.file.getFileName());
+
+    int unlisted = 0;
+    std::vector<unsigned char> bytes;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (!name.endsWithIgnoreCase (".syx") || name.startsWith (".tessary-") ||
+            listedNames.count (name) > 0)
+            continue;
+        if (!FolderFiles::readWholeFile (entry.getFile(), bytes) ||
+            !SysexParts::holdsExactlyOneDump (model, bytes.data(), bytes.size()))
+            ++unlisted;
+    }
+    return unlisted;
+}
 } // namespace
+
+juce::String LibraryFolderReading::unlistedNote() const
+{
+    if (unlistedFiles <= 0)
+        return {};
+    return unlistedFiles == 1 ? " - 1 file in this folder is not a preset of this instrument"
+                              : " - " + juce::String (unlistedFiles) +
+                                    " files in this folder are not presets of this instrument";
+}
 
 LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shellToUse,
                                             DeviceSource deviceSource)
@@ -36,10 +74,15 @@ bool LibraryFolderReading::isLarge (const juce::File& folder)
 void LibraryFolderReading::fill (const juce::File& folder, const juce::String& statusWhenRead)
 {
     abandonReading();
+    unlistedFiles = 0;
+    folderBeingRead = folder;
 
     if (!isLarge (folder))
     {
-        libraryModel.setPresets (reader (currentDevice(), folder, {}));
+        const auto model = currentDevice();
+        auto presets = reader (model, folder, {});
+        unlistedFiles = countUnlisted (folder, presets, model);
+        libraryModel.setPresets (std::move (presets));
         return;
     }
 
@@ -115,8 +158,10 @@ void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
     // Deleted after this call: the thread has handed its list over and ends.
     abandoned.push_back (std::move (reading));
 
+    unlistedFiles = countUnlisted (folderBeingRead, presets, currentDevice());
     libraryModel.setPresets (std::move (presets));
     pane.clearSelection();
+    statusAfter << unlistedNote();
     putStatusBack();
     shell.updateActionStates();
 

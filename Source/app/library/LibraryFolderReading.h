@@ -32,6 +32,10 @@ public:
     void clear();
 
     bool isReading() const noexcept { return reading != nullptr; }
+
+    // Said once a folder is read when some of its .syx files are not presets of the model:
+    // " - 5 files in this folder are not presets of this instrument"; empty when every one is.
+    juce::String unlistedNote() const;
     // No read in progress, and every read given up on has ended.
     bool isIdle() const;
 
@@ -64,6 +68,8 @@ private:
     // What the status line shows once the list is in: the status before the read, the caller's,
     // or the last thing reported meanwhile.
     juce::String statusAfter;
+    juce::File folderBeingRead;
+    int unlistedFiles = 0;
     bool reportedMeanwhile = false;
     juce::String shownOnStatusLine;
 

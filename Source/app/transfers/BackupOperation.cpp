@@ -1,5 +1,6 @@
 #include "app/transfers/BackupOperation.h"
 
+#include "core/jobs/BackupMarker.h"
 #include "core/library/FolderFiles.h"
 
 BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
@@ -58,7 +59,10 @@ void BackupOperation::doBackUpDevice()
 
 void BackupOperation::run (const BackupRequest& request)
 {
+    // A backup of this run is resumed by the transfer's own offer, not by the one made at the start.
+    offeredFolders.addIfNotAlreadyThere (request.folder.getFullPathName());
     TransferEvents events;
+    events.kind = "backup";
     events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
     const auto started = transfers.startTransfer<BackupRequest, BackupOutcome> (
         &runBackupJob, request, std::move (events),
@@ -91,9 +95,15 @@ void BackupOperation::completed (const BackupOutcome& outcome, const TransferEnd
 
 void BackupOperation::removeIfEmpty (const juce::File& folder)
 {
-    // Made for this backup and left empty: nothing to show or keep.
-    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+    // Made for this backup and left empty: nothing to show or keep, not even the note that it is
+    // unfinished.
+    const auto marker = BackupMarker::fileIn (folder);
+    if (folder.isDirectory() &&
+        folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == (marker.existsAsFile() ? 1 : 0))
+    {
+        marker.deleteFile();
         folder.deleteFile();
+    }
 }
 
 void BackupOperation::showFolder (const juce::File& folder)
@@ -103,4 +113,82 @@ void BackupOperation::showFolder (const juce::File& folder)
         return;
     library.addUserFolder (path);
     library.rebuildLibraryFromFolder (path);
+}
+
+void BackupOperation::offerToFinish (const juce::String& stableId, Dialogs& dialogs)
+{
+    if (transfers.transferRunning() || transfers.hasPendingResume())
+        return;
+
+    // The folders a backup may be in: each library folder (a finished backup's folder becomes one)
+    // and the folders directly inside the one shown.
+    std::vector<BackupMarker::Unfinished> candidates;
+    const auto shown = juce::File (libraryModel.getSelectedFolder());
+    for (const auto& path : library.getFolders().getFolders())
+        if (auto unfinished = BackupMarker::read (juce::File (path)))
+            candidates.push_back (std::move (*unfinished));
+    if (libraryModel.getSelectedFolder().isNotEmpty() && shown.isDirectory())
+        for (auto& unfinished : BackupMarker::findIn (shown))
+            candidates.push_back (std::move (unfinished));
+
+    for (const auto& unfinished : candidates)
+    {
+        const auto path = unfinished.folder.getFullPathName();
+        if (unfinished.stableId != stableId || offeredFolders.contains (path))
+            continue;
+        offeredFolders.add (path);
+
+        const auto missing = unfinished.missingSlots.size();
+        const auto total = juce::jmax (missing, unfinished.total);
+        auto* alert = dialogs.makeAlert (
+            "Unfinished backup",
+            "The backup of " + unfinished.deviceName + " in \"" + unfinished.folder.getFileName() +
+                "\" did not finish: " + juce::String (missing) + " of " + juce::String (total) +
+                (total == 1 ? " slot is" : " slots are") + " missing. Finish it now?");
+        alert->addButton ("Finish Backup", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("Not Now", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        dialogs.show (alert,
+                      [this, unfinished, stableId] (int result)
+                      {
+                          if (result != 1)
+                          {
+                              shell.setStatus ("Backup left unfinished - " +
+                                               BackupMarker::fileIn (unfinished.folder).getFullPathName() +
+                                               " says what is missing");
+                              return;
+                          }
+                          if (connection.getDeviceState() != DeviceState::connected ||
+                              connection.getCurrentDevice().stableId != stableId)
+                          {
+                              shell.setStatus ("Connect " + unfinished.deviceName + " to finish its backup");
+                              return;
+                          }
+                          if (transfers.canStartTransfer())
+                              finish (unfinished);
+                      });
+        return;
+    }
+}
+
+void BackupOperation::finish (const BackupMarker::Unfinished& unfinished)
+{
+    // The missing slots as the instrument names them now; one emptied since is left out.
+    const auto slots = connection.getDevice().getData().getSlotList();
+    juce::Array<DeviceSlot> missing;
+    for (const auto& slot : slots)
+        if (unfinished.missingSlots.contains (slot.slot))
+            missing.add (slot);
+
+    auto request = makeBackupRequest (missing, unfinished.folder, true, unfinished.deviceName,
+                                      connection.getCurrentDevice().stableId);
+    request.savedBefore = juce::jmax (0, unfinished.total - unfinished.missingSlots.size());
+    if (request.slots.isEmpty())
+    {
+        // Nothing is left to fetch: the backup is as complete as the instrument allows.
+        BackupMarker::fileIn (unfinished.folder).deleteFile();
+        shell.setStatus ("Backup in " + unfinished.folder.getFullPathName() + " is complete");
+        return;
+    }
+    showFolder (unfinished.folder);
+    run (request);
 }

@@ -3,8 +3,10 @@
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
 #include "app/transfers/TransferRunner.h"
+#include "app/window/Dialogs.h"
 #include "app/window/Shell.h"
 #include "core/jobs/BackupJob.h"
+#include "core/jobs/BackupMarker.h"
 #include "ui/PresetPane.h"
 
 #include <functional>
@@ -26,10 +28,15 @@ public:
     void doBackUpDevice();
     void run (const BackupRequest& request);
 
+    // Once the slot names of `stableId` are loaded: a backup of it that did not finish (its folder
+    // is one of the library folders or directly inside one) is offered to be finished, once a run.
+    void offerToFinish (const juce::String& stableId, Dialogs& dialogs);
+
     // "Halvorn 2026-12-12 14-03": the folder name of a backup started at `when`.
     static juce::String folderNameFor (const juce::String& deviceName, juce::Time when);
 
 private:
+    void finish (const BackupMarker::Unfinished& unfinished);
     void presetSaved (const juce::String& name);
     void completed (const BackupOutcome& outcome, const TransferEnd& end);
     void showFolder (const juce::File& folder);
@@ -41,6 +48,7 @@ private:
     LibraryController& library;
     LibraryPaneModel& libraryModel;
     Clock now;
+    juce::StringArray offeredFolders;
 
     JUCE_DECLARE_NON_COPYABLE (BackupOperation)
 };

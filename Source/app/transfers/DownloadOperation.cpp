@@ -61,6 +61,7 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
     request.startStableId = connection.getCurrentDevice().stableId;
 
     TransferEvents events;
+    events.kind = "download";
     events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
     events.askOverwrite = [this] (int ticket, const juce::String& fileName, int remaining)
     { showOverwriteWarning (ticket, fileName, remaining); };

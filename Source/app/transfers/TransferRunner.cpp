@@ -124,6 +124,15 @@ bool TransferRunner::canStartTransfer()
     return true;
 }
 
+juce::String TransferRunner::quitQuestion() const
+{
+    const auto what = runningKind == "backup"     ? "A backup"
+                      : runningKind == "upload"   ? "An upload"
+                      : runningKind == "download" ? "A download"
+                                                  : "A transfer";
+    return juce::String (what) + " is running - stop it and quit?";
+}
+
 bool TransferRunner::launch (TransferEvents events, Launchable job)
 {
     stopTransfer();
@@ -139,6 +148,7 @@ bool TransferRunner::launch (TransferEvents events, Launchable job)
     ranOn.deviceId = connection.getCurrentDevice().stableId;
     ranOn.deviceName = connection.getCurrentDevice().name;
     const auto verify = verifyWrites == nullptr || verifyWrites();
+    runningKind = events.kind;
     auto sink = std::make_shared<PostingSink> (*this, std::move (events));
     device.startTransfer (
         [this, &device, verify, sink, ranOn, job = std::move (job)] (juce::Thread& thread)

@@ -33,6 +33,9 @@ struct TransferEvents
 {
     std::function<void (const juce::File&, const juce::String&)> presetSaved;
     std::function<void (int ticket, const juce::String& fileName, int remainingIncludingThis)> askOverwrite;
+    // What the job is, for the question asked when the window closes while it runs: "backup",
+    // "upload", "download"; empty for any other transfer.
+    juce::String kind;
 };
 
 // What the window keeps in step with whichever job runs (message thread): the library's rows with
@@ -114,6 +117,8 @@ public:
     // by itself as a disconnection so that what arrived is still saved.
     void stopTransfer();
     bool transferRunning() const { return connection.transferRunning(); }
+    // "A backup is running - stop it and quit?", named after the running job.
+    juce::String quitQuestion() const;
 
     PromptChannel& getPrompts() { return prompts; }
 
@@ -150,6 +155,8 @@ private:
     std::function<bool()> verifyWrites;
     PromptChannel prompts;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    juce::String runningKind;
 
     std::function<void()> resumeAction;
     int resumeCount = 0;

@@ -31,6 +31,52 @@ void UploadOperation::doUpload()
     // Library order, not the order of clicking.
     const auto presets = LibrarySelection::presetsWithIds (panes.libraryModel, ids);
 
+    if (std::any_of (presets.begin(), presets.end(),
+                     [] (const LibraryPreset& preset) { return preset.damaged; }))
+        askAboutDamaged (presets);
+    else
+        planUpload (presets, {});
+}
+
+void UploadOperation::askAboutDamaged (const juce::Array<LibraryPreset>& presets)
+{
+    const auto split = TessaryData::splitDamaged (presets);
+    juce::StringArray files;
+    for (const auto& preset : split.damaged)
+        files.add (preset.file.getFileName());
+
+    const auto one = files.size() == 1;
+    const auto message =
+        one ? files[0] +
+                  " is damaged: its checksum does not match its contents. Send it to the instrument anyway?"
+            : juce::String (files.size()) +
+                  " of the selected files are damaged: their checksums do not match their contents (" +
+                  files.joinIntoString (", ") + "). Send them to the instrument anyway?";
+
+    auto* alert = dialogs.makeAlert (one ? "Damaged preset file" : "Damaged preset files", message);
+    const auto canLeaveOut = !split.sendable.isEmpty();
+    if (canLeaveOut)
+        alert->addButton ("Leave Out", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Send Anyway", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    const auto startId = connection.getCurrentDevice().stableId;
+    const auto leftOut = TessaryData::damagedLeftOutText (files);
+    dialogs.show (alert,
+                  [this, presets, sendable = split.sendable, startId, leftOut] (int result)
+                  {
+                      if (result != 1 && result != 2)
+                          shell.setStatus ("Upload cancelled");
+                      else if (startId != connection.getCurrentDevice().stableId)
+                          shell.setStatus ("Device changed - upload cancelled");
+                      else if (transfers.canStartTransfer())
+                          planUpload (result == 2 ? presets : sendable,
+                                      result == 2 ? juce::String() : leftOut);
+                  });
+}
+
+void UploadOperation::planUpload (const juce::Array<LibraryPreset>& presets, const juce::String& leftOut)
+{
     const auto& device = connection.getCurrentDevice();
     const auto deviceSlots = panes.deviceModel.getSlots();
     const auto targets = panes.deviceModel.getSelectedSlots();
@@ -45,14 +91,14 @@ void UploadOperation::doUpload()
             : TessaryData::buildTargetedUpload (deviceSlots, presets, targets, usePrefixes, device.numSlots);
 
     if (TessaryData::countFilled (deviceSlots, batch.slots, batch.presets.size()) > 0)
-        checkOverwrite (batch.presets, batch.slots, batch.emptySlots);
+        checkOverwrite (batch.presets, batch.slots, batch.emptySlots, "Upload", leftOut);
     else
-        runUpload (batch.presets, batch.slots);
+        runUpload (batch.presets, batch.slots, "Upload", leftOut);
 }
 
 void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
                                       const juce::Array<int>& slots, const juce::Array<int>& emptySlots,
-                                      const juce::String& operation)
+                                      const juce::String& operation, const juce::String& leftOut)
 {
     const auto n = presets.size();
     const auto first = slots.isEmpty() ? 0 : slots.getFirst();
@@ -83,19 +129,29 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     dialogs.show (alert,
-                  [this, presets, slots, emptySlots, startId, operation] (int result)
+                  [this, presets, slots, emptySlots, startId, operation, leftOut] (int result)
                   {
                       if (result != 1 && result != 2)
                           shell.setStatus ("Upload cancelled");
                       else if (startId != connection.getCurrentDevice().stableId)
                           shell.setStatus ("Device changed - upload cancelled");
                       else if (transfers.canStartTransfer())
-                          runUpload (presets, result == 1 ? slots : emptySlots, operation);
+                          runUpload (presets, result == 1 ? slots : emptySlots, operation, leftOut);
                   });
 }
 
+namespace
+{
+TransferEvents uploadEvents()
+{
+    TransferEvents events;
+    events.kind = "upload";
+    return events;
+}
+} // namespace
+
 void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
-                                 const juce::String& operation)
+                                 const juce::String& operation, const juce::String& leftOut)
 {
     if (slots.isEmpty())
     {
@@ -119,29 +175,31 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
 
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
-            &runUploadJob, std::move (request), {},
-            [this, presets, slots] (const UploadOutcome& outcome, const TransferEnd& end)
+            &runUploadJob, std::move (request), uploadEvents(),
+            [this, presets, slots, leftOut] (const UploadOutcome& outcome, const TransferEnd& end)
             {
                 if (writeHooks.stored)
                     for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
                         if (outcome.uploadedSlots.contains (slots[i]))
                             writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
-                completed (outcome, end);
+                completed (outcome, end, leftOut);
             }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }
 
-void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end)
+void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end,
+                                 const juce::String& leftOut)
 {
-    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots]
-    { runUpload (presets, slots); };
+    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots, leftOut]
+    { runUpload (presets, slots, "Upload", leftOut); };
     if (!transfers.settle ("Upload", end, std::move (resume)))
         return;
 
     panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
     panes.device.clearSelection();
     panes.library.clearSelection();
-    shell.setStatus (uploadStatusText (outcome, end.deviceName));
+    const auto status = uploadStatusText (outcome, end.deviceName);
+    shell.setStatus (leftOut.isEmpty() ? status : status + " - " + leftOut);
     shell.updateActionStates();
 }

@@ -19,16 +19,21 @@ public:
 
     void doUpload();
     // `operation` names the change the snapshot store keeps ("Restore" for a kept preset sent back).
+    // `leftOut` says what the user left out of the upload; the status at its end repeats it.
     void checkOverwrite (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
-                         const juce::Array<int>& emptySlots, const juce::String& operation = "Upload");
+                         const juce::Array<int>& emptySlots, const juce::String& operation = "Upload",
+                         const juce::String& leftOut = {});
     void runUpload (const juce::Array<LibraryPreset>& presets, const juce::Array<int>& slots,
-                    const juce::String& operation = "Upload");
+                    const juce::String& operation = "Upload", const juce::String& leftOut = {});
 
     // Told about each finished write; their questions name the presets the library lacks.
     void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
-    void completed (const UploadOutcome& outcome, const TransferEnd& end);
+    // Damaged files are sent only when the user answers this question so.
+    void askAboutDamaged (const juce::Array<LibraryPreset>& presets);
+    void planUpload (const juce::Array<LibraryPreset>& presets, const juce::String& leftOut);
+    void completed (const UploadOutcome& outcome, const TransferEnd& end, const juce::String& leftOut);
 
     ConnectionManager& connection;
     TransferRunner& transfers;

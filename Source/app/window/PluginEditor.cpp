@@ -34,9 +34,14 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
     }
     connection.setCallbacks (
         {[this] { transfers.stopTransfer(); }, [this] { library.rescanForModel(); },
-         [this] (const juce::String& stableId) { transfers.namesLoaded (stableId); },
+         [this] (const juce::String& stableId)
+         {
+             transfers.namesLoaded (stableId);
+             backup.offerToFinish (stableId, dialogs);
+         },
          [this] (const juce::String& name) { showDeviceInUse (name); }, [this] { showDeviceDropdown(); },
-         [this] (const std::vector<DeviceModel>& present) { deviceMenu.presentDevicesChanged (present); }});
+         [this] (const std::vector<DeviceModel>& present) { deviceMenu.presentDevicesChanged (present); },
+         [this] { library.rescanForModel(); }});
     connection.switchToDevice (initial);
 
     for (auto* child :
@@ -467,4 +472,44 @@ void TessaryAudioProcessorEditor::layOutHeaderIfPillChanged()
 {
     if (connectionPill.getWidth() != connectionPill.preferredWidth() && !getLocalBounds().isEmpty())
         resized();
+}
+
+bool TessaryAudioProcessorEditor::askBeforeQuit (std::function<void()> quit)
+{
+    if (!transfers.transferRunning())
+        return false;
+
+    auto* alert = dialogs.makeAlert ("Quit", transfers.quitQuestion());
+    alert->addButton ("Stop and Quit", 1);
+    alert->addButton ("Keep Running", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialogs.show (alert,
+                  [this, quit = std::move (quit)] (int result)
+                  {
+                      if (result != 1)
+                      {
+                          setStatus ("Quit cancelled - the transfer goes on");
+                          return;
+                      }
+                      transfers.stopTransfer();
+                      quitOnceStopped (quit);
+                  });
+    return true;
+}
+
+void TessaryAudioProcessorEditor::quitOnceStopped (std::function<void()> quit)
+{
+    // The job ends at its next step; what it saved and the marker of an unfinished backup are on
+    // disk before the window goes.
+    if (!transfers.transferRunning())
+    {
+        quit();
+        return;
+    }
+    juce::Timer::callAfterDelay (
+        20,
+        [safe = juce::Component::SafePointer<TessaryAudioProcessorEditor> (this), quit = std::move (quit)]
+        {
+            if (safe != nullptr)
+                safe->quitOnceStopped (quit);
+        });
 }

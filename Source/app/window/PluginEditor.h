@@ -141,6 +141,11 @@ public:
     void doImportPresets() { importExport.doImportPresets(); }
     void doExportPresets() { importExport.doExportPresets(); }
 
+    // Closing the window while a transfer runs: asks whether to stop it and, once the job has
+    // ended (so a backup leaves its folder marked), calls `quit`. False when nothing runs and the
+    // window may close at once.
+    bool askBeforeQuit (std::function<void()> quit);
+
     // The transfer runner's operations, by the names the transfers use.
     bool canStartTransfer() { return transfers.canStartTransfer(); }
     void startTransfer (std::function<void (juce::Thread&)> job)
@@ -236,6 +241,7 @@ public:
     const LibraryFolders& getLibraryFolders() const { return library.getFolders(); }
 
 private:
+    void quitOnceStopped (std::function<void()> quit);
     // ConnectionView
     void showDeviceState (DeviceState state) override;
     void showDevice (const DeviceInfo& device) override;

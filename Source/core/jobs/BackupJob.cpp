@@ -1,4 +1,5 @@
 #include "core/jobs/BackupJob.h"
+#include "core/jobs/BackupMarker.h"
 
 #include "core/jobs/DownloadJob.h"
 #include "core/jobs/PresetReceive.h"
@@ -359,7 +360,10 @@ juce::StringArray existingBackupFiles (const BackupRequest& request)
 
 BackupOutcome runBackupJob (JobContext& ctx, const BackupRequest& request)
 {
-    return Backup (ctx, request).run();
+    auto outcome = Backup (ctx, request).run();
+    // A folder that holds part of the instrument says so; the run that completes it says no more.
+    outcome.markerFailed = !BackupMarker::update (outcome);
+    return outcome;
 }
 
 juce::String backupReasonText (BackupFailure::Reason reason)
@@ -383,7 +387,9 @@ juce::String backupStatusText (const BackupOutcome& outcome)
     const auto& rest = outcome.rest;
     const auto saved = countOfPresets (outcome.saved);
     const auto folder = rest.folder.getFullPathName();
-    const auto failed = failureSummary (outcome.failures);
+    auto failed = failureSummary (outcome.failures);
+    if (outcome.markerFailed)
+        failed << " - could not write " << BackupMarker::fileName << " to mark the folder unfinished";
 
     if (outcome.folderUnavailable)
         return "Backup failed - cannot create " + folder;

@@ -62,6 +62,7 @@ struct BackupOutcome
     bool disconnected = false;      // the instrument went away
     bool notResponding = false;     // several slots in a row got no answer: the rest was not tried
     bool folderUnavailable = false; // the folder could not be created; nothing was tried
+    bool markerFailed = false;      // the note of an unfinished backup could not be written
     BackupRequest rest;             // the slots not done, ready to run again into the same folder
 
     int remaining() const { return rest.slots.size(); }

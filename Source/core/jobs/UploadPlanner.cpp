@@ -3,6 +3,30 @@
 
 namespace TessaryData
 {
+DamagedSplit splitDamaged (const juce::Array<LibraryPreset>& presets)
+{
+    DamagedSplit split;
+    for (const auto& preset : presets)
+        (preset.damaged ? split.damaged : split.sendable).add (preset);
+    return split;
+}
+
+juce::String damagedLeftOutText (const juce::StringArray& files, int maxNames)
+{
+    if (files.isEmpty())
+        return {};
+    if (files.size() == 1)
+        return "Left out damaged file " + files[0];
+
+    juce::StringArray shown;
+    for (int i = 0; i < juce::jmin (juce::jmax (1, maxNames), files.size()); ++i)
+        shown.add (files[i]);
+    auto list = shown.joinIntoString (", ");
+    if (shown.size() < files.size())
+        list << " and " << juce::String (files.size() - shown.size()) << " more";
+    return "Left out " + juce::String (files.size()) + " damaged files: " + list;
+}
+
 bool slotFilled (const juce::Array<DeviceSlot>& slots, int slot)
 {
     return slot >= 1 && slot <= slots.size() && !slots.getReference (slot - 1).isEmpty();

@@ -14,6 +14,20 @@ struct UploadBatch
     juce::Array<int> emptySlots;
 };
 
+// The presets of a selection split into those that can be sent and the damaged ones, which are
+// sent only when the user asks for it. Both keep the selection's order.
+struct DamagedSplit
+{
+    juce::Array<LibraryPreset> sendable;
+    juce::Array<LibraryPreset> damaged;
+};
+
+DamagedSplit splitDamaged (const juce::Array<LibraryPreset>& presets);
+
+// Names the damaged files of `files`: "Left out damaged file Bass.syx" or "Left out 2 damaged
+// files: A.syx, B.syx", the list cut after `maxNames` names.
+juce::String damagedLeftOutText (const juce::StringArray& files, int maxNames = 3);
+
 // Slot s lives at index s - 1 of the slot list.
 bool slotFilled (const juce::Array<DeviceSlot>& slots, int slot);
 

@@ -8,6 +8,8 @@
 #include "core/protocol/SysexParts.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 
 namespace MidiSysex
@@ -18,6 +20,9 @@ namespace
 constexpr size_t kHeadSize = 64;
 constexpr unsigned char kSlotInfoModel = 0x7d;
 constexpr unsigned char kSlotInfo = 0x01;
+
+// One flag per model id: set from the connection, read by scans on any thread.
+std::array<std::atomic<bool>, 256> ownChecksums{};
 
 int clampedLength (size_t size)
 {
@@ -53,6 +58,21 @@ int slotOfSlotInfo (const std::vector<unsigned char>& message)
 }
 } // namespace
 
+void setOwnChecksums (const DeviceInfo& model, bool own)
+{
+    ownChecksums[model.modelId] = own;
+}
+
+bool hasOwnChecksums (const DeviceInfo& model)
+{
+    return ownChecksums[model.modelId];
+}
+
+bool isDamagedDump (const DeviceInfo& model, const unsigned char* data, size_t size)
+{
+    return !hasOwnChecksums (model) && !SysexParts::checksumsMatch (data, size);
+}
+
 juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder,
                                         const OnPresetBytes& onPresetBytes)
 {
@@ -81,6 +101,7 @@ juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::Fil
                                 ? TessaryData::getSlotPrefix (file, model.numSlots)
                                 : -1;
         entries.push_back ({presetFromHead (model, file, data, size), prefix});
+        entries.back().preset.damaged = isDamagedDump (model, data, size);
         if (onPresetBytes)
             onPresetBytes (file, data, size);
     };
@@ -199,8 +220,21 @@ bool rewritePresetFile (const DeviceInfo& model, const juce::File& source, const
         parts.front().size() < static_cast<size_t> (model.nameOffset + model.nameLength))
         return false;
 
-    MidiSysex::overwriteDumpName (model, parts.front(), newName);
-    MidiSysex::computeChecksum (parts.front());
+    // The checksum moves by what the name adds or takes away, so that a file whose checksum did
+    // not match keeps showing it (nothing is repaired on the way) and a checksum of the
+    // instrument's own rule keeps its offset.
+    auto& first = parts.front();
+    const auto nameSum = [&]
+    {
+        unsigned int sum = 0;
+        for (int i = 0; i < model.nameLength; ++i)
+            sum += first[static_cast<size_t> (model.nameOffset + i)];
+        return sum;
+    };
+    const auto before = nameSum();
+    MidiSysex::overwriteDumpName (model, first, newName);
+    auto& checksum = first[first.size() - 2];
+    checksum = static_cast<unsigned char> ((checksum + nameSum() - before) & 0x7f);
 
     juce::MemoryBlock data;
 

@@ -12,6 +12,9 @@ struct LibraryPreset
     juce::File file;
     juce::String name;
     int category = -1;
+    // The file's parts do not carry the checksums of their own bytes: it was changed or damaged
+    // after it was written.
+    bool damaged = false;
 };
 
 // The complete, valid presets found in one block of bytes (for import).
@@ -31,6 +34,15 @@ namespace MidiSysex
 {
 // Called with each listed preset's file and bytes while the scan holds them, in directory order.
 using OnPresetBytes = std::function<void (const juce::File& file, const unsigned char* data, size_t size)>;
+
+// Whether the instrument of `model` was seen sending checksums by a rule of its own. Its files,
+// downloaded as it sent them, are then not called damaged for their checksums alone.
+void setOwnChecksums (const DeviceInfo& model, bool own);
+bool hasOwnChecksums (const DeviceInfo& model);
+
+// True when a file's bytes are to be called damaged for the model: a part's checksum does not
+// match, and the model's instrument is not known to compute checksums of its own.
+bool isDamagedDump (const DeviceInfo& model, const unsigned char* data, size_t size);
 
 // The listable presets of a folder (valid single-preset files of the model), in library order.
 juce::Array<LibraryPreset> scanLibrary (const DeviceInfo& model, const juce::File& folder,

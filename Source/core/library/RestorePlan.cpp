@@ -42,7 +42,12 @@ RestorePlan planRestore (const juce::File& folder, const DeviceInfo& model,
                 const auto& first = dump.front();
                 const auto name =
                     MidiSysex::readPresetName (model, first.data(), static_cast<int> (first.size()));
-                plan.items.push_back ({slot, file, name.value_or (file.getFileNameWithoutExtension())});
+                const RestorePlan::Item item{slot, file, name.value_or (file.getFileNameWithoutExtension())};
+                // A damaged file is sent only when the user asks for it.
+                if (MidiSysex::isDamagedDump (model, data, size))
+                    plan.damaged.push_back (item);
+                else
+                    plan.items.push_back (item);
                 filesBySlot[slot].add (fileName);
             }
             else if (const auto* other = modelOf (dump, models);
@@ -62,11 +67,20 @@ RestorePlan planRestore (const juce::File& folder, const DeviceInfo& model,
         if (names.size() > 1)
             plan.sharedSlots.addArray (names);
 
-    std::sort (plan.items.begin(), plan.items.end(),
-               [] (const auto& a, const auto& b)
-               { return a.slot != b.slot ? a.slot < b.slot : a.file.getFileName() < b.file.getFileName(); });
+    const auto bySlot = [] (const auto& a, const auto& b)
+    { return a.slot != b.slot ? a.slot < b.slot : a.file.getFileName() < b.file.getFileName(); };
+    std::sort (plan.items.begin(), plan.items.end(), bySlot);
+    std::sort (plan.damaged.begin(), plan.damaged.end(), bySlot);
     plan.otherModel.sort (false);
     plan.unusable.sort (false);
     plan.sharedSlots.sort (false);
     return plan;
+}
+
+juce::StringArray damagedFileNames (const RestorePlan& plan)
+{
+    juce::StringArray names;
+    for (const auto& item : plan.damaged)
+        names.add (item.file.getFileName());
+    return names;
 }

@@ -17,6 +17,7 @@ struct RestorePlan
     };
 
     std::vector<Item> items;       // the files to send, in slot order
+    std::vector<Item> damaged;     // damaged files (checksums that do not match), left out of items
     juce::StringArray otherModel;  // file names holding a preset of another model
     juce::String otherModelName;   // that model's name (the first one found)
     juce::StringArray unusable;    // slot-numbered files holding no single preset of any model
@@ -24,6 +25,9 @@ struct RestorePlan
 
     bool canStart() const { return otherModel.isEmpty() && sharedSlots.isEmpty() && !items.empty(); }
 };
+
+// The damaged files' names, for a status or a question.
+juce::StringArray damagedFileNames (const RestorePlan& plan);
 
 // Files without a slot number (or with one past the model's last slot) are not part of it.
 RestorePlan planRestore (const juce::File& folder, const DeviceInfo& model,

@@ -85,6 +85,18 @@ size_t minFirstPartSize (const DeviceInfo& model)
     return static_cast<size_t> (std::max (0, model.nameOffset + model.nameLength + 2));
 }
 
+bool checksumsMatch (const unsigned char* data, size_t size)
+{
+    bool match = true;
+    forEachMessage (data, size,
+                    [&match] (const unsigned char* start, size_t length)
+                    {
+                        match = MidiSysex::hasValidChecksum (start, length);
+                        return match;
+                    });
+    return match;
+}
+
 bool holdsExactlyOneDump (const DeviceInfo& model, const unsigned char* data, size_t size)
 {
     struct Part

@@ -51,6 +51,9 @@ bool isValidDumpPart (const DeviceInfo& model, const unsigned char* data, size_t
 // The shortest first part that holds the whole name field, its checksum and F7.
 size_t minFirstPartSize (const DeviceInfo& model);
 
+// True when every complete message in the bytes ends with the checksum of its own bytes.
+bool checksumsMatch (const unsigned char* data, size_t size);
+
 // Same answer as isValidPresetDump (parseMessages (bytes)), without copying any message.
 bool holdsExactlyOneDump (const DeviceInfo& model, const unsigned char* data, size_t size);
 } // namespace SysexParts

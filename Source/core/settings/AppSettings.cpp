@@ -62,6 +62,8 @@ void AppSettings::writeTo (juce::XmlElement& root) const
     root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
+    if (!modelsWithOwnChecksums.isEmpty())
+        root.setAttribute ("modelsWithOwnChecksums", modelsWithOwnChecksums.joinIntoString (","));
     root.setAttribute ("verifyDeviceWrites", verifyDeviceWrites ? 1 : 0);
     root.setAttribute ("pauseBetweenMessagesMs", pauseBetweenMessagesMs);
     root.setAttribute ("snapshotRetention", snapshotRetention);
@@ -93,6 +95,9 @@ void AppSettings::readFrom (const juce::XmlElement& root)
     defaultLibraryFolder = root.getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
     lastFileChooserFolder = root.getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root.getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
+    modelsWithOwnChecksums =
+        juce::StringArray::fromTokens (root.getStringAttribute ("modelsWithOwnChecksums"), ",", {});
+    modelsWithOwnChecksums.removeEmptyStrings();
     verifyDeviceWrites = root.getBoolAttribute ("verifyDeviceWrites", true);
     setPauseBetweenMessagesMs (root.getIntAttribute ("pauseBetweenMessagesMs", 0));
     setSnapshotRetention (root.getIntAttribute ("snapshotRetention", snapshotRetention));

@@ -35,6 +35,8 @@ public:
     juce::String lastFileChooserFolder;
     // Downloads are saved as "123_Name.syx".
     bool addSlotNumPrefix = false;
+    // The models whose instruments were seen sending checksums by a rule of their own.
+    juce::StringArray modelsWithOwnChecksums;
     // Saved devices and their labels. A record applies to a port while its identifier and name
     // both match; an empty port name matches any record of the identifier.
     juce::Array<SavedDevice> savedDevices;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/jobs/BackupJob.h"
+
+#include <optional>
+
+// The note an unfinished backup leaves in its folder, so that a folder holding part of an
+// instrument says so: INCOMPLETE.txt, with how many slots are missing and which. A run of the same
+// backup that completes it removes the note.
+namespace BackupMarker
+{
+inline constexpr const char* fileName = "INCOMPLETE.txt";
+
+juce::File fileIn (const juce::File& folder);
+
+// Writes the note when the backup left slots undone, removes it when it completed. False when the
+// note could not be written.
+bool update (const BackupOutcome& outcome);
+
+// What a note says about its backup.
+struct Unfinished
+{
+    juce::File folder;
+    juce::String deviceName;
+    juce::String stableId;
+    juce::Array<int> missingSlots;
+    int total = 0; // the filled slots the backup set out to save
+};
+
+// The note in `folder`, when there is one that can be read.
+std::optional<Unfinished> read (const juce::File& folder);
+
+// The notes in the folders directly inside `libraryFolder`, newest folder first.
+std::vector<Unfinished> findIn (const juce::File& libraryFolder);
+} // namespace BackupMarker
