@@ -441,6 +441,78 @@ TEST_F (PanesFixture, DraggingLibraryPresetsOntoADeviceRow)
                                  idOf (library, "Charlie Keys")}));
 }
 
+TEST_F (PanesFixture, MovingDownFromAMultipleSelectionDragsItOntoTheOtherPane)
+{
+    struct Case
+    {
+        const char* name;
+        PresetPane* from;
+        PresetPane* to;
+        std::initializer_list<int> clickedRows;
+        int pressRow;
+        int moveDownToRow;
+        const char* description;
+        juce::Array<int> dragged;
+    };
+    const Case cases[] = {
+        {"library to device",
+         &library,
+         &device,
+         {0, 3},
+         3,
+         4,
+         "preset:library",
+         {idOf (library, "Alpha Pad"), idOf (library, "Delta Lead")}},
+        {"device to library", &device, &library, {0, 2}, 2, 4, "preset:device", {1, 3}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        drops.clear();
+        c.from->clearSelection();
+        {
+            const HeldKeys command (juce::ModifierKeys::commandModifier);
+            for (auto row : c.clickedRows)
+                clickRow (*c.from, row);
+        }
+        const auto selectedBefore = c.from->getList().getSelectedRows();
+        ASSERT_EQ (selectedBefore.size(), 2);
+
+        const auto start = panes.getLocalPoint (c.from, rowCentre (*c.from, c.pressRow));
+        const auto below = panes.getLocalPoint (c.from, rowCentre (*c.from, c.moveDownToRow));
+        const auto over = panes.getLocalPoint (c.to, rowCentre (*c.to, 1));
+
+        WidgetTest::press (panes, start);
+        WidgetTest::dragTo (panes, start + juce::Point<int> (0, 8));
+        WidgetTest::dragTo (panes, below);
+        ASSERT_TRUE (panes.isDragAndDropActive()) << "the move down drags, it selects no run";
+        EXPECT_EQ (c.from->getList().getSelectedRows(), selectedBefore);
+
+        WidgetTest::dragTo (panes, over);
+        WidgetTest::dragTo (panes, over + juce::Point<int> (1, 1));
+        if (c.to == &device)
+        {
+            EXPECT_EQ (device.getDropCount(), 2);
+        }
+        WidgetTest::release (panes, over + juce::Point<int> (1, 1));
+        WidgetTest::pumpUntil ([this] { return !drops.empty(); }, 1000);
+
+        ASSERT_EQ (drops.size(), 1u);
+        EXPECT_EQ (drops[0].pane, c.to);
+        EXPECT_EQ (drops[0].description, c.description);
+        EXPECT_EQ (c.from == &library ? library.dragLibraryIds : device.dragDeviceSlots, c.dragged);
+        EXPECT_EQ (c.from->getList().getSelectedRows(), selectedBefore) << "after the release";
+
+        EXPECT_TRUE (WidgetTest::pumpUntil (
+            [this] {
+                return !panes.isDragAndDropActive() &&
+                       !juce::Desktop::getInstance().getAnimator().isAnimating();
+            },
+            2000));
+    }
+}
+
 TEST_F (PanesFixture, DropSlotDependsOnWhereTheDropLands)
 {
     struct Case
