@@ -225,6 +225,12 @@ void TessaryLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         button.getButtonText(),
         button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 8).withTrimmedRight (2),
         juce::Justification::centredLeft, 1);
+
+    if (button.hasKeyboardFocus (false))
+    {
+        g.setColour (Theme::getAccent (button));
+        g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+    }
 }
 
 juce::Font TessaryLookAndFeel::inJost (const juce::Font& font)

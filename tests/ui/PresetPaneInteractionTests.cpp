@@ -3,6 +3,7 @@
 
 #include "PaneTestSupport.h"
 
+#include "support/RealKeys.h"
 #include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,46 @@ TEST_F (PanesFixture, RightClickShowsTheMenuOnlyForFilledRows)
         WidgetTest::pumpUntil ([&c] { return openMenus() == c.menus && c.menus > 0; }, 1000);
         EXPECT_EQ (device.getSelectedDeviceSlots(), juce::Array<int>{c.row + 1});
         EXPECT_EQ (openMenus(), c.menus);
+        juce::PopupMenu::dismissAllActiveMenus();
+        WidgetTest::pumpUntil ([] { return openMenus() == 0; }, 1000);
+    }
+}
+
+TEST_F (PanesFixture, ShiftF10AndTheMenuKeyOpenTheSelectionsMenu)
+{
+    const juce::KeyPress shiftF10 (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+    struct Case
+    {
+        const char* name;
+        PresetPane* pane;
+        std::initializer_list<int> rows;
+        std::function<void()> press;
+        juce::StringArray items; // the items that can be chosen
+    };
+    const Case cases[] = {
+        {"Shift+F10 on a library preset",
+         &library,
+         {1},
+         [&] { pressKey (panes, shiftF10); },
+         {"Rename", "Save as...", "Delete file"}},
+        {"the menu key on two device presets",
+         &device,
+         {0, 2},
+         [] { ASSERT_TRUE (RealKeys::type ("Menu")); },
+         {"Delete 2 presets"}},
+        {"Shift+F10 on an empty slot", &device, {1}, [&] { pressKey (panes, shiftF10); }, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (WidgetTest::makeActiveWindow (panes));
+        selectRows (*c.pane, c.rows);
+        c.pane->getList().grabKeyboardFocus();
+        c.press();
+        // A menu opens asynchronously; give it time to appear (or not) before reading it.
+        WidgetTest::pumpUntil ([&c] { return !c.items.isEmpty() && openMenus() == 1; }, 1000);
+        EXPECT_EQ (WidgetTest::openMenuItemTexts(), c.items);
         juce::PopupMenu::dismissAllActiveMenus();
         WidgetTest::pumpUntil ([] { return openMenus() == 0; }, 1000);
     }
