@@ -9,6 +9,8 @@ packages=(
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig1-dev
     xvfb xauth
+    # the window tests type the keys a window cannot be handed directly through the X server
+    libxtst-dev
     libglib2.0-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev

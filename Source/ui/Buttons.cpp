@@ -15,6 +15,21 @@ void takeNoKeyboardFocus (juce::Component& control)
     control.setMouseClickGrabsKeyboardFocus (false);
 }
 
+void takeKeyboardFocusFromTab (juce::Component& control)
+{
+    control.setWantsKeyboardFocus (true);
+    control.setMouseClickGrabsKeyboardFocus (false);
+}
+
+void drawKeyboardFocusRing (juce::Graphics& g, juce::Component& control, float cornerSize)
+{
+    if (!control.hasKeyboardFocus (false))
+        return;
+
+    g.setColour (Theme::getAccent (control));
+    g.drawRoundedRectangle (control.getLocalBounds().toFloat().reduced (1.0f), cornerSize, 2.0f);
+}
+
 DirButton::DirButton()
     : juce::Button ("dir")
 {
@@ -91,7 +106,7 @@ void DirButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
 MenuIconButton::MenuIconButton()
     : juce::Button ("menu")
 {
-    takeNoKeyboardFocus (*this);
+    takeKeyboardFocusFromTab (*this);
     setTooltip ("Menu: library folders, import and export, settings");
     setSize (44, 44);
 }
@@ -121,6 +136,8 @@ void MenuIconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHigh
 
     g.setColour (Theme::text);
     strokeIcon (g, lines, 1.6f);
+
+    drawKeyboardFocusRing (g, *this, 10.0f);
 }
 
 WindowButton::WindowButton (Type buttonType)

@@ -6,6 +6,13 @@
 // window), so that the window's keys keep working after the click.
 void takeNoKeyboardFocus (juce::Component& control);
 
+// For controls that Tab reaches: a click still leaves the keyboard focus where it was, for the
+// same reason. Such a control draws the ring below while it has the focus.
+void takeKeyboardFocusFromTab (juce::Component& control);
+
+// The ring round the edge of a control that has the keyboard focus; nothing otherwise.
+void drawKeyboardFocusRing (juce::Graphics& g, juce::Component& control, float cornerSize);
+
 // The folder button of the Library pane: shows the library folder in use and opens the folder
 // dropdown.
 class DirButton : public juce::Button

@@ -40,7 +40,7 @@ juce::Image pictureFor (int number)
 ConnectionPill::ConnectionPill()
     : juce::Button ("conn")
 {
-    takeNoKeyboardFocus (*this);
+    takeKeyboardFocusFromTab (*this);
     setSize (218, 44);
     setTooltip ("Device menu: choose an instrument, rename or disconnect it");
 }
@@ -139,4 +139,6 @@ void ConnectionPill::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHigh
     g.setColour (Theme::dim);
     g.setFont (detailFont());
     g.drawText (detail, textArea, juce::Justification::topLeft, true);
+
+    drawKeyboardFocusRing (g, *this, 11.0f);
 }

@@ -75,7 +75,23 @@ void DragSelectListBox::onDown (const juce::MouseEvent& e)
         anchorRow = currentRow = -1;
 
     dragging = false;
+    handedOut = false;
     replacesSelection = !(e.mods.isCommandDown() || e.mods.isShiftDown());
+    selectionAtPress = getSelectedRows();
+    dragsSelection = anchorRow >= 0 && getNumSelectedRows() > 1 && isRowSelected (anchorRow);
+}
+
+void DragSelectListBox::handOut (const juce::MouseEvent& e)
+{
+    anchorRow = -1;
+    dragging = false;
+    stopTimer();
+
+    if (onDragOut)
+    {
+        handedOut = true;
+        onDragOut (e);
+    }
 }
 
 void DragSelectListBox::onDrag (const juce::MouseEvent& e)
@@ -88,10 +104,7 @@ void DragSelectListBox::onDrag (const juce::MouseEvent& e)
     // Leaving sideways hands the press over at once, before the drag threshold.
     if ((p.x < 0 || p.x >= getWidth()) && onDragOut)
     {
-        onDragOut (e);
-        anchorRow = -1;
-        dragging = false;
-        stopTimer();
+        handOut (e);
         return;
     }
 
@@ -99,6 +112,14 @@ void DragSelectListBox::onDrag (const juce::MouseEvent& e)
     {
         if (e.getDistanceFromDragStart() < dragThreshold)
             return;
+
+        // A selection of several rows moves as a whole, as in a file manager: a run from the
+        // pressed row would replace what the user chose before the drag even leaves the list.
+        if (dragsSelection)
+        {
+            handOut (e);
+            return;
+        }
 
         dragging = true;
     }
@@ -165,6 +186,20 @@ void DragSelectListBox::onUp (const juce::MouseEvent&)
 {
     if (dragging && anchorRow >= 0 && currentRow >= 0)
         selectDraggedRange();
+
+    // The pressed row has just selected itself alone on its release (the rows choose on release
+    // when the press lands on a selected row); a drop that went nowhere leaves the dragged
+    // selection as it was.
+    auto* listModel = getModel();
+    const auto numRows = listModel != nullptr ? listModel->getNumRows() : 0;
+
+    if (handedOut && dragsSelection && getNumSelectedRows() == 1 &&
+        selectionAtPress.contains (getSelectedRow()) && !selectionAtPress.isEmpty() &&
+        selectionAtPress[selectionAtPress.size() - 1] < numRows)
+        setSelectedRows (selectionAtPress, juce::sendNotification);
+
+    handedOut = false;
+    dragsSelection = false;
 
     anchorRow = -1;
     dragging = false;

@@ -139,6 +139,10 @@ public:
     // The right-click menu for the current selection, and what choosing one of its items does.
     // Split from the showing so that the items and their effects can be checked directly.
     juce::PopupMenu createContextMenu();
+    // The same menu opened from the keyboard (Shift+F10, the menu key), under the selection.
+    void showContextMenuForSelection();
+    // The key that opens a context menu on keyboards that have one.
+    static int menuKeyCode();
     void contextMenuItemChosen (int itemId, int clickedRow, int clickedLibraryId);
 
     // The folder dropdown of the library pane, built and handled the same way.
@@ -173,6 +177,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
+    bool keyStateChanged (bool isKeyDown) override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::String getTooltipForRow (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
@@ -207,6 +212,7 @@ private:
     void renameEditorLostFocus();
     bool keyPressedByList (const juce::KeyPress& key);
     void showContextMenu (int row, const juce::MouseEvent& e);
+    void showContextMenuAt (int row, juce::Point<int> screenPosition);
     void reopenFolderDropdownLater();
     void paintHeader (juce::Graphics& g, const PaneLayout& layout);
     void paintConnecting (juce::Graphics& g);
@@ -251,6 +257,8 @@ public:
     bool renaming = false;
     int renameKey = -1;
     int lastClickedRow = -1;
+    // The menu key was down at the last change of the keys held.
+    bool menuKeyWasDown = false;
     // While the pane hands the model's selection to the list, the list's echo is not news.
     bool restoringSelection = false;
     const Kind kind;

@@ -129,9 +129,63 @@ juce::PopupMenu PresetPane::createContextMenu()
 
 void PresetPane::showContextMenu (int row, const juce::MouseEvent& event)
 {
+    showContextMenuAt (row, event.getScreenPosition());
+}
+
+void PresetPane::showContextMenuForSelection()
+{
+    if (numSelectedFilled() == 0)
+        return;
+
+    // The row the keyboard last moved to, when it holds a preset; otherwise the first that does.
+    auto row = list.getLastRowSelected();
+    if (!list.isRowSelected (row) || !model->isFilledRow (row))
+    {
+        const auto rows = list.getSelectedRows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (model->isFilledRow (rows[i]))
+            {
+                row = rows[i];
+                break;
+            }
+    }
+
+    list.scrollToEnsureRowIsOnscreen (row);
+    const auto rowArea = list.getRowPosition (row, true);
+    const auto below = list.localPointToGlobal (juce::Point<int> (rowArea.getX() + 24, rowArea.getBottom()));
+    showContextMenuAt (row, below);
+}
+
+int PresetPane::menuKeyCode()
+{
+    // The framework names no such key. Its code is made from the key's symbol as the function
+    // keys' codes are: the menu key's symbol is 0xff67 on X11, its virtual key 0x5d on Windows.
+#if JUCE_WINDOWS
+    return (juce::KeyPress::F1Key & ~0xff) | 0x5d;
+#else
+    return (juce::KeyPress::F1Key & ~0xff) | 0x67;
+#endif
+}
+
+bool PresetPane::keyStateChanged (bool isKeyDown)
+{
+    // On X11 the menu key never arrives as a key press, only as a change of the keys held.
+    const auto menuKeyDown = isKeyDown && juce::KeyPress::isKeyCurrentlyDown (menuKeyCode());
+    const auto pressed = menuKeyDown && !menuKeyWasDown;
+    menuKeyWasDown = menuKeyDown;
+
+    if (pressed && list.hasKeyboardFocus (true) && !renaming)
+    {
+        showContextMenuForSelection();
+        return true;
+    }
+    return false;
+}
+
+void PresetPane::showContextMenuAt (int row, juce::Point<int> at)
+{
     const auto libraryId =
         (libraryModel != nullptr && libraryModel->isFilledRow (row)) ? libraryModel->keyOfRow (row) : -1;
-    const auto at = event.getScreenPosition();
 
     createContextMenu().showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({at.x, at.y, 1, 1}).withDeletionCheck (*this),
@@ -243,6 +297,13 @@ bool PresetPane::keyPressedByList (const juce::KeyPress& key)
     if (deviceModel != nullptr && key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
     {
         selectAllFilled();
+        return true;
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0) ||
+        key == juce::KeyPress (menuKeyCode()))
+    {
+        showContextMenuForSelection();
         return true;
     }
 

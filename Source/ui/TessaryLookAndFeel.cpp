@@ -28,9 +28,17 @@ TessaryLookAndFeel::TessaryLookAndFeel()
     setColour (juce::TooltipWindow::outlineColourId, Theme::paneBorder);
 
     setDeviceAccent (Theme::defaultAccent);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-TessaryLookAndFeel::~TessaryLookAndFeel() = default;
+TessaryLookAndFeel::~TessaryLookAndFeel()
+{
+    // The desktop goes away with the message manager at shutdown; a look-and-feel that outlives
+    // them has nothing to leave.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 void TessaryLookAndFeel::setDeviceAccent (juce::Colour accent)
 {
@@ -161,8 +169,33 @@ juce::Font TessaryLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonH
 
 bool TessaryLookAndFeel::isDefaultButton (const juce::Button& button)
 {
-    return dynamic_cast<const juce::TextButton*> (&button) != nullptr &&
-           button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+    if (dynamic_cast<const juce::TextButton*> (&button) == nullptr)
+        return false;
+
+    // A focused button takes Return itself, before the alert's own key for it.
+    if (auto* alert = dynamic_cast<const juce::AlertWindow*> (button.getParentComponent()))
+        if (auto* focused = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+            focused != nullptr && focused->getParentComponent() == alert)
+            return focused == &button;
+
+    return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+void TessaryLookAndFeel::globalFocusChanged (juce::Component* focusedComponent)
+{
+    juce::Component* alert = nullptr;
+    if (focusedComponent != nullptr)
+    {
+        alert = dynamic_cast<juce::AlertWindow*> (focusedComponent);
+        if (alert == nullptr)
+            alert = focusedComponent->findParentComponentOfClass<juce::AlertWindow>();
+    }
+
+    if (auto* previous = alertWithFocus.getComponent(); previous != nullptr && previous != alert)
+        previous->repaint();
+    if (alert != nullptr)
+        alert->repaint();
+    alertWithFocus = alert;
 }
 
 void TessaryLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
@@ -174,6 +207,11 @@ void TessaryLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     {
         LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, shouldDrawButtonAsHighlighted,
                                               shouldDrawButtonAsDown);
+        if (button.hasKeyboardFocus (false))
+        {
+            g.setColour (Theme::getAccent (button));
+            g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
+        }
         return;
     }
 
@@ -225,6 +263,12 @@ void TessaryLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         button.getButtonText(),
         button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 8).withTrimmedRight (2),
         juce::Justification::centredLeft, 1);
+
+    if (button.hasKeyboardFocus (false))
+    {
+        g.setColour (Theme::getAccent (button));
+        g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+    }
 }
 
 juce::Font TessaryLookAndFeel::inJost (const juce::Font& font)

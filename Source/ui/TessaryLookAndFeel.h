@@ -7,7 +7,7 @@
 // labels, text boxes, combo boxes, popup menus and tooltips. JUCE asks only the default
 // look-and-feel for a font's typeface, so every font is given here explicitly rather than left
 // to the default sans-serif face.
-class TessaryLookAndFeel : public juce::LookAndFeel_V4
+class TessaryLookAndFeel : public juce::LookAndFeel_V4, private juce::FocusChangeListener
 {
 public:
     TessaryLookAndFeel();
@@ -51,7 +51,8 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
 
-    // The button an alert presses on Return: drawn filled with the accent.
+    // The button an alert presses on Return, drawn filled with the accent: the alert's button
+    // that has the keyboard focus (after Tab, say), or else the one registered for Return.
     static bool isDefaultButton (const juce::Button& button);
     // Jost in place of the default sans-serif face, at the same height and weight.
     static juce::Font inJost (const juce::Font& font);
@@ -61,5 +62,11 @@ public:
                                  const juce::Colour* textColour, int rightInset);
 
 private:
+    // An alert's buttons are drawn again when the focus moves into, within or out of it: the
+    // button Return presses changes with it.
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    juce::Component::SafePointer<juce::Component> alertWithFocus;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryLookAndFeel)
 };

@@ -9,7 +9,7 @@ XferButton::XferButton (Direction arrowDirection, juce::String labelText)
     , direction (arrowDirection)
     , label (std::move (labelText))
 {
-    takeNoKeyboardFocus (*this);
+    takeKeyboardFocusFromTab (*this);
     setSize (64, 62);
 }
 
@@ -48,6 +48,8 @@ void XferButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
     g.setFont (Theme::monoFont (8.0f).withExtraKerningFactor (0.1f));
     g.drawText (label, juce::Rectangle<float> (0.0f, top + 25.0f, bounds.getWidth(), 12.0f),
                 juce::Justification::centred, false);
+
+    drawKeyboardFocusRing (g, *this, 12.0f);
 }
 
 TransferRail::TransferRail()
@@ -57,7 +59,7 @@ TransferRail::TransferRail()
     addAndMakeVisible (slotPrefixToggle);
 
     slotPrefixToggle.setColour (juce::ToggleButton::textColourId, Theme::faint);
-    takeNoKeyboardFocus (slotPrefixToggle);
+    takeKeyboardFocusFromTab (slotPrefixToggle);
 
     uploadButton.setTooltip ("Send the selected Library presets to the device");
     downloadButton.setTooltip ("Save the selected device presets in the Library folder");

@@ -45,6 +45,8 @@ public:
 
     void setUploadEnabled (bool shouldBeEnabled);
     void setDownloadEnabled (bool shouldBeEnabled);
+    bool isUploadEnabled() const noexcept { return uploadButton.isEnabled(); }
+    bool isDownloadEnabled() const noexcept { return downloadButton.isEnabled(); }
 
     // Sets the toggle silently: onSlotPrefixChanged is for the user's clicks only.
     void setSlotPrefix (bool shouldPrefix);

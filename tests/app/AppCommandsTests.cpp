@@ -48,6 +48,10 @@ protected:
         a.compareWithLibrary = [this] { calls.add ("compare"); };
         a.canCompareWithLibrary = [] { return true; };
         a.openDeviceHistory = [this] { calls.add ("history"); };
+        a.doDownload = [this] { calls.add ("download"); };
+        a.canDownload = [] { return true; };
+        a.doUpload = [this] { calls.add ("upload"); };
+        a.canUpload = [] { return true; };
     }
 
     TempHome home;
@@ -87,6 +91,8 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
                                                              "---",
                                                              "About Tessary",
                                                              "---",
+                                                             "Download Selected",
+                                                             "Upload Selected",
                                                              "Undo Last Device Change",
                                                              "Back Up Device",
                                                              "Device History...",
@@ -99,7 +105,7 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 11, 12, 15, 14, 13, 17, 16}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 12, 15, 14, 13, 17, 16}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a
@@ -280,6 +286,166 @@ TEST_F (AppCommandsTest, UndoNeedsBothItsOperationAndSomethingToUndo)
     EXPECT_EQ (calls, juce::StringArray ({"undo"}));
 }
 
+// "Download Selected", "Upload Selected" and their shortcuts can be used exactly when the rail's
+// buttons can be pressed, and do what the buttons do.
+TEST_F (AppCommandsTest, TransferItemsAndShortcutsFollowTheRail)
+{
+    addHalvorn();
+    writeLibrary (2);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& editor = app.editor();
+    auto& rail = editor.getTransferRail();
+    auto& commands = editor.getAppCommands();
+    auto& libraryList = editor.getLibraryPane().getList();
+    auto& devicePane = editor.getDevicePane();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> select;
+        bool download;
+        bool upload;
+    };
+    const Case cases[] = {
+        {"nothing selected", [] {}, false, false},
+        {"a device preset", [&] { devicePane.selectDeviceSlotRow (3); }, true, false},
+        {"an empty slot", [&] { devicePane.selectDeviceSlotRow (40); }, false, false},
+        {"a library preset", [&] { libraryList.selectRow (0); }, false, true},
+        {"both",
+         [&]
+         {
+             libraryList.selectRow (1);
+             devicePane.selectDeviceSlotRow (2);
+         },
+         true, true},
+        {"both, disconnected",
+         [&]
+         {
+             libraryList.selectRow (1);
+             devicePane.selectDeviceSlotRow (2);
+             editor.disconnectDevice();
+         },
+         false, false},
+    };
+
+    const auto checkAgainstTheRail = [&] (const Case& c)
+    {
+        SCOPED_TRACE (c.name);
+        libraryList.deselectAllRows();
+        devicePane.clearSelection();
+        c.select();
+        ASSERT_EQ (rail.isDownloadEnabled(), c.download);
+        ASSERT_EQ (rail.isUploadEnabled(), c.upload);
+
+        const auto menu = commands.describeAppMenu();
+        EXPECT_EQ (AppTest::isEnabled (menu, Id::downloadSelected), c.download);
+        EXPECT_EQ (AppTest::isEnabled (menu, Id::uploadSelected), c.upload);
+        if (!c.download)
+        {
+            EXPECT_FALSE (editor.keyPressed (AppCommands::downloadKey(), &editor));
+        }
+        if (!c.upload)
+        {
+            EXPECT_FALSE (editor.keyPressed (AppCommands::uploadKey(), &editor));
+        }
+        EXPECT_FALSE (editor.getTransfers().transferRunning());
+    };
+    // The last case disconnects: it comes after the transfers below.
+    for (size_t i = 0; i + 1 < std::size (cases); ++i)
+        checkAgainstTheRail (cases[i]);
+
+    // Typed into the window with a list focused, each shortcut runs its transfer.
+    AppTest::ShownOnDesktop shown (editor);
+    libraryList.deselectAllRows();
+    devicePane.selectDeviceSlotRow (3);
+    devicePane.getList().grabKeyboardFocus();
+    PaneTest::pressKey (editor, AppCommands::downloadKey());
+    EXPECT_TRUE (app.pumpUntil ([&] { return app.status() == "Downloaded 1 preset to library"; }, 8000))
+        << app.status();
+
+    devicePane.clearSelection();
+    libraryList.selectRow (0);
+    libraryList.grabKeyboardFocus();
+    PaneTest::pressKey (editor, AppCommands::uploadKey());
+    EXPECT_TRUE (app.pumpUntil (
+        [&]
+        { return !editor.getTransfers().transferRunning() && app.status().startsWith ("Uploaded 1 preset"); },
+        10000))
+        << app.status();
+
+    checkAgainstTheRail (cases[std::size (cases) - 1]);
+}
+
+// Tab goes through the header's buttons, then the panes and the rail between them from left to
+// right, and from the last control straight back to the first; whatever has the focus shows a
+// ring in the accent.
+TEST_F (AppCommandsTest, TabReachesTheHeaderAndTheRailWithAVisibleRing)
+{
+    addHalvorn();
+    writeLibrary (2);
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    auto& editor = app.editor();
+    // In a window with controls of its own, as a host's: Tab stays among the editor's.
+    AppTest::WrapperWindow window (editor);
+    editor.getLibraryPane().getList().selectRow (0);
+    editor.getDevicePane().selectDeviceSlotRow (2);
+
+    juce::Component* upload = nullptr;
+    juce::Component* download = nullptr;
+    for (auto* child : editor.getTransferRail().getChildren())
+        if (auto* button = dynamic_cast<XferButton*> (child))
+            (button->getDirection() == XferButton::upload ? upload : download) = button;
+    ASSERT_TRUE (upload != nullptr && download != nullptr);
+    ASSERT_TRUE (upload->isEnabled() && download->isEnabled());
+
+    auto& pill = editor.getConnectionPill();
+    pill.grabKeyboardFocus();
+    ASSERT_TRUE (pill.hasKeyboardFocus (false));
+    std::vector<juce::Component*> reached{&pill};
+    for (int i = 0; i < 40; ++i)
+    {
+        PaneTest::pressKey (editor, juce::KeyPress (juce::KeyPress::tabKey));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_TRUE (editor.isParentOf (focused)) << "Tab " << i << " left the editor's controls";
+        if (focused == &pill)
+            break;
+        reached.push_back (focused);
+    }
+
+    const auto position = [&reached] (juce::Component* c)
+    { return static_cast<int> (std::find (reached.begin(), reached.end(), c) - reached.begin()); };
+    const std::vector<juce::Component*> expectedOrder = {
+        &pill,    &editor.getMenuButton(),          &editor.getLibraryPane().getList(), upload,
+        download, &editor.getDevicePane().getList()};
+    for (size_t i = 0; i < expectedOrder.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_LT (position (expectedOrder[i]), static_cast<int> (reached.size())) << "reached";
+        if (i > 0)
+        {
+            EXPECT_LT (position (expectedOrder[i - 1]), position (expectedOrder[i])) << "in order";
+        }
+    }
+    for (auto type : {WindowButton::minimise, WindowButton::maximise, WindowButton::close})
+        EXPECT_EQ (position (&editor.getWindowButton (type)), static_cast<int> (reached.size()));
+
+    // The ring: the accent along the left edge while focused, not otherwise.
+    const auto accent = Theme::getAccent (editor);
+    for (auto* control : {static_cast<juce::Component*> (&pill),
+                          static_cast<juce::Component*> (&editor.getMenuButton()), upload, download})
+    {
+        SCOPED_TRACE (control->getName());
+        const auto edge = [control]
+        { return WidgetTest::render (*control).getPixelAt (1, control->getHeight() / 2); };
+        editor.getLibraryPane().getList().grabKeyboardFocus();
+        EXPECT_NE (edge(), accent);
+        control->grabKeyboardFocus();
+        EXPECT_EQ (edge(), accent);
+    }
+}
+
 TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
 {
     struct Case
@@ -289,6 +455,8 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
     };
     const Case cases[] = {{Id::importPresets, "import"},
                           {Id::exportPresets, "export"},
+                          {Id::downloadSelected, "download"},
+                          {Id::uploadSelected, "upload"},
                           {Id::undoDeviceChange, "undo"},
                           {Id::backUpDevice, "back up"},
                           {Id::compareWithLibrary, "compare"},

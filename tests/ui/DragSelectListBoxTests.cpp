@@ -90,13 +90,42 @@ TEST_F (ListFixture, DraggingAcrossRowsSelectsTheRunFromTheAnchor)
     EXPECT_EQ (dragOuts, 0);
 }
 
-TEST_F (ListFixture, PressOnASelectedRowStillEndsWithTheDraggedRun)
+TEST_F (ListFixture, MovingARowOfAMultipleSelectionDragsTheSelection)
 {
-    list.selectRangeOfRows (1, 8);
-    WidgetTest::press (list, inRow (4));
-    WidgetTest::dragTo (list, inRow (6));
-    WidgetTest::release (list, inRow (6));
-    EXPECT_EQ (selected(), range (4, 6));
+    struct Case
+    {
+        const char* name;
+        juce::Array<int> before;
+        int pressRow;
+        std::vector<int> path;
+        int expectedDragOuts;
+        juce::Array<int> after;
+    };
+    const Case cases[] = {
+        {"down from a row of a run", range (1, 8), 4, {6, 9}, 1, range (1, 8)},
+        {"up from a row of a scattered selection", {2, 5, 7}, 5, {3, 1}, 1, {2, 5, 7}},
+        {"down from the only selected row", {4}, 4, {6}, 0, range (4, 6)},
+        {"down from a row beside a multiple selection", {1, 2}, 4, {6}, 0, range (4, 6)},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dragOuts = 0;
+        list.deselectAllRows();
+        for (auto row : c.before)
+            list.selectRow (row, true, false);
+
+        WidgetTest::press (list, inRow (c.pressRow));
+        for (auto row : c.path)
+            WidgetTest::dragTo (list, inRow (row));
+
+        EXPECT_EQ (dragOuts, c.expectedDragOuts);
+        EXPECT_EQ (selected(), c.after) << "while dragging";
+        WidgetTest::release (list, inRow (c.path.back()));
+        EXPECT_EQ (selected(), c.after) << "after the release";
+        EXPECT_FALSE (list.isTimerRunning());
+    }
 }
 
 TEST_F (ListFixture, SmallOrSidewaysMovementsChangeNothing)

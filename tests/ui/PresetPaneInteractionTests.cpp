@@ -3,6 +3,7 @@
 
 #include "PaneTestSupport.h"
 
+#include "support/RealKeys.h"
 #include "support/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,46 @@ TEST_F (PanesFixture, RightClickShowsTheMenuOnlyForFilledRows)
     }
 }
 
+TEST_F (PanesFixture, ShiftF10AndTheMenuKeyOpenTheSelectionsMenu)
+{
+    const juce::KeyPress shiftF10 (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+    struct Case
+    {
+        const char* name;
+        PresetPane* pane;
+        std::initializer_list<int> rows;
+        std::function<void()> press;
+        juce::StringArray items; // the items that can be chosen
+    };
+    const Case cases[] = {
+        {"Shift+F10 on a library preset",
+         &library,
+         {1},
+         [&] { pressKey (panes, shiftF10); },
+         {"Rename", "Save as...", "Delete file"}},
+        {"the menu key on two device presets",
+         &device,
+         {0, 2},
+         [] { ASSERT_TRUE (RealKeys::type ("Menu")); },
+         {"Delete 2 presets"}},
+        {"Shift+F10 on an empty slot", &device, {1}, [&] { pressKey (panes, shiftF10); }, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (WidgetTest::makeActiveWindow (panes));
+        selectRows (*c.pane, c.rows);
+        c.pane->getList().grabKeyboardFocus();
+        c.press();
+        // A menu opens asynchronously; give it time to appear (or not) before reading it.
+        WidgetTest::pumpUntil ([&c] { return !c.items.isEmpty() && openMenus() == 1; }, 1000);
+        EXPECT_EQ (WidgetTest::openMenuItemTexts(), c.items);
+        juce::PopupMenu::dismissAllActiveMenus();
+        WidgetTest::pumpUntil ([] { return openMenus() == 0; }, 1000);
+    }
+}
+
 TEST_F (PanesFixture, ChosenSaveAsNamesTheRightClickedPreset)
 {
     int savedId = -2;
@@ -439,6 +480,78 @@ TEST_F (PanesFixture, DraggingLibraryPresetsOntoADeviceRow)
     EXPECT_EQ (library.getSelectedLibraryIds(),
                (juce::Array<int>{idOf (library, "Alpha Pad"), idOf (library, "Bravo Bass"),
                                  idOf (library, "Charlie Keys")}));
+}
+
+TEST_F (PanesFixture, MovingDownFromAMultipleSelectionDragsItOntoTheOtherPane)
+{
+    struct Case
+    {
+        const char* name;
+        PresetPane* from;
+        PresetPane* to;
+        std::initializer_list<int> clickedRows;
+        int pressRow;
+        int moveDownToRow;
+        const char* description;
+        juce::Array<int> dragged;
+    };
+    const Case cases[] = {
+        {"library to device",
+         &library,
+         &device,
+         {0, 3},
+         3,
+         4,
+         "preset:library",
+         {idOf (library, "Alpha Pad"), idOf (library, "Delta Lead")}},
+        {"device to library", &device, &library, {0, 2}, 2, 4, "preset:device", {1, 3}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        drops.clear();
+        c.from->clearSelection();
+        {
+            const HeldKeys command (juce::ModifierKeys::commandModifier);
+            for (auto row : c.clickedRows)
+                clickRow (*c.from, row);
+        }
+        const auto selectedBefore = c.from->getList().getSelectedRows();
+        ASSERT_EQ (selectedBefore.size(), 2);
+
+        const auto start = panes.getLocalPoint (c.from, rowCentre (*c.from, c.pressRow));
+        const auto below = panes.getLocalPoint (c.from, rowCentre (*c.from, c.moveDownToRow));
+        const auto over = panes.getLocalPoint (c.to, rowCentre (*c.to, 1));
+
+        WidgetTest::press (panes, start);
+        WidgetTest::dragTo (panes, start + juce::Point<int> (0, 8));
+        WidgetTest::dragTo (panes, below);
+        ASSERT_TRUE (panes.isDragAndDropActive()) << "the move down drags, it selects no run";
+        EXPECT_EQ (c.from->getList().getSelectedRows(), selectedBefore);
+
+        WidgetTest::dragTo (panes, over);
+        WidgetTest::dragTo (panes, over + juce::Point<int> (1, 1));
+        if (c.to == &device)
+        {
+            EXPECT_EQ (device.getDropCount(), 2);
+        }
+        WidgetTest::release (panes, over + juce::Point<int> (1, 1));
+        WidgetTest::pumpUntil ([this] { return !drops.empty(); }, 1000);
+
+        ASSERT_EQ (drops.size(), 1u);
+        EXPECT_EQ (drops[0].pane, c.to);
+        EXPECT_EQ (drops[0].description, c.description);
+        EXPECT_EQ (c.from == &library ? library.dragLibraryIds : device.dragDeviceSlots, c.dragged);
+        EXPECT_EQ (c.from->getList().getSelectedRows(), selectedBefore) << "after the release";
+
+        EXPECT_TRUE (WidgetTest::pumpUntil (
+            [this] {
+                return !panes.isDragAndDropActive() &&
+                       !juce::Desktop::getInstance().getAnimator().isAnimating();
+            },
+            2000));
+    }
 }
 
 TEST_F (PanesFixture, DropSlotDependsOnWhereTheDropLands)

@@ -237,6 +237,76 @@ TEST (TessaryLookAndFeel, AlertsArePanesWithTheDefaultButtonInTheAccent)
     }
 }
 
+// After Tab, Return presses the button that has the focus: that one is drawn as the button Return
+// presses, with a ring, and the alert's own default is drawn as the others are.
+TEST (TessaryLookAndFeel, TheFocusedAlertButtonIsDrawnAsTheOneReturnPresses)
+{
+    juce::AlertWindow alert ("Delete requested", "Move 2 selected presets to the Bin?",
+                             juce::MessageBoxIconType::NoIcon);
+    alert.addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    WidgetTest::OnDesktop shown (alert);
+    auto* main = buttonNamed (alert, "Delete");
+    auto* cancel = buttonNamed (alert, "Cancel");
+    ASSERT_TRUE (main != nullptr && cancel != nullptr);
+    auto result = -1;
+    alert.enterModalState (false, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }),
+                           false);
+    const auto press = [&alert] (const juce::KeyPress& key)
+    {
+        if (auto* peer = alert.getPeer())
+            peer->handleKeyPress (key);
+    };
+
+    const auto accent = Theme::getAccent (alert);
+    const auto image = [&alert] { return WidgetTest::render (alert); };
+    const auto fill = [] (const juce::Image& picture, juce::Button* button)
+    { return picture.getPixelAt (button->getX() + 5, button->getBounds().getCentreY()); };
+    const auto ring = [] (const juce::Image& picture, juce::Button* button)
+    { return picture.getPixelAt (button->getX() + 1, button->getBounds().getCentreY()); };
+
+    alert.grabKeyboardFocus();
+    EXPECT_TRUE (TessaryLookAndFeel::isDefaultButton (*main)) << "no button has the focus";
+    EXPECT_FALSE (TessaryLookAndFeel::isDefaultButton (*cancel));
+
+    for (int i = 0; i < 3 && !cancel->hasKeyboardFocus (false); ++i)
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (cancel->hasKeyboardFocus (false));
+
+    EXPECT_FALSE (TessaryLookAndFeel::isDefaultButton (*main));
+    EXPECT_TRUE (TessaryLookAndFeel::isDefaultButton (*cancel));
+    const auto picture = image();
+    EXPECT_TRUE (near (fill (picture, cancel), accent)) << "the button Return presses";
+    EXPECT_FALSE (near (fill (picture, main), accent, 40));
+    EXPECT_FALSE (near (ring (picture, cancel), fill (picture, cancel), 40)) << "the focus ring";
+
+    // Return chooses the focused button, as drawn.
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&result] { return result >= 0; }, 2000));
+    EXPECT_EQ (result, 0);
+}
+
+// Outside alerts, a focused text button keeps its colours and gains a ring in the accent.
+TEST (TessaryLookAndFeel, AFocusedTextButtonHasARing)
+{
+    juce::Component window;
+    juce::TextButton button ("Copy All"), other ("Close");
+    window.addAndMakeVisible (button);
+    window.addAndMakeVisible (other);
+    button.setBounds (0, 0, 120, 30);
+    other.setBounds (130, 0, 120, 30);
+    window.setSize (250, 30);
+    WidgetTest::OnDesktop shown (window);
+    const auto accent = Theme::getAccent (button);
+    const auto edge = [&button] { return WidgetTest::render (button).getPixelAt (1, 15); };
+
+    other.grabKeyboardFocus();
+    EXPECT_FALSE (near (edge(), accent, 40));
+    button.grabKeyboardFocus();
+    ASSERT_TRUE (button.hasKeyboardFocus (false));
+    EXPECT_TRUE (near (edge(), accent));
+}
+
 TEST (TessaryLookAndFeel, TooltipsAreDrawnInTheTheme)
 {
     TessaryLookAndFeel lookAndFeel;

@@ -46,6 +46,16 @@ juce::KeyPress AppCommands::undoKey()
     return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
 }
 
+juce::KeyPress AppCommands::downloadKey()
+{
+    return juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0);
+}
+
+juce::KeyPress AppCommands::uploadKey()
+{
+    return juce::KeyPress ('u', juce::ModifierKeys::commandModifier, 0);
+}
+
 //==============================================================================
 MenuModel AppCommands::describeAppMenu()
 {
@@ -99,8 +109,13 @@ MenuModel AppCommands::describeAppMenu()
         MenuEntry::item (about, "About Tessary", true,
                          [this]
                          { parts.dialogs.showInfoWindow (parts.owner, "About Tessary", aboutText()); }),
-        // The device safety net and the line's settings, after the menu's first commands.
+        // The transfers, the device safety net and the line's settings, after the menu's first
+        // commands. The transfers are enabled exactly when the rail's buttons are.
         MenuEntry::line(),
+        MenuEntry::item (downloadSelected, "Download Selected", canRun (hooks.doDownload, hooks.canDownload),
+                         runHook (&AppActions::doDownload)),
+        MenuEntry::item (uploadSelected, "Upload Selected", canRun (hooks.doUpload, hooks.canUpload),
+                         runHook (&AppActions::doUpload)),
         // Its shortcut is not shown: a row with shortcut text would be drawn in another style.
         MenuEntry::item (undoDeviceChange, "Undo Last Device Change",
                          plugged (hooks.undoLastDeviceChange) && canUndo,
@@ -248,6 +263,18 @@ bool AppCommands::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    for (const auto& [shortcut, hook, allowed] :
+         {std::tuple (downloadKey(), hooks.doDownload, hooks.canDownload),
+          std::tuple (uploadKey(), hooks.doUpload, hooks.canUpload)})
+    {
+        if (key != shortcut)
+            continue;
+        if (!canRun (hook, allowed))
+            return false;
+        hook();
+        return true;
+    }
+
     if (key.getModifiers().isAnyModifierKeyDown())
         return false;
 
@@ -286,6 +313,11 @@ void AppCommands::deleteInLibrary()
 void AppCommands::exportFromLibrary()
 {
     run (hooks.doExportPresets);
+}
+
+bool AppCommands::canRun (const std::function<void()>& hook, const std::function<bool()>& allowed)
+{
+    return hook != nullptr && allowed != nullptr && allowed();
 }
 
 void AppCommands::run (const std::function<void()>& hook)

@@ -27,10 +27,15 @@ struct AppActions
     std::function<void()> compareWithLibrary;   // "Compare Device with Library"
     std::function<bool()> canCompareWithLibrary;
     std::function<void()> openDeviceHistory; // "Device History..."
+    std::function<void()> doDownload;        // "Download Selected", Ctrl+D, the rail's download button
+    std::function<bool()> canDownload;       // whether the rail's download button is enabled
+    std::function<void()> doUpload;          // "Upload Selected", Ctrl+U, the rail's upload button
+    std::function<bool()> canUpload;         // whether the rail's upload button is enabled
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
-// window's keys (Escape, Delete, Backspace, the undo shortcut). Message thread only.
+// window's keys (Escape, Delete, Backspace, the undo, download and upload shortcuts). Message
+// thread only.
 class AppCommands
 {
 public:
@@ -56,7 +61,9 @@ public:
         noMessagePause = 18,
         messagePause10 = 19,
         messagePause20 = 20,
-        messagePause50 = 21
+        messagePause50 = 21,
+        downloadSelected = 22,
+        uploadSelected = 23
     };
 
     // The pauses "Pause Between Messages" offers, by item.
@@ -105,6 +112,8 @@ public:
     void setAddressOpener (AddressOpener opener) { openAddress = std::move (opener); }
 
     static juce::KeyPress undoKey();
+    static juce::KeyPress downloadKey();
+    static juce::KeyPress uploadKey();
 
     // The MIDI log's window, once the menu has opened it.
     MidiLogWindow* getMidiLogWindow() { return midiLogWindow.get(); }
@@ -119,6 +128,7 @@ private:
     void refreshLibraryFolder();
     void openWebAddress (const juce::String& address);
     static void run (const std::function<void()>& hook);
+    static bool canRun (const std::function<void()>& hook, const std::function<bool()>& allowed);
     void openMidiLog();
     void setMessagePause (int ms);
 

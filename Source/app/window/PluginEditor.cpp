@@ -64,6 +64,8 @@ TessaryAudioProcessorEditor::TessaryAudioProcessorEditor (TessaryAudioProcessor&
         child->addMouseListener (this, true);
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+    // Tab goes round the window's own controls, from the last one straight back to the first.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     // Read before the resize limits apply: every layout writes the size back to the processor.
     const auto savedWidth = settings.editorWidth;
@@ -211,6 +213,11 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.backUpDevice = [this] { doBackUpDevice(); };
     actions.compareWithLibrary = [this] { compare.doCompare(); };
     actions.canCompareWithLibrary = [this] { return compare.canCompare(); };
+    // The menu and the shortcuts do what the rail's buttons do, when the buttons can be pressed.
+    actions.doDownload = [this] { doDownload(); };
+    actions.canDownload = [this] { return transferRail.isDownloadEnabled(); };
+    actions.doUpload = [this] { doUpload(); };
+    actions.canUpload = [this] { return transferRail.isUploadEnabled(); };
 
     devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
     const auto writeHooks = compare.makeWriteHooks();
