@@ -279,11 +279,24 @@ TEST_F (AppCommandsTest, UndoNeedsBothItsOperationAndSomethingToUndo)
     canUndo = false;
     EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
 
-    // The shortcut follows the same rule.
-    EXPECT_FALSE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
+    // The shortcut follows the same rule, and says when there is nothing to undo.
+    app.editor().setStatus ("Ready");
+    EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
+    EXPECT_TRUE (calls.isEmpty());
+    EXPECT_EQ (app.status(), "Nothing to undo - no instrument connected");
     canUndo = true;
     EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
     EXPECT_EQ (calls, juce::StringArray ({"undo"}));
+}
+
+TEST_F (AppCommandsTest, UndoWithNothingKeptSaysSo)
+{
+    addHalvorn();
+    EditorHarness app (ports);
+    ASSERT_TRUE (app.waitUntilReady());
+    EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
+    EXPECT_EQ (app.status(), "Nothing to undo on Halvorn");
+    EXPECT_EQ (EditorHarness::findAlert(), nullptr) << "no question";
 }
 
 // "Download Selected", "Upload Selected" and their shortcuts can be used exactly when the rail's

@@ -167,6 +167,10 @@ void AppCommands::undoDeviceChangeIfAny()
 {
     if (hooks.canUndoDeviceChange && hooks.canUndoDeviceChange())
         run (hooks.undoLastDeviceChange);
+    else if (parts.connection.getDeviceState() == DeviceState::connected)
+        parts.shell.setStatus ("Nothing to undo on " + parts.connection.getCurrentDevice().name);
+    else
+        parts.shell.setStatus ("Nothing to undo - no instrument connected");
 }
 
 void AppCommands::selectAllOnTheDevice()
@@ -257,9 +261,9 @@ bool AppCommands::keyPressed (const juce::KeyPress& key)
 
     if (key == undoKey())
     {
-        if (!hooks.undoLastDeviceChange || !hooks.canUndoDeviceChange || !hooks.canUndoDeviceChange())
+        if (!hooks.undoLastDeviceChange)
             return false;
-        hooks.undoLastDeviceChange();
+        undoDeviceChangeIfAny();
         return true;
     }
 
