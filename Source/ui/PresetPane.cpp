@@ -96,7 +96,13 @@ PresetPane::PresetPane (Kind paneKind)
     categoryBox.setColour (juce::ComboBox::textColourId, Theme::text);
     categoryBox.setColour (juce::ComboBox::outlineColourId, Theme::line);
     categoryBox.setColour (juce::ComboBox::arrowColourId, Theme::dim);
-    categoryBox.onChange = [this] { refilter(); };
+    categoryBox.onChange = [this]
+    {
+        refilter();
+        // Another filter shows other rows: from the first one.
+        list.getViewport()->setViewPosition (0, 0);
+        repaint();
+    };
     addAndMakeVisible (categoryBox);
 
     if (libraryModel != nullptr)

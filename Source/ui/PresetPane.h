@@ -164,6 +164,9 @@ public:
     juce::String getCountLine() const;
     juce::String getDisconnectedHeadline() const;
     juce::String getDisconnectedDetail() const;
+    // What the Device pane says when "Not in library" finds nothing: every sound is saved.
+    // Empty while the pane shows rows or another filter.
+    juce::String getAllInLibraryMessage() const;
 
     DeviceState getState() const noexcept;
     bool isConnecting() const noexcept;
@@ -217,6 +220,7 @@ private:
     void paintHeader (juce::Graphics& g, const PaneLayout& layout);
     void paintConnecting (juce::Graphics& g);
     void paintDisconnected (juce::Graphics& g);
+    void paintAllInLibrary (juce::Graphics& g);
     void paintDeviceRow (juce::Graphics& g, const DeviceSlot& slot, juce::Rectangle<int> main,
                          juce::Rectangle<int> categoryColumn, bool highlighted);
     void paintDeviceMark (juce::Graphics& g, SoundIdentity::Mark mark, juce::Rectangle<int> area) const;

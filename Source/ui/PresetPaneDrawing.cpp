@@ -165,6 +165,27 @@ void PresetPane::paint (juce::Graphics& g)
         paintConnecting (g);
     else if (deviceModel->getState() != DeviceState::connected)
         paintDisconnected (g);
+    else
+        paintAllInLibrary (g);
+}
+
+juce::String PresetPane::getAllInLibraryMessage() const
+{
+    if (deviceModel == nullptr || !deviceModel->isNotInLibraryOnly() || deviceModel->getNumRows() > 0 ||
+        deviceModel->getState() != DeviceState::connected)
+        return {};
+    return "Every preset on " + deviceModel->getCurrentDevice().name + " is in the library";
+}
+
+void PresetPane::paintAllInLibrary (juce::Graphics& g)
+{
+    const auto message = getAllInLibraryMessage();
+    if (message.isEmpty())
+        return;
+
+    g.setColour (Theme::dim);
+    g.setFont (Theme::uiFont (13.0f, Theme::Weight::regular));
+    g.drawFittedText (message, getPaneLayout().list.withHeight (60), juce::Justification::centred, 2);
 }
 
 void PresetPane::paintHeader (juce::Graphics& g, const PaneLayout& layout)

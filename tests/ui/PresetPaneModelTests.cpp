@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace PaneTest;
 
 namespace
@@ -155,6 +157,28 @@ TEST_F (DevicePane, FilterControlsAndTheModelAgree)
     EXPECT_EQ (pane.getSearchField().getText(), "Preset 4");
     EXPECT_EQ (box.getSelectedId(), 4 + 2);
     EXPECT_EQ (shownNames (pane), juce::StringArray ({"Preset 4"}));
+}
+
+TEST_F (DevicePane, NotInLibraryWithEverySoundSavedSaysSoAndAFilterStartsAtTheTop)
+{
+    pane.setDevice (numberedSlots (60));
+    std::map<int, SoundIdentity::Mark> marks;
+    for (int slot = 1; slot <= 60; ++slot)
+        marks[slot] = SoundIdentity::Mark::saved;
+    pane.setDeviceMarks (marks);
+    pane.getList().scrollToEnsureRowIsOnscreen (55);
+    ASSERT_GT (pane.getList().getViewport()->getViewPositionY(), 0);
+    EXPECT_EQ (pane.getAllInLibraryMessage(), "") << "rows are shown";
+
+    auto& box = pane.getCategoryBox();
+    box.setSelectedId (box.getItemId (1), juce::sendNotificationSync);
+    EXPECT_EQ (pane.getNumRows(), 0);
+    EXPECT_EQ (pane.getAllInLibraryMessage(), "Every preset on Halvorn is in the library");
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (pane.getNumRows(), 60);
+    EXPECT_EQ (pane.getList().getViewport()->getViewPositionY(), 0) << "another filter starts at the top";
+    EXPECT_EQ (pane.getAllInLibraryMessage(), "");
 }
 
 TEST_F (LibraryPane, TheListFollowsItsModel)
