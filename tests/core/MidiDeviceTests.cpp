@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace
@@ -637,24 +636,36 @@ TEST (DemoInstruments, BothAnswerThroughThePortLayer)
 
 TEST_F (MidiDeviceTest, StopWaitsForAJobToFinishItsDiskWorkRatherThanCancellingIt)
 {
-    std::atomic<bool> stopSeen{false};
+    // The stop notes at once that the job is still busy; the job's work after the stop ends only
+    // when the test lets it, so the stop must outwait it, however long that takes.
+    device->setStopWaitMs (1);
+    juce::WaitableEvent stopSeen, workMayEnd;
     std::atomic<bool> finished{false};
     device->startTransfer (
         [&] (juce::Thread& thread)
         {
             while (!thread.threadShouldExit())
                 thread.wait (5);
-            stopSeen = true;
-            // Work that must not be cut short once begun (a sync, a record), taking longer than a
-            // stop waits at first.
-            std::this_thread::sleep_for (std::chrono::milliseconds (MidiDevice::stopTimeoutMs + 300));
+            stopSeen.signal();
+            // Work that must not be cut short once begun (a sync, a record).
+            workMayEnd.wait (-1);
             finished = true;
         });
     ASSERT_TRUE (device->transferRunning());
 
     device->signalStop();
-    device->waitForStop();
-    EXPECT_TRUE (stopSeen.load());
+    std::atomic<bool> stopReturned{false};
+    std::thread stopper (
+        [&]
+        {
+            device->waitForStop();
+            stopReturned = true;
+        });
+    ASSERT_TRUE (stopSeen.wait (5000));
+    EXPECT_FALSE (stopReturned.load()) << "the stop cannot end before the job does";
+    workMayEnd.signal();
+    stopper.join();
+
     EXPECT_TRUE (finished.load()) << "the job was cancelled in the middle of its work";
     EXPECT_FALSE (device->transferRunning());
 }

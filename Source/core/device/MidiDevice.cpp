@@ -661,7 +661,7 @@ void MidiDevice::waitForStop()
     // Never cancelled: a job asked to stop ends by itself once its bounded waits and the disk work
     // it had begun (a pack's sync, a change record, pruning) are done. Killing it there could leave
     // a half-written record behind, or end the whole process.
-    while (!transferThread->waitForThreadToExit (stopTimeoutMs))
+    while (!transferThread->waitForThreadToExit (stopWaitMs))
         juce::Logger::outputDebugString (info.name + "Transfer is still finishing its work after a stop");
     transferThread.reset();
 }

@@ -103,6 +103,8 @@ public:
     // a late answer (quietMs, at most quietLimitMs in all). The fault soak shortens them so that
     // "no answer" costs little; the program never changes them.
     void setAnswerWaitMs (int ms) { answerWaitMs = juce::jmax (1, ms); }
+    // How long a stop waits before it notes that the job is still finishing (tests shorten it).
+    void setStopWaitMs (int ms) { stopWaitMs = juce::jmax (1, ms); }
     void setQuietMs (int ms, int limitMs)
     {
         quietWaitMs = juce::jmax (1, ms);
@@ -212,6 +214,7 @@ private:
 
     std::atomic<int64_t> writesSent{0};
     std::atomic<int> answerWaitMs{waitSlices * waitSliceMs};
+    std::atomic<int> stopWaitMs{stopTimeoutMs};
     std::atomic<int> quietWaitMs{quietMs};
     std::atomic<int> quietWaitLimitMs{quietLimitMs};
     // The slot-name list asked for (first * rangeScale + last; 0: none) and how often it was asked
