@@ -79,6 +79,14 @@ void closeMenus()
     WidgetTest::pumpUntil ([] { return PaneTest::openMenus() == 0; }, 2000);
 }
 
+void closePopups()
+{
+    closeMenus();
+    while (EditorHarness::findAlert() != nullptr)
+        EditorHarness::findAlert()->exitModalState (0);
+    WidgetTest::pump (20);
+}
+
 juce::String alertMessage()
 {
     auto* alert = EditorHarness::findAlert();

@@ -3,6 +3,8 @@
 #include "support/EditorHarness.h"
 #include "ui/PaneTestSupport.h"
 
+#include <gtest/gtest.h>
+
 // Helpers for driving the editor's menus, dialogs and window.
 namespace AppTest
 {
@@ -17,6 +19,23 @@ bool chooseOpenMenuItem (const juce::String& text);
 juce::StringArray waitForOpenMenu();
 // Closes every pop-up menu and waits until they are gone.
 void closeMenus();
+// Closes every menu and alert that is open.
+void closePopups();
+
+// Runs each case (an `operation` name and a `callAndCheck (World&)`) on a fresh World of its own,
+// closing what the case left open.
+template <typename World, typename Case>
+void runEachInItsOwnWorld (const Case* cases, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE (cases[i].operation);
+        World world;
+        ASSERT_TRUE (world.ready);
+        cases[i].callAndCheck (world);
+        closePopups();
+    }
+}
 
 // The message of the alert on screen (empty when none shows).
 juce::String alertMessage();

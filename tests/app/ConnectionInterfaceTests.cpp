@@ -70,27 +70,9 @@ juce::StringArray namesOf (const std::vector<DeviceModel>& devices)
 class ConnectionInterfaceTest : public ::testing::Test
 {
 protected:
-    ~ConnectionInterfaceTest() override { closePopups(); }
+    ~ConnectionInterfaceTest() override { AppTest::closePopups(); }
 
-    static void closePopups()
-    {
-        AppTest::closeMenus();
-        while (EditorHarness::findAlert() != nullptr)
-            EditorHarness::findAlert()->exitModalState (0);
-        WidgetTest::pump (20);
-    }
-
-    static void run (const Case* cases, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            SCOPED_TRACE (cases[i].operation);
-            World world;
-            ASSERT_TRUE (world.ready);
-            cases[i].callAndCheck (world);
-            closePopups();
-        }
-    }
+    static void run (const Case* cases, size_t count) { AppTest::runEachInItsOwnWorld<World> (cases, count); }
 };
 } // namespace
 

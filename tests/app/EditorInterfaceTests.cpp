@@ -58,24 +58,9 @@ struct Case
     std::function<void (World&)> callAndCheck;
 };
 
-void closePopups()
-{
-    AppTest::closeMenus();
-    while (EditorHarness::findAlert() != nullptr)
-        EditorHarness::findAlert()->exitModalState (0);
-    WidgetTest::pump (20);
-}
-
 void run (const Case* cases, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-    {
-        SCOPED_TRACE (cases[i].operation);
-        World world;
-        ASSERT_TRUE (world.ready);
-        cases[i].callAndCheck (world);
-        closePopups();
-    }
+    AppTest::runEachInItsOwnWorld<World> (cases, count);
 }
 } // namespace
 
