@@ -199,9 +199,11 @@ bool TransferRunner::renamePresetOnDevice (int slot, const juce::String& newName
     RenameRequest request;
     request.slot = slot;
     request.newName = newName;
-    for (const auto& held : device.getData().getSlotList())
-        if (held.slot == slot)
-            request.oldName = held.name;
+    // From the instrument, not the list: a store just made in this job may not be listed yet.
+    const auto held = device.requestSlotName (slot, thread);
+    if (!held.has_value() || held->isEmpty())
+        return false;
+    request.oldName = held->name;
     request.startStableId = device.getInfo().stableId;
     request.snapshots = snapshotTargetFor (request.startStableId);
     return runRenameJob (context, request).nameWritten;
