@@ -619,3 +619,29 @@ TEST (DownloadJobFullDisk, AWriteFailingMidBatchKeepsEveryEarlierFileAndNothingA
     for (int slot = 1; slot <= 3; ++slot)
         EXPECT_EQ (fileBytes (target (slot)), bytes[static_cast<size_t> (slot - 1)]);
 }
+
+// Another window saves a file under the name a download chose for a slot while that slot's preset
+// is on its way: the download keeps both instead of moving the other file to the bin.
+TEST_F (DownloadJobTest, AFileSavedUnderTheChosenNameMeanwhileIsKept)
+{
+    instrument->setPreset (1, "Pad A", 1, 1);
+    instrument->setPreset (2, "Pad B", 2, 1);
+    const Bytes other{'m', 'i', 'n', 'e'};
+    // The second message taken up is the request for slot 2, whose name was chosen before it.
+    instrument->setMessageHook (
+        [&] (int count)
+        {
+            if (count == 2)
+                writeFileSafely (folder / "Pad B.syx", other.data(), other.size());
+        });
+
+    const auto result = run (requestFor ({1, 2}));
+    instrument->setMessageHook (nullptr);
+
+    EXPECT_EQ (result.downloaded, 2);
+    EXPECT_TRUE (sink.getQuestions().empty());
+    EXPECT_EQ (fileBytes (folder / "Pad B.syx"), other);
+    EXPECT_EQ (fileBytes (folder / "Pad B(2).syx"), presetBytes (2));
+    ASSERT_EQ (sink.getSaved().size(), 2u);
+    EXPECT_EQ (sink.getSaved()[1].file, folder / "Pad B(2).syx");
+}

@@ -239,3 +239,29 @@ TEST (SafeFileWrite, AFileIsSavedOnlyOnceItsFolderIsSynced)
     EXPECT_FALSE (saved) << "its name might not survive a crash";
     EXPECT_TRUE (writeFileSafely (target, data.toRawUTF8(), data.getNumBytesAsUTF8()));
 }
+
+// A file meant to be new takes its name only while no other file has it: one that appeared since
+// the name was chosen (another window saving into the folder) is never replaced.
+TEST (SafeFileWrite, ANewFileNeverReplacesOneThatAppearedMeanwhile)
+{
+    TempFolder temp;
+    const auto data = pattern (300, 9);
+    const auto other = pattern (40, 1);
+    const auto taken = temp / "Taken.syx";
+    writeBytes (taken, other);
+
+    EXPECT_EQ (writeNewFileSafely (taken, data.data(), data.size()), NewFile::nameTaken);
+    EXPECT_EQ (readBytes (taken), other);
+    EXPECT_EQ (entriesOf (temp.get()), juce::StringArray ("Taken.syx")) << "no temporary file is left";
+
+    EXPECT_EQ (writeNewFileSafely (temp / "Free.syx", data.data(), data.size()), NewFile::written);
+    EXPECT_EQ (readBytes (temp / "Free.syx"), data);
+
+    // The same file can still take another name after finding the first one taken.
+    PendingFile pending (taken, data.data(), data.size());
+    ASSERT_TRUE (pending.sync());
+    EXPECT_EQ (pending.putInPlaceAsNew (taken), NewFile::nameTaken);
+    EXPECT_EQ (pending.putInPlaceAsNew (temp / "Taken(2).syx"), NewFile::written);
+    EXPECT_EQ (readBytes (temp / "Taken(2).syx"), data);
+    EXPECT_EQ (readBytes (taken), other);
+}

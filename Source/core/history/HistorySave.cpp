@@ -27,9 +27,15 @@ Saved save (const std::vector<unsigned char>& bytes, const juce::File& target)
 {
     if (bytes.empty())
         return Saved::failed;
-    if (target.exists())
-        return holdsBytes (target, bytes) ? Saved::alreadyThere : Saved::nameTaken;
-    return writeFileSafely (target, bytes.data(), bytes.size()) ? Saved::written : Saved::failed;
+    if (!target.exists())
+    {
+        // Another window may save under the same name between the look and the write: that file
+        // is never replaced, and its name counts as taken.
+        const auto written = writeNewFileSafely (target, bytes.data(), bytes.size());
+        if (written != NewFile::nameTaken)
+            return written == NewFile::written ? Saved::written : Saved::failed;
+    }
+    return holdsBytes (target, bytes) ? Saved::alreadyThere : Saved::nameTaken;
 }
 
 Saved replace (const std::vector<unsigned char>& bytes, const juce::File& target)

@@ -65,6 +65,8 @@ private:
         auto target = chooseTarget (fileName, i);
         if (!target.has_value())
             return false;
+        // Only a file there when the name was chosen was agreed to be replaced.
+        auto replacing = target->exists();
 
         const auto received = receivePreset (ctx, slot, name);
         if (!arrived (received, i, name))
@@ -79,11 +81,11 @@ private:
                 target = chooseTarget (renamedFile, i);
                 if (!target.has_value())
                     return false;
+                replacing = target->exists();
             }
         }
 
-        const auto replacing = target->exists();
-        writes.add ({*target, presetFileContent (received.dump), placeKeepingInBin,
+        writes.add ({*target, presetFileContent (received.dump), replacing ? placeKeepingInBin : placeAsNew,
                      [this, i, savedName = received.name] (FileWriteQueue::End end, const juce::File& file)
                      { written (i, end, file, savedName); }});
 
@@ -105,6 +107,27 @@ private:
             replaced = ReplacedFiles::placeKeepingInBin (file, placedAs);
         }
         return replaced == ReplacedFiles::Replaced::written;
+    }
+
+    // A name that was free when chosen: a file another window saved under it meanwhile is never
+    // replaced, and both are kept.
+    static bool placeAsNew (PendingFile& file, juce::File& placedAs)
+    {
+        placedAs = file.getTarget();
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            switch (file.putInPlaceAsNew (placedAs))
+            {
+                case NewFile::written:
+                    return true;
+                case NewFile::failed:
+                    return false;
+                case NewFile::nameTaken:
+                    placedAs = FolderFiles::nonexistentSibling (placedAs);
+                    break;
+            }
+        }
+        return false;
     }
 
     // The end of item i's write (writer thread).

@@ -16,6 +16,9 @@ const char* const kNoImportFolderText = "Choose an available library folder befo
 
 namespace
 {
+// Tries at a name taken by someone else each time before the import gives up on an item.
+constexpr int kNameAttempts = 8;
+
 juce::MemoryBlock joinParts (const std::vector<std::vector<unsigned char>>& parts)
 {
     juce::MemoryBlock data;
@@ -149,16 +152,30 @@ ImportWrite writeImportItem (const juce::File& folder, const ImportItem& item)
     auto target = FolderFiles::childFile (folder, item.fileName);
     auto result = ImportWrite::imported;
 
-    if (target.exists())
+    // A name taken between the look and the write (another window saving into the folder) is
+    // looked at again: the file there is never replaced.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        if (holdsExactly (target, item.data) || numberedSiblingHolds (target, item.data))
-            return ImportWrite::duplicate;
+        if (target.exists())
+        {
+            if (holdsExactly (target, item.data) || numberedSiblingHolds (target, item.data))
+                return ImportWrite::duplicate;
 
-        target = FolderFiles::nonexistentSibling (target);
-        result = ImportWrite::renamed;
+            target = FolderFiles::nonexistentSibling (target);
+            result = ImportWrite::renamed;
+        }
+
+        switch (writeNewFileSafely (target, item.data.getData(), item.data.getSize()))
+        {
+            case NewFile::written:
+                return result;
+            case NewFile::failed:
+                return ImportWrite::failed;
+            case NewFile::nameTaken:
+                break;
+        }
     }
-
-    return writeFileSafely (target, item.data) ? result : ImportWrite::failed;
+    return ImportWrite::failed;
 }
 
 std::optional<ImportCounts> importPresets (const juce::Array<juce::File>& chosen, const juce::File& folder,

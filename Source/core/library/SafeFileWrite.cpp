@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -64,6 +65,20 @@ bool hasSize (int fd, size_t size)
 {
     struct stat info;
     return ::fstat (fd, &info) == 0 && static_cast<size_t> (info.st_size) == size;
+}
+
+// Renames `from` to `to` unless `to` exists. Where the file system cannot rename that way, a hard
+// link takes the name (it fails when the name exists) and the old name is dropped.
+int renameWithoutReplacing (const char* from, const char* to)
+{
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link (from, to) != 0)
+        return -1;
+    (void) ::unlink (from);
+    return 0;
 }
 
 void keepModeOf (const std::string& target, int fd)
@@ -141,6 +156,16 @@ bool PendingFile::putInPlaceAs (const juce::File& name, const std::function<bool
         return false;
     placed = true;
     return true;
+}
+
+NewFile PendingFile::putInPlaceAsNew (const juce::File& name)
+{
+    if (placed || !synced || name.getParentDirectory() != target.getParentDirectory())
+        return NewFile::failed;
+    if (renameWithoutReplacing (temporaryPath.c_str(), name.getFullPathName().toRawUTF8()) != 0)
+        return errno == EEXIST ? NewFile::nameTaken : NewFile::failed;
+    placed = true;
+    return NewFile::written;
 }
 
 bool PendingFile::putInPlaceUnsynced()
@@ -225,6 +250,17 @@ bool writeFileSafely (const juce::File& target, const void* data, size_t size,
 
     // Saved only once its name is durable too.
     return syncFolder (target.getParentDirectory());
+}
+
+NewFile writeNewFileSafely (const juce::File& target, const void* data, size_t size)
+{
+    PendingFile file (target, data, size);
+    if (!file.flush (true))
+        return NewFile::failed;
+    const auto placed = file.putInPlaceAsNew (target);
+    if (placed != NewFile::written)
+        return placed;
+    return syncFolder (target.getParentDirectory()) ? NewFile::written : NewFile::failed;
 }
 
 bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)

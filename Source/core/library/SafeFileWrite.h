@@ -20,6 +20,18 @@ bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
 bool writeFileSafely (const juce::File& target, const void* data, size_t size,
                       const std::function<bool()>& beforeReplacing);
 
+// How a file meant to be new took its name.
+enum class NewFile
+{
+    written,   // whole on disk under the name, its folder synced
+    nameTaken, // another file took the name meanwhile: it is untouched and nothing was written
+    failed     // the write failed: nothing was written
+};
+
+// Writes a file under a name that was free when the caller chose it, never replacing what another
+// program or window put there since: the name is taken atomically or not at all.
+NewFile writeNewFileSafely (const juce::File& target, const void* data, size_t size);
+
 // The steps of writeFileSafely, for writing many files at far less cost: the data of each goes to
 // its temporary file, all of them are flushed together, each is renamed into place, and their
 // folder is synced once after the last. A file renamed into place is whole on disk; until its
@@ -51,6 +63,10 @@ public:
     bool putInPlace (const std::function<bool()>& beforeReplacing = {});
     bool putInPlaceAs (const juce::File& name, const std::function<bool()>& beforeReplacing = {});
 
+    // Gives the synced file the name `name` (in the target's folder) only while no file has it:
+    // a file that appeared there meanwhile is never replaced. The folder is not synced.
+    NewFile putInPlaceAsNew (const juce::File& name);
+
     // Puts the file in place without flushing it first, for a copy whose data is also kept
     // durably elsewhere: a crash may leave it short or empty, never a half-written file under an
     // older name. False when it was not written whole.
@@ -61,6 +77,7 @@ public:
 
 private:
     friend bool writeFileSafely (const juce::File&, const void*, size_t, const std::function<bool()>&);
+    friend NewFile writeNewFileSafely (const juce::File&, const void*, size_t);
     bool flush (bool withMetadata);
 
     juce::File target;
