@@ -63,6 +63,9 @@ int restoreKeptChange (const CliOptions& options, const CliStreams& streams, con
     request.startStableId = info.stableId;
     // Kept in the store of the instrument it runs on, so that the window can undo it again.
     request.snapshots = snapshotTargetFor (info.stableId);
+    request.operation = change.isUndo() ? "Redo" : "Undo";
+    // Pruning at the job's end leaves the change it reads alone.
+    const SnapshotStore::ReadingChange reading (change.folder);
 
     CliJob::installInterruptHandler();
     PromptChannel prompts;
@@ -71,7 +74,7 @@ int restoreKeptChange (const CliOptions& options, const CliStreams& streams, con
         device, progress, prompts, [&request] (JobContext& context) { return runUndoJob (context, request); },
         !options.noVerify);
 
-    printLine (streams.out, undoStatusText (outcome, info.name));
+    printLine (streams.out, undoStatusText (outcome, info.name, request.operation));
     if (outcome.stopped)
         return exitInterrupted;
     if (outcome.disconnected)

@@ -44,6 +44,8 @@ protected:
         a.doLibraryDelete = [this] { calls.add ("delete in library"); };
         a.undoLastDeviceChange = [this] { calls.add ("undo"); };
         a.canUndoDeviceChange = [this] { return canUndo; };
+        a.redoLastDeviceChange = [this] { calls.add ("redo"); };
+        a.canRedoDeviceChange = [this] { return canUndo; };
         a.backUpDevice = [this] { calls.add ("back up"); };
         a.compareWithLibrary = [this] { calls.add ("compare"); };
         a.canCompareWithLibrary = [] { return true; };
@@ -94,6 +96,7 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
                                                              "Download Selected",
                                                              "Upload Selected",
                                                              "Undo Last Device Change",
+                                                             "Redo Last Device Change",
                                                              "Back Up Device",
                                                              "Device History...",
                                                              "Compare Device with Library",
@@ -105,7 +108,8 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 12, 15, 14, 13, 17, 16}));
+    EXPECT_EQ (ids,
+               (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 24, 12, 15, 14, 13, 17, 16}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a
@@ -265,28 +269,52 @@ TEST_F (AppCommandsTest, ItemsAreEnabledByStateSelectionAndPluggedInOperations)
     }
 }
 
-TEST_F (AppCommandsTest, UndoNeedsBothItsOperationAndSomethingToUndo)
+TEST_F (AppCommandsTest, UndoAndRedoNeedBothTheirOperationAndSomethingToDo)
 {
-    EditorHarness app (ports);
-    auto& commands = app.editor().getAppCommands();
-    auto& a = commands.actions();
+    struct Case
+    {
+        int id;
+        std::function<void()> AppActions::*operation;
+        std::function<bool()> AppActions::*allowed;
+        juce::KeyPress key;
+        const char* call;
+        const char* nothingText;
+    };
+    const Case cases[] = {
+        {Id::undoDeviceChange, &AppActions::undoLastDeviceChange, &AppActions::canUndoDeviceChange,
+         AppCommands::undoKey(), "undo", "Nothing to undo - no instrument connected"},
+        {Id::redoDeviceChange, &AppActions::redoLastDeviceChange, &AppActions::canRedoDeviceChange,
+         AppCommands::redoKey(), "redo", "Nothing to redo - no instrument connected"},
+    };
 
-    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
-    a.undoLastDeviceChange = [this] { calls.add ("undo"); };
-    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange)) << "no predicate";
-    a.canUndoDeviceChange = [this] { return canUndo; };
-    EXPECT_TRUE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
-    canUndo = false;
-    EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), Id::undoDeviceChange));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        EditorHarness app (ports);
+        auto& commands = app.editor().getAppCommands();
+        auto& a = commands.actions();
+        a.*c.operation = nullptr;
+        a.*c.allowed = nullptr;
+        calls.clear();
+        canUndo = true;
 
-    // The shortcut follows the same rule, and says when there is nothing to undo.
-    app.editor().setStatus ("Ready");
-    EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
-    EXPECT_TRUE (calls.isEmpty());
-    EXPECT_EQ (app.status(), "Nothing to undo - no instrument connected");
-    canUndo = true;
-    EXPECT_TRUE (app.editor().keyPressed (AppCommands::undoKey(), &app.editor()));
-    EXPECT_EQ (calls, juce::StringArray ({"undo"}));
+        EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), c.id));
+        a.*c.operation = [this, &c] { calls.add (c.call); };
+        EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), c.id)) << "no predicate";
+        a.*c.allowed = [this] { return canUndo; };
+        EXPECT_TRUE (AppTest::isEnabled (commands.describeAppMenu(), c.id));
+        canUndo = false;
+        EXPECT_FALSE (AppTest::isEnabled (commands.describeAppMenu(), c.id));
+
+        // The shortcut follows the same rule, and says when there is nothing to do.
+        app.editor().setStatus ("Ready");
+        EXPECT_TRUE (app.editor().keyPressed (c.key, &app.editor()));
+        EXPECT_TRUE (calls.isEmpty());
+        EXPECT_EQ (app.status(), c.nothingText);
+        canUndo = true;
+        EXPECT_TRUE (app.editor().keyPressed (c.key, &app.editor()));
+        EXPECT_EQ (calls, juce::StringArray (c.call));
+    }
 }
 
 TEST_F (AppCommandsTest, UndoWithNothingKeptSaysSo)
@@ -471,6 +499,7 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
                           {Id::downloadSelected, "download"},
                           {Id::uploadSelected, "upload"},
                           {Id::undoDeviceChange, "undo"},
+                          {Id::redoDeviceChange, "redo"},
                           {Id::backUpDevice, "back up"},
                           {Id::compareWithLibrary, "compare"},
                           {Id::website, "open https://www.brannoc.com/"},

@@ -58,6 +58,16 @@ protected:
         EXPECT_EQ (harness->status(), expectedStatus);
     }
 
+    // Redo through its key, as the user presses it.
+    void redo (const juce::String& expectedStatus)
+    {
+        ASSERT_TRUE (editor().getAppCommands().keyPressed (AppCommands::redoKey()));
+        ASSERT_TRUE (waitForAlert ("Redo Last Device Change"));
+        ASSERT_TRUE (EditorHarness::pressAlertButton ("Redo"));
+        ASSERT_TRUE (waitForEnd ("Restored"));
+        EXPECT_EQ (harness->status(), expectedStatus);
+    }
+
     std::map<int, std::optional<SysexParts>> slotsNow (std::initializer_list<int> slots)
     {
         std::map<int, std::optional<SysexParts>> held;
@@ -96,9 +106,10 @@ TEST_F (UndoTest, AnUploadOverFilledSlotsIsTakenBack)
     EXPECT_EQ (slotsNow ({5, 6, 7}), before);
     EXPECT_EQ (app.deviceRowNames()[4], halvorn->getSlotName (5));
 
-    // The Undo kept what it overwrote: undoing it puts the upload back.
-    undo ("Restored 3 slots on Halvorn");
+    // The Undo kept what it overwrote: Redo puts the upload back.
+    redo ("Restored 3 slots on Halvorn");
     EXPECT_NE (slotsNow ({5, 6, 7}), before);
+    EXPECT_EQ (halvorn->getSlotName (5), "A");
     EXPECT_EQ (app.deviceRowNames()[4], "A");
 }
 
@@ -139,7 +150,7 @@ TEST_F (UndoTest, SlotsThatWereEmptyAreEmptiedAgain)
     EXPECT_EQ (editor().getDevicePane().getUsedSlots(), 20);
 }
 
-TEST_F (UndoTest, DeleteAndRenameAreTakenBackAndAnUndoIsAChangeToo)
+TEST_F (UndoTest, UndoStepsBackThroughDeleteAndRenameAndRedoStepsForward)
 {
     auto& app = open();
     const auto start = slotsNow ({2, 3, 9});
@@ -160,11 +171,22 @@ TEST_F (UndoTest, DeleteAndRenameAreTakenBackAndAnUndoIsAChangeToo)
     EXPECT_EQ (slotsNow ({9}), (std::map<int, std::optional<SysexParts>>{{9, start.at (9)}}));
     EXPECT_FALSE (halvorn->getPreset (2).has_value()) << "only the last change";
 
-    // The last change is now that Undo: undoing it renames slot 9 again.
-    undo ("Restored 1 slot on Halvorn");
+    // The next Undo steps back to the delete, not to the Undo just made.
+    undo ("Restored 2 slots on Halvorn");
+    EXPECT_EQ (slotsNow ({2, 3, 9}), start);
+    ASSERT_TRUE (editor().getAppCommands().keyPressed (AppCommands::undoKey()));
+    EXPECT_EQ (harness->status(), "Nothing to undo on Halvorn");
+
+    // Redo steps forward again: the delete first, then the rename.
+    redo ("Restored 2 slots on Halvorn");
+    EXPECT_FALSE (halvorn->getPreset (2).has_value());
+    EXPECT_FALSE (halvorn->getPreset (3).has_value());
+    EXPECT_EQ (slotsNow ({9}), (std::map<int, std::optional<SysexParts>>{{9, start.at (9)}}));
+    redo ("Restored 1 slot on Halvorn");
     EXPECT_EQ (halvorn->getSlotName (9), "Renamed");
     EXPECT_EQ (app.deviceRowNames()[8], "Renamed");
-    EXPECT_FALSE (halvorn->getPreset (2).has_value());
+    ASSERT_TRUE (editor().getAppCommands().keyPressed (AppCommands::redoKey()));
+    EXPECT_EQ (harness->status(), "Nothing to redo on Halvorn");
 }
 
 TEST_F (UndoTest, ASlotWhosePresetCannotBeKeptIsLeftAlone)
@@ -227,7 +249,7 @@ TEST_F (UndoTest, TheQuestionNamesSlotsEditedOnTheInstrumentSince)
 
     editor().undoLastDeviceChange();
     ASSERT_TRUE (waitForAlert ("Undo Last Device Change"));
-    EXPECT_EQ (AppTest::alertMessage(), "Undo the last change on Halvorn? 2 slots will be restored.\n"
+    EXPECT_EQ (AppTest::alertMessage(), "Undo the upload of 2 presets to slots 10, 11?\n"
                                         "Slot 11 was changed on the instrument since then.");
     ASSERT_TRUE (EditorHarness::pressAlertButton ("Cancel"));
     EXPECT_EQ (halvorn->getSlotName (11), "Edited On Device") << "nothing written";

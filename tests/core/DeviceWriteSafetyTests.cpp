@@ -506,30 +506,83 @@ TEST_F (UndoSafetyTest, AChangeOfAnotherModelWritesNothing)
             PresetContent::sameContent (*instrument->getPreset (5 + i), uploaded[static_cast<size_t> (i)]));
 }
 
-// An Undo keeps what it overwrites, so undoing the Undo puts the upload back.
-TEST_F (UndoSafetyTest, AnUndoCanItselfBeUndone)
+// Undo after Undo steps back through the changes instead of undoing the Undo; Redo takes back
+// the last Undo, and an Undo after a Redo steps back again. An Undo still keeps what it overwrites.
+TEST_F (UndoSafetyTest, UndoStepsBackThroughTheChangesAndRedoTakesTheUndoBack)
 {
-    const auto change = uploadOntoFiveSixSeven();
-    const auto first = undo (undoRequestFor (change));
-    ASSERT_EQ (first.restored(), 3);
-    const auto undone = SnapshotStore::readChange (change.folder);
-    ASSERT_TRUE (undone.has_value()) << "every slot back: only the record stays, to show it was undone";
-    EXPECT_TRUE (undone->slots.empty());
-    EXPECT_EQ (undone->undoneSlots, 3);
-    EXPECT_TRUE (change.folder.findChildFiles (juce::File::findFiles, false, "*.syx").isEmpty());
-
+    const auto first = uploadOntoFiveSixSeven();
+    const auto twelveBefore = instrument->getPreset (12);
+    const auto eleven = DumpFixtures::makeDump (model(), "Up Twelve", 1, 4);
+    ASSERT_EQ (upload ({presetFile ("Up Twelve", eleven)}, slotList ({12})).uploadedSlots, slotList ({12}));
     loadNames();
-    const auto undoChange = store().latestUndoableChange (model());
-    ASSERT_TRUE (undoChange.has_value());
-    EXPECT_EQ (undoChange->operation, "Undo");
-    EXPECT_EQ (undoChange->slots.size(), 3u);
+    const auto second = store().latestUndoableChange (model());
+    ASSERT_TRUE (second.has_value());
+    ASSERT_NE (second->folder, first.folder);
+    EXPECT_EQ (undoQuestion ("Undo", *second, {}), "Undo the upload of 1 preset to slot 12?");
+    EXPECT_EQ (undoQuestion ("Undo", first, {}), "Undo the upload of 3 presets to slots 5, 6, 7?");
 
-    const auto second = undo (undoRequestFor (*undoChange));
-    EXPECT_EQ (second.restored(), 3);
+    ASSERT_EQ (undo (undoRequestFor (*second)).restored(), 1);
+    EXPECT_EQ (instrument->getPreset (12), twelveBefore);
+    loadNames();
+    const auto next = store().latestUndoableChange (model());
+    ASSERT_TRUE (next.has_value());
+    EXPECT_EQ (next->folder, first.folder) << "the second Undo moves on to the change before";
+    ASSERT_EQ (undo (undoRequestFor (*next)).restored(), 3);
+    EXPECT_EQ (instrument->getPreset (5), before[5]);
+    EXPECT_FALSE (instrument->getPreset (6).has_value());
+    loadNames();
+    EXPECT_FALSE (store().latestUndoableChange (model()).has_value()) << "nothing left to step back";
+
+    // Redo takes back the last Undo first: the upload onto 5, 6 and 7.
+    const auto redo = store().latestRedoableChange (model());
+    ASSERT_TRUE (redo.has_value());
+    EXPECT_EQ (undoQuestion ("Redo", *redo, {}), "Redo the upload of 3 presets to slots 5, 6, 7?");
+    auto request = undoRequestFor (*redo);
+    request.operation = "Redo";
+    ASSERT_EQ (undo (request).restored(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (
             PresetContent::sameContent (*instrument->getPreset (5 + i), uploaded[static_cast<size_t> (i)]))
             << 5 + i;
+    loadNames();
+
+    // An Undo now steps back the Redo, and the remaining Redo is the upload onto 12.
+    const auto afterRedo = store().latestUndoableChange (model());
+    ASSERT_TRUE (afterRedo.has_value());
+    EXPECT_EQ (afterRedo->operation, "Redo");
+    EXPECT_EQ (undoQuestion ("Undo", *afterRedo, {}), "Undo the upload of 3 presets to slots 5, 6, 7?");
+    const auto nextRedo = store().latestRedoableChange (model());
+    ASSERT_TRUE (nextRedo.has_value());
+    EXPECT_EQ (undoQuestion ("Redo", *nextRedo, {}), "Redo the upload of 1 preset to slot 12?");
+
+    // A change of the user's own ends what Redo may take back.
+    ASSERT_EQ (upload ({presetFile ("Up Thirty", eleven)}, slotList ({30})).uploadedSlots, slotList ({30}));
+    EXPECT_FALSE (store().latestRedoableChange (model()).has_value());
+}
+
+// Without verification an acknowledgement is all an Undo has, and a late one can pass for another
+// store's: the kept preset stays in the store, while the next Undo moves on to older changes.
+TEST_F (UndoSafetyTest, WithoutVerificationAnUndoKeepsTheKeptPresets)
+{
+    const auto change = uploadOntoFiveSixSeven();
+    const auto outcome = runJob<UndoOutcome> (
+        [request = undoRequestFor (change)] (JobContext& context)
+        {
+            context.verifyWrites = false;
+            return runUndoJob (context, request);
+        });
+    EXPECT_EQ (outcome.restored(), 3);
+    EXPECT_EQ (instrument->getPreset (5), before[5]);
+
+    const auto left = SnapshotStore::readChange (change.folder);
+    ASSERT_TRUE (left.has_value());
+    ASSERT_EQ (left->slots.size(), 3u) << "nothing is dropped on an acknowledgement";
+    EXPECT_EQ (keptIn (*left, 5), bytesOf (*before[5]));
+    EXPECT_EQ (keptIn (*left, 7), bytesOf (*before[7]));
+    EXPECT_TRUE (left->slotsToUndo().empty()) << "but the slots count as undone";
+    loadNames();
+    const auto latest = store().latestUndoableChange (model());
+    EXPECT_TRUE (!latest.has_value() || latest->folder != change.folder);
 }
 } // namespace
 

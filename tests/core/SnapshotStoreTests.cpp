@@ -251,7 +251,43 @@ TEST (SnapshotStore, UndoMovesOnOnlyPastRestoredOrSetAsideSlots)
     EXPECT_EQ (undone->undoneSlots, 1);
     EXPECT_FALSE (store.latestUndoableChange (halvorn()).has_value());
     store.prune (5);
-    EXPECT_TRUE (older->folder.isDirectory()) << "an undone change counts among the kept ones";
+    EXPECT_TRUE (older->folder.isDirectory()) << "an undone change stays while a newer one is kept";
+}
+
+// Pruning counts only changes that still keep presets, and never removes a change a job reads
+// (an Undo of it, or a kept preset of it being sent back, running or waiting to resume).
+TEST (SnapshotStore, PruningLeavesAChangeBeingReadAndCountsOnlyChangesThatKeepPresets)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    const auto make = [&] (int slot, const char* operation)
+    {
+        auto change = store.beginChange (operation, halvorn());
+        EXPECT_TRUE (change.has_value() &&
+                     store.keepPreset (*change, slot, "P", presetMessages (1), wrote ("X")));
+        return change.value_or (SnapshotStore::Change{});
+    };
+
+    auto source = make (1, "Upload");
+    auto second = make (2, "Upload");
+    // Undone in full: its record holds no preset any more.
+    auto undone = make (3, "Upload");
+    ASSERT_TRUE (store.dropRestoredSlot (undone, 3));
+
+    {
+        // An Undo of the oldest change records a change of its own and prunes at its end.
+        const SnapshotStore::ReadingChange reading (source.folder);
+        make (1, "Undo");
+        store.prune (2);
+        EXPECT_TRUE (source.folder.isDirectory()) << "the change being read stays";
+        EXPECT_TRUE (undone.folder.isDirectory()) << "a record without presets is not counted";
+        EXPECT_TRUE (second.folder.isDirectory());
+    }
+
+    store.prune (2);
+    EXPECT_FALSE (source.folder.exists()) << "once nothing reads it, it goes as the oldest";
+    EXPECT_TRUE (second.folder.isDirectory());
+    EXPECT_TRUE (undone.folder.isDirectory());
 }
 
 // Several slots kept at once: presets and empty slots in one record update, the files synced

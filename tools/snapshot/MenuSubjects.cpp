@@ -351,8 +351,16 @@ void registerMenuSubjects (SnapshotRegistry& registry)
               dialogScene (demo,
                            [] (TessaryAudioProcessorEditor& e)
                            {
-                               auto* alert =
-                                   e.makeAlert ("Undo Last Device Change", undoQuestion ("Halvorn", 3, {12}));
+                               SnapshotStore::Change change;
+                               change.operation = "Upload";
+                               for (const auto slot : {12, 45, 47})
+                               {
+                                   SnapshotStore::Slot kept;
+                                   kept.slot = slot;
+                                   change.slots.push_back (kept);
+                               }
+                               auto* alert = e.makeAlert ("Undo Last Device Change",
+                                                          undoQuestion ("Undo", change, {12}));
                                alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
                                alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
                                e.getDialogs().show (alert);

@@ -25,12 +25,28 @@ bool UndoOperation::canUndoDeviceChange() const
            storeForCurrentDevice().latestUndoableChange (connection.getCurrentDevice()).has_value();
 }
 
+bool UndoOperation::canRedoDeviceChange() const
+{
+    return connection.getDeviceState() == DeviceState::connected &&
+           storeForCurrentDevice().latestRedoableChange (connection.getCurrentDevice()).has_value();
+}
+
 UndoOperation::~UndoOperation()
 {
     *alive = false;
 }
 
 void UndoOperation::undoLastDeviceChange()
+{
+    lookUp (Direction::undo);
+}
+
+void UndoOperation::redoLastDeviceChange()
+{
+    lookUp (Direction::redo);
+}
+
+void UndoOperation::lookUp (Direction direction)
 {
     if (lookingUp || !transfers.canStartTransfer())
         return;
@@ -39,24 +55,28 @@ void UndoOperation::undoLastDeviceChange()
     const auto target = snapshotTargetFor (device.stableId);
     lookingUp = true;
     lookups.addJob (
-        [this, token = std::weak_ptr<bool> (alive), device, target]
+        [this, token = std::weak_ptr<bool> (alive), device, target, direction]
         {
-            auto latest = SnapshotStore (target.root, target.stableId).latestUndoableChange (device);
+            const SnapshotStore store (target.root, target.stableId);
+            auto latest = direction == Direction::undo ? store.latestUndoableChange (device)
+                                                       : store.latestRedoableChange (device);
             juce::MessageManager::callAsync (
-                [this, token, device, latest = std::move (latest)]
+                [this, token, device, direction, latest = std::move (latest)]
                 {
                     if (const auto still = token.lock(); still != nullptr && *still)
-                        changeFound (device, latest);
+                        changeFound (direction, device, latest);
                 });
         });
 }
 
-void UndoOperation::changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest)
+void UndoOperation::changeFound (Direction direction, const DeviceInfo& device,
+                                 const std::optional<SnapshotStore::Change>& latest)
 {
     lookingUp = false;
+    const auto label = labelOf (direction);
     if (device.stableId != connection.getCurrentDevice().stableId)
     {
-        shell.setStatus ("Device changed - undo cancelled");
+        shell.setStatus ("Device changed - " + label.toLowerCase() + " cancelled");
         return;
     }
     // A transfer may have started while the store was read.
@@ -65,7 +85,7 @@ void UndoOperation::changeFound (const DeviceInfo& device, const std::optional<S
 
     if (!latest.has_value())
     {
-        shell.setStatus ("Nothing to undo on " + device.name);
+        shell.setStatus ("Nothing to " + label.toLowerCase() + " on " + device.name);
         return;
     }
 
@@ -73,10 +93,8 @@ void UndoOperation::changeFound (const DeviceInfo& device, const std::optional<S
     const auto edited = slotsEditedSince (change, panes.deviceModel.getSlots());
     const auto startId = device.stableId;
 
-    auto* alert = dialogs.makeAlert (
-        "Undo Last Device Change",
-        undoQuestion (device.name, static_cast<int> (change.slotsToUndo().size()), edited));
-    alert->addButton ("Undo", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    auto* alert = dialogs.makeAlert (label + " Last Device Change", undoQuestion (label, change, edited));
+    alert->addButton (label, 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialogs.show (alert,
                   [this, change, startId] (int result)
@@ -96,20 +114,28 @@ void UndoOperation::runUndo (const SnapshotStore::Change& change,
     request.model = connection.getCurrentDevice();
     request.startStableId = connection.getCurrentDevice().stableId;
     request.snapshots = snapshotTargetFor (request.startStableId);
+    // Taking back an Undo is a Redo: its writes are stepped back by the next Undo.
+    request.operation = change.isUndo() ? "Redo" : "Undo";
+    const auto label = request.operation;
 
+    // The change stays in the store while the job, or its resume, reads it.
+    auto reading = std::make_shared<SnapshotStore::ReadingChange> (change.folder);
     const auto count = static_cast<int> (slots.size());
     if (transfers.startTransfer<UndoRequest, UndoOutcome> (
             &runUndoJob, std::move (request), {},
-            [this] (const UndoOutcome& outcome, const TransferEnd& end) { completed (outcome, end); }))
+            [this, label, reading] (const UndoOutcome& outcome, const TransferEnd& end)
+            { completed (outcome, end, label, reading); }))
         shell.setStatus ("Restoring " + juce::String (count) + (count == 1 ? " slot..." : " slots..."));
     shell.updateActionStates();
 }
 
-void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end)
+void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label,
+                               const std::shared_ptr<SnapshotStore::ReadingChange>& reading)
 {
     // The job took each restored slot out of the change; what is left stays in the store.
-    auto resume = [this, change = outcome.change, slots = outcome.remaining] { runUndo (change, slots); };
-    if (!transfers.settle ("Undo", end, std::move (resume)))
+    auto resume = [this, change = outcome.change, slots = outcome.remaining, reading]
+    { runUndo (change, slots); };
+    if (!transfers.settle (label, end, std::move (resume)))
         return;
 
     if (end.deviceId == connection.getCurrentDevice().stableId)
@@ -125,6 +151,6 @@ void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& en
     }
     panes.device.clearSelection();
     panes.library.clearSelection();
-    shell.setStatus (undoStatusText (outcome, end.deviceName));
+    shell.setStatus (undoStatusText (outcome, end.deviceName, label));
     shell.updateActionStates();
 }

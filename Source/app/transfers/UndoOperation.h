@@ -23,16 +23,32 @@ public:
     // Connected, and the store holds a change of this instrument.
     bool canUndoDeviceChange() const;
     // Reads the store off the message thread (it may hold many changes of hundreds of slots) and
-    // asks about the change it finds.
+    // asks about the change it finds. Undo after Undo steps back through the changes.
     void undoLastDeviceChange();
+    // Connected, and the last Undo can be taken back (nothing but Undo and Redo since).
+    bool canRedoDeviceChange() const;
+    // Takes back the last Undo, after a question, as undoLastDeviceChange does.
+    void redoLastDeviceChange();
     void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
 
     // Told about each finished write; their questions name the presets the library lacks.
     void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
-    void changeFound (const DeviceInfo& device, const std::optional<SnapshotStore::Change>& latest);
-    void completed (const UndoOutcome& outcome, const TransferEnd& end);
+    enum class Direction
+    {
+        undo,
+        redo
+    };
+    static juce::String labelOf (Direction direction)
+    {
+        return direction == Direction::undo ? "Undo" : "Redo";
+    }
+    void lookUp (Direction direction);
+    void changeFound (Direction direction, const DeviceInfo& device,
+                      const std::optional<SnapshotStore::Change>& latest);
+    void completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label,
+                    const std::shared_ptr<SnapshotStore::ReadingChange>& reading);
     SnapshotStore storeForCurrentDevice() const;
 
     ConnectionManager& connection;

@@ -173,26 +173,37 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     request.snapshots = snapshotTargetFor (request.startStableId);
     request.operation = operation;
 
+    // A kept preset sent back is read from its change, which stays in the store while the job or
+    // its resume may read it.
+    std::vector<std::shared_ptr<SnapshotStore::ReadingChange>> reading;
+    if (operation == "Restore")
+        for (const auto& preset : presets)
+            reading.push_back (
+                std::make_shared<SnapshotStore::ReadingChange> (preset.file.getParentDirectory()));
+
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
             &runUploadJob, std::move (request), uploadEvents(),
-            [this, presets, slots, leftOut] (const UploadOutcome& outcome, const TransferEnd& end)
+            [this, presets, slots, operation, leftOut, reading] (const UploadOutcome& outcome,
+                                                                 const TransferEnd& end)
             {
                 if (writeHooks.stored)
                     for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
                         if (outcome.uploadedSlots.contains (slots[i]))
                             writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
-                completed (outcome, end, leftOut);
+                completed (outcome, end, operation, leftOut, reading);
             }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }
 
 void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end,
-                                 const juce::String& leftOut)
+                                 const juce::String& operation, const juce::String& leftOut,
+                                 const std::vector<std::shared_ptr<SnapshotStore::ReadingChange>>& reading)
 {
-    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots, leftOut]
-    { runUpload (presets, slots, "Upload", leftOut); };
+    // The resume is kept as the same operation, so that a kept preset sent back stays a restore.
+    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots, operation,
+                   leftOut, reading] { runUpload (presets, slots, operation, leftOut); };
     if (!transfers.settle ("Upload", end, std::move (resume)))
         return;
 

@@ -46,6 +46,11 @@ juce::KeyPress AppCommands::undoKey()
     return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
 }
 
+juce::KeyPress AppCommands::redoKey()
+{
+    return juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+}
+
 juce::KeyPress AppCommands::downloadKey()
 {
     return juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 0);
@@ -69,6 +74,7 @@ MenuModel AppCommands::describeAppMenu()
                                 : disconnected ? "Reconnect Device"
                                                : "Disconnect Device";
     const auto canUndo = hooks.canUndoDeviceChange && hooks.canUndoDeviceChange();
+    const auto canRedo = hooks.canRedoDeviceChange && hooks.canRedoDeviceChange();
     const auto plugged = [] (const std::function<void()>& hook) { return hook != nullptr; };
     // A hook is looked up when the row is chosen: whatever is plugged in then runs.
     const auto runHook = [this] (std::function<void()> AppActions::*hook)
@@ -120,6 +126,9 @@ MenuModel AppCommands::describeAppMenu()
         MenuEntry::item (undoDeviceChange, "Undo Last Device Change",
                          plugged (hooks.undoLastDeviceChange) && canUndo,
                          [this] { undoDeviceChangeIfAny(); }),
+        MenuEntry::item (redoDeviceChange, "Redo Last Device Change",
+                         plugged (hooks.redoLastDeviceChange) && canRedo,
+                         [this] { redoDeviceChangeIfAny(); }),
         MenuEntry::item (backUpDevice, "Back Up Device", connected && plugged (hooks.backUpDevice),
                          runHook (&AppActions::backUpDevice)),
         // Read-only without an instrument: the kept presets can still be saved to the library.
@@ -171,6 +180,16 @@ void AppCommands::undoDeviceChangeIfAny()
         parts.shell.setStatus ("Nothing to undo on " + parts.connection.getCurrentDevice().name);
     else
         parts.shell.setStatus ("Nothing to undo - no instrument connected");
+}
+
+void AppCommands::redoDeviceChangeIfAny()
+{
+    if (hooks.canRedoDeviceChange && hooks.canRedoDeviceChange())
+        run (hooks.redoLastDeviceChange);
+    else if (parts.connection.getDeviceState() == DeviceState::connected)
+        parts.shell.setStatus ("Nothing to redo on " + parts.connection.getCurrentDevice().name);
+    else
+        parts.shell.setStatus ("Nothing to redo - no instrument connected");
 }
 
 void AppCommands::selectAllOnTheDevice()
@@ -264,6 +283,14 @@ bool AppCommands::keyPressed (const juce::KeyPress& key)
         if (!hooks.undoLastDeviceChange)
             return false;
         undoDeviceChangeIfAny();
+        return true;
+    }
+
+    if (key == redoKey())
+    {
+        if (!hooks.redoLastDeviceChange)
+            return false;
+        redoDeviceChangeIfAny();
         return true;
     }
 

@@ -23,6 +23,8 @@ struct AppActions
     std::function<void()> doLibraryDelete; // the Library pane's delete request
     std::function<void()> undoLastDeviceChange; // "Undo Last Device Change", Ctrl+Z (Cmd+Z on macOS)
     std::function<bool()> canUndoDeviceChange;  // whether there is a device change to undo
+    std::function<void()> redoLastDeviceChange; // "Redo Last Device Change", Ctrl+Shift+Z
+    std::function<bool()> canRedoDeviceChange;  // whether the last Undo can be taken back
     std::function<void()> backUpDevice;         // "Back Up Device"
     std::function<void()> compareWithLibrary;   // "Compare Device with Library"
     std::function<bool()> canCompareWithLibrary;
@@ -63,7 +65,8 @@ public:
         messagePause20 = 20,
         messagePause50 = 21,
         downloadSelected = 22,
-        uploadSelected = 23
+        uploadSelected = 23,
+        redoDeviceChange = 24
     };
 
     // The pauses "Pause Between Messages" offers, by item.
@@ -112,6 +115,7 @@ public:
     void setAddressOpener (AddressOpener opener) { openAddress = std::move (opener); }
 
     static juce::KeyPress undoKey();
+    static juce::KeyPress redoKey();
     static juce::KeyPress downloadKey();
     static juce::KeyPress uploadKey();
 
@@ -122,6 +126,7 @@ private:
     void clearBothSelections();
     void refreshDeviceList();
     void undoDeviceChangeIfAny();
+    void redoDeviceChangeIfAny();
     void selectAllOnTheDevice();
     void clearSelections();
     void switchDeviceWriteChecks();

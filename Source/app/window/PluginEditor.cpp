@@ -210,6 +210,8 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.doExportPresets = [this] { doExportPresets(); };
     actions.undoLastDeviceChange = [this] { undoLastDeviceChange(); };
     actions.canUndoDeviceChange = [this] { return canUndoDeviceChange(); };
+    actions.redoLastDeviceChange = [this] { undo.redoLastDeviceChange(); };
+    actions.canRedoDeviceChange = [this] { return undo.canRedoDeviceChange(); };
     actions.backUpDevice = [this] { doBackUpDevice(); };
     actions.compareWithLibrary = [this] { compare.doCompare(); };
     actions.canCompareWithLibrary = [this] { return compare.canCompare(); };

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -139,6 +141,8 @@ juce::String recordText (const SnapshotStore::Change& change)
     root.setAttribute ("manufacturerId", change.manufacturerId);
     if (change.undoneSlots > 0)
         root.setAttribute ("undone", change.undoneSlots);
+    if (change.ofOperation.isNotEmpty())
+        root.setAttribute ("of", change.ofOperation);
     for (const auto& kept : change.slots)
     {
         auto* element = root.createNewChildElement ("Slot");
@@ -152,6 +156,8 @@ juce::String recordText (const SnapshotStore::Change& change)
             element->setAttribute ("writtenContent", kept.writtenFingerprint);
         if (kept.setAside)
             element->setAttribute ("setAside", 1);
+        if (kept.restoredUnverified)
+            element->setAttribute ("restoredUnverified", 1);
         if (kept.packFile.isNotEmpty())
         {
             element->setAttribute ("pack", kept.packFile);
@@ -457,7 +463,7 @@ std::vector<SnapshotStore::Slot> SnapshotStore::Change::slotsToUndo() const
 {
     std::vector<Slot> open;
     for (const auto& kept : slots)
-        if (!kept.setAside)
+        if (!kept.setAside && !kept.restoredUnverified)
             open.push_back (kept);
     return open;
 }
@@ -560,6 +566,17 @@ bool SnapshotStore::setAside (Change& change, const juce::Array<int>& slotsToSet
     return saveRecord (change);
 }
 
+bool SnapshotStore::markRestoredUnverified (Change& change, const juce::Array<int>& slotsBack) const
+{
+    for (auto& kept : change.slots)
+        if (slotsBack.contains (kept.slot) && !kept.restoredUnverified)
+        {
+            kept.restoredUnverified = true;
+            change.recordUnsaved = true;
+        }
+    return saveRecord (change);
+}
+
 bool SnapshotStore::writeRecord (const Change& change) const
 {
     const auto text = recordText (change);
@@ -585,6 +602,7 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
     change.modelId = root->getIntAttribute ("modelId", -1);
     change.manufacturerId = root->getIntAttribute ("manufacturerId", -1);
     change.undoneSlots = std::max (0, root->getIntAttribute ("undone"));
+    change.ofOperation = root->getStringAttribute ("of");
     for (auto* element : root->getChildWithTagNameIterator ("Slot"))
     {
         Slot kept;
@@ -597,6 +615,7 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
         kept.writtenKnown = element->hasAttribute ("writtenContent");
         kept.writtenFingerprint = element->getStringAttribute ("writtenContent");
         kept.setAside = element->getIntAttribute ("setAside") != 0;
+        kept.restoredUnverified = element->getIntAttribute ("restoredUnverified") != 0;
         kept.packFile = element->getStringAttribute ("pack");
         kept.packOffset = element->getStringAttribute ("packOffset").getLargeIntValue();
         kept.packLength = element->getIntAttribute ("packLength");
@@ -637,8 +656,27 @@ bool SnapshotStore::isNewer (const Change& a, const Change& b)
 std::optional<SnapshotStore::Change> SnapshotStore::latestUndoableChange (const DeviceInfo& model) const
 {
     for (auto& change : listChanges())
-        if (change.isOfModel (model) && !change.slotsToUndo().empty())
+        if (change.isOfModel (model) && !change.isUndo() && !change.slotsToUndo().empty())
             return change;
+    return std::nullopt;
+}
+
+std::optional<SnapshotStore::Change> SnapshotStore::latestRedoableChange (const DeviceInfo& model) const
+{
+    // Every change, those undone in full too: an upload made after an Undo ends what Redo may do.
+    std::vector<Change> changes;
+    for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
+        if (auto change = readChange (folder); change.has_value() && change->isOfModel (model))
+            changes.push_back (std::move (*change));
+    std::sort (changes.begin(), changes.end(), isNewer);
+
+    for (auto& change : changes)
+    {
+        if (change.isUndo() && !change.slotsToUndo().empty())
+            return change;
+        if (!change.isUndo() && change.operation != "Redo" && !change.slots.empty())
+            return std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -721,6 +759,41 @@ bool SnapshotStore::setRetention (const juce::File& root, int keep)
     return writeFileSafely (root.getChildFile (retentionName), text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+namespace
+{
+std::mutex& readingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::multiset<juce::String>& foldersRead()
+{
+    static std::multiset<juce::String> folders;
+    return folders;
+}
+} // namespace
+
+SnapshotStore::ReadingChange::ReadingChange (const juce::File& changeFolder)
+    : path (changeFolder.getFullPathName())
+{
+    const std::lock_guard<std::mutex> guard (readingLock());
+    foldersRead().insert (path);
+}
+
+SnapshotStore::ReadingChange::~ReadingChange()
+{
+    const std::lock_guard<std::mutex> guard (readingLock());
+    if (const auto found = foldersRead().find (path); found != foldersRead().end())
+        foldersRead().erase (found);
+}
+
+bool SnapshotStore::ReadingChange::isRead (const juce::File& changeFolder)
+{
+    const std::lock_guard<std::mutex> guard (readingLock());
+    return foldersRead().count (changeFolder.getFullPathName()) > 0;
+}
+
 bool SnapshotStore::hasDamagedRecord (const juce::File& folder)
 {
     return folder.getChildFile (recordName).existsAsFile() && !readChange (folder).has_value();
@@ -768,6 +841,8 @@ void SnapshotStore::prune (int keep) const
         auto change = readChangeOutline (folder);
         if (!change.has_value())
             change = readChange (folder);
+        if (ReadingChange::isRead (folder))
+            continue;
         if (change.has_value() && (!change->slots.empty() || change->undoneSlots > 0))
             changes.push_back (std::move (*change));
         else if (change.has_value() || folder.getNumberOfChildFiles (juce::File::findFiles) == 0)
@@ -777,8 +852,16 @@ void SnapshotStore::prune (int keep) const
     if (keep <= 0)
         return;
     std::sort (changes.begin(), changes.end(), isNewer);
-    // Only a record that reads whole goes: a damaged one is left alone, as above.
-    for (size_t i = static_cast<size_t> (keep); i < changes.size(); ++i)
-        if (readChange (changes[i].folder).has_value())
-            changes[i].folder.deleteRecursively();
+    // Only changes that still keep slots count: a record of a change undone in full holds no
+    // preset, and stays while a change older than it is kept. Only a record that reads whole
+    // goes: a damaged one is left alone, as above.
+    int counted = 0;
+    for (const auto& change : changes)
+    {
+        const auto beyond = counted >= keep;
+        if (!change.slots.empty())
+            ++counted;
+        if (beyond && readChange (change.folder).has_value())
+            change.folder.deleteRecursively();
+    }
 }

@@ -54,6 +54,10 @@ public:
         juce::String writtenFingerprint;  // empty when the change emptied the slot
         bool writtenKnown = true;         // false in records that did not note what was written
         bool setAside = false;            // an Undo found the slot changed since: not offered again
+        // An Undo sent the kept preset back without verification: an acknowledgement carries no
+        // identity, so the kept preset stays (not offered to Undo again) until the user deletes
+        // the change.
+        bool restoredUnverified = false;
         // Where the kept preset is held durably when previousFile is only a copy: a pack file of
         // the change folder with the presets of one batch, at this offset and length. Empty in
         // records that sync every kept file of its own.
@@ -65,10 +69,13 @@ public:
     struct Change
     {
         juce::File folder;
-        juce::String operation; // "Upload", "Delete", "Rename", "Undo"
-        juce::Time when;        // for people; the order is `sequence`
-        int64_t sequence = 0;   // 0 in records made before changes were numbered
-        int modelId = -1;       // -1 when the record does not say
+        juce::String operation; // "Upload", "Restore", "Delete", "Rename", "Undo", "Redo"
+        // For an Undo or a Redo: the operation whose writes it takes back or makes again
+        // ("Upload"), so that its own undo or redo can say what it does.
+        juce::String ofOperation;
+        juce::Time when;      // for people; the order is `sequence`
+        int64_t sequence = 0; // 0 in records made before changes were numbered
+        int modelId = -1;     // -1 when the record does not say
         int manufacturerId = -1;
         std::vector<Slot> slots;
         int undoneSlots = 0; // slots an Undo put back (they are no longer among `slots`)
@@ -83,6 +90,15 @@ public:
         }
         // Slots an Undo may still work on.
         std::vector<Slot> slotsToUndo() const;
+        // An Undo's own writes: they are not stepped back by the next Undo but taken back by Redo.
+        bool isUndo() const { return operation == "Undo"; }
+        // The operation the change stands for to the user: an Undo or Redo of an upload is about
+        // the upload.
+        juce::String userOperation() const
+        {
+            return (operation == "Undo" || operation == "Redo") && ofOperation.isNotEmpty() ? ofOperation
+                                                                                            : operation;
+        }
     };
 
     // $XDG_DATA_HOME/Tessary/snapshots, falling back to ~/.local/share/Tessary/snapshots.
@@ -129,14 +145,21 @@ public:
     // Marks slots an Undo had to skip, so that the next Undo moves on to older changes; their kept
     // presets stay.
     bool setAside (Change& change, const juce::Array<int>& slots) const;
+    // Marks slots an Undo sent back without verification: they count as undone, and their kept
+    // presets stay.
+    bool markRestoredUnverified (Change& change, const juce::Array<int>& slots) const;
     // Writes the record if notes of empty slots are still waiting; call when the change ends.
     bool saveRecord (Change& change) const;
 
     // Completed changes, newest first (changes without any slot, undone ones too, are left out).
     std::vector<Change> listChanges() const;
     std::optional<Change> latestChange() const;
-    // The newest change of this model with slots an Undo may still work on.
+    // The newest change of this model with slots an Undo may still work on; an Undo's own writes
+    // are passed over, so that Undo after Undo steps back through the changes.
     std::optional<Change> latestUndoableChange (const DeviceInfo& model) const;
+    // The Undo that Redo takes back: the newest Undo of this model with slots still to take back,
+    // as long as no change other than an Undo or a Redo was made since.
+    std::optional<Change> latestRedoableChange (const DeviceInfo& model) const;
 
     // The saved preset of a kept slot (empty when it cannot be read). A copy that a crash cut
     // short is passed over for the pack that holds the preset.
@@ -147,7 +170,9 @@ public:
 
     bool removeChange (const Change& change) const;
     // Removes the oldest changes beyond the newest `keep` (0: none); removes change folders left
-    // without any slot.
+    // without any slot. Only changes that still keep slots count; a record left by a change undone
+    // in full stays while a change older than it is kept. A change a job reads (ReadingChange)
+    // is never removed.
     void prune (int keep) const;
     // The same with the number of changes the user chose to keep for every instrument.
     void prune() const { prune (retentionIn (deviceFolder.getParentDirectory())); }
@@ -156,6 +181,22 @@ public:
     // that the window and the command line prune alike; maxChanges until the user chooses.
     static int retentionIn (const juce::File& root);
     static bool setRetention (const juce::File& root, int keep);
+
+    // While one of these exists, pruning leaves its change alone: a running or resumable job reads
+    // the presets kept there (an Undo, or a kept preset sent back to its slot).
+    class ReadingChange
+    {
+    public:
+        explicit ReadingChange (const juce::File& changeFolder);
+        ~ReadingChange();
+        ReadingChange (const ReadingChange&) = delete;
+        ReadingChange& operator= (const ReadingChange&) = delete;
+
+        static bool isRead (const juce::File& changeFolder);
+
+    private:
+        juce::String path;
+    };
 
     // A change folder whose record exists but cannot be read (damaged or cut short on disk).
     static bool hasDamagedRecord (const juce::File& folder);

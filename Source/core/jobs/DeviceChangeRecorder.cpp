@@ -35,6 +35,8 @@ bool DeviceChangeRecorder::ensureChange()
     {
         change = store->beginChange (operation, context.device.getInfo());
         changeBegun = change.has_value();
+        if (changeBegun)
+            change->ofOperation = ofOperation;
     }
     return changeBegun;
 }

@@ -76,6 +76,10 @@ public:
 
     int getNotKept() const { return notKept; }
 
+    // For an Undo or a Redo: the operation it concerns, noted in its record. Set before any slot
+    // is kept.
+    void setOfOperation (const juce::String& operationConcerned) { ofOperation = operationConcerned; }
+
 private:
     bool ensureChange();
     bool kept (bool ok);
@@ -86,6 +90,7 @@ private:
     JobContext& context;
     std::optional<SnapshotStore> store;
     juce::String operation;
+    juce::String ofOperation;
     std::optional<SnapshotStore::Change> change;
     bool changeBegun = false;
     juce::Array<DeviceSlot> slotList;

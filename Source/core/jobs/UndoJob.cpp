@@ -20,9 +20,10 @@ public:
         : context (contextToUse)
         , request (requestToUse)
         , store (SnapshotStore::holding (request.change))
-        , recorder (context, request.snapshots, "Undo")
+        , recorder (context, request.snapshots, request.operation)
         , writer (context)
     {
+        recorder.setOfOperation (request.change.userOperation());
         outcome.change = request.change;
         outcome.startStableId = request.startStableId;
         outcome.total = static_cast<int> (request.slots.size());
@@ -55,6 +56,10 @@ public:
             context.sink.postProgress (static_cast<int> (i) + 1, total);
         }
 
+        // Only reading a slot proves it holds its kept preset again; without verification the
+        // kept preset stays where Undo can no longer lose it.
+        if (change.has_value() && !outcome.unconfirmed.isEmpty())
+            store.markRestoredUnverified (*change, outcome.unconfirmed);
         if (change.has_value() && !back.isEmpty())
             store.dropRestoredSlots (*change, back);
         if (change.has_value() && !change->slots.empty() && !outcome.skippedSlots.isEmpty())
@@ -153,13 +158,17 @@ private:
             return true;
         }
 
-        restored (kept, previous);
+        restored (kept, previous, context.verifyWrites);
         return true;
     }
 
-    void restored (const SnapshotStore::Slot& kept, const Dump& preset)
+    // `proved`: the instrument showed the slot back as it was (a read, or a verified write).
+    void restored (const SnapshotStore::Slot& kept, const Dump& preset, bool proved = true)
     {
-        back.add (kept.slot);
+        if (proved)
+            back.add (kept.slot);
+        else
+            outcome.unconfirmed.add (kept.slot);
         if (kept.wasEmpty)
         {
             outcome.clearedSlots.add (kept.slot);
@@ -204,10 +213,31 @@ juce::Array<int> slotsEditedSince (const SnapshotStore::Change& change, const ju
     return edited;
 }
 
-juce::String undoQuestion (const juce::String& deviceName, int numSlots, const juce::Array<int>& editedSince)
+juce::String changeDescription (const SnapshotStore::Change& change)
 {
-    auto text =
-        "Undo the last change on " + deviceName + "? " + countOfSlots (numSlots) + " will be restored.";
+    juce::Array<int> slots;
+    for (const auto& kept : change.slotsToUndo())
+        slots.add (kept.slot);
+    const auto where = (slots.size() == 1 ? "slot " : "slots ") + slotNumberList (slots);
+    const auto presets = countOfPresets (slots.size());
+    const auto operation = change.userOperation();
+
+    if (operation == "Upload")
+        return "upload of " + presets + " to " + where;
+    if (operation == "Restore")
+        return "restore of " + (slots.size() == 1 ? juce::String ("a kept preset") : "kept presets") +
+               " to " + where;
+    if (operation == "Delete")
+        return "deletion of " + presets + " in " + where;
+    if (operation == "Rename")
+        return "renaming of " + where;
+    return "change to " + where;
+}
+
+juce::String undoQuestion (const juce::String& verb, const SnapshotStore::Change& change,
+                           const juce::Array<int>& editedSince)
+{
+    auto text = verb + " the " + changeDescription (change) + "?";
     if (!editedSince.isEmpty())
     {
         juce::StringArray numbers;
@@ -228,15 +258,16 @@ juce::String skippedNote (const juce::Array<int>& skipped)
            " skipped (changed on the instrument since): " + slotNumberList (skipped);
 }
 
-juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& deviceName)
+juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& deviceName,
+                             const juce::String& label)
 {
     const auto ofTotal = juce::String (outcome.restored()) + " of " + juce::String (outcome.total);
     const auto notes = skippedNote (outcome.skippedSlots) + notKeptNote (outcome.notKept) +
                        notVerifiedNote (outcome.notVerified);
     if (outcome.stopped)
-        return "Undo stopped - restored " + ofTotal + notes;
+        return label + " stopped - restored " + ofTotal + notes;
     if (outcome.resumable)
-        return "Undo stopped - " + deviceName + " disconnected (restored " + ofTotal + ")" + notes;
+        return label + " stopped - " + deviceName + " disconnected (restored " + ofTotal + ")" + notes;
     if (outcome.restored() < outcome.total)
         return "Restored " + ofTotal + " slots on " + deviceName + notes;
     return "Restored " + countOfSlots (outcome.restored()) + " on " + deviceName;

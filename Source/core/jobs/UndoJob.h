@@ -19,6 +19,9 @@ struct UndoRequest
     DeviceInfo model;
     juce::String startStableId;
     std::optional<SnapshotTarget> snapshots; // where the Undo keeps what it overwrites
+    // "Undo", or "Redo" when the change taken back is itself an Undo: the name of the change this
+    // job's own writes are kept as.
+    juce::String operation = "Undo";
 };
 
 struct UndoOutcome
@@ -28,6 +31,8 @@ struct UndoOutcome
     juce::Array<int> clearedSlots;  // slots emptied again
     juce::Array<int> skippedSlots;  // slots that no longer hold what the change wrote
     juce::Array<int> notVerified;   // writes the instrument did not prove
+    // Sent back with verification off: counted as restored, their kept presets stay.
+    juce::Array<int> unconfirmed;
     int total = 0;
     int failed = 0; // no answer, refused, or the kept preset unreadable
     int notKept = 0;
@@ -50,8 +55,15 @@ UndoOutcome runUndoJob (JobContext& context, const UndoRequest& request);
 // instrument's current slot list.
 juce::Array<int> slotsEditedSince (const SnapshotStore::Change& change, const juce::Array<DeviceSlot>& slots);
 
-juce::String undoQuestion (const juce::String& deviceName, int numSlots, const juce::Array<int>& editedSince);
-juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& deviceName);
+// What the change did, for a question: "upload of 3 presets to slots 40, 45, 47".
+juce::String changeDescription (const SnapshotStore::Change& change);
+// "Undo the upload of 3 presets to slots 40, 45, 47?" (`verb` "Undo" or "Redo"), with the slots
+// changed on the instrument since.
+juce::String undoQuestion (const juce::String& verb, const SnapshotStore::Change& change,
+                           const juce::Array<int>& editedSince);
+// `label` is "Undo" or "Redo".
+juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& deviceName,
+                             const juce::String& label = "Undo");
 
 // " - 2 slots skipped (changed on the instrument since): 5, 7", or nothing.
 juce::String skippedNote (const juce::Array<int>& skipped);
