@@ -46,7 +46,10 @@ protected:
     void changeData (int slot)
     {
         auto dump = *halvorn->getPreset (slot);
-        dump.back()[10] ^= 0x08;
+        auto& last = dump.back();
+        last[10] ^= 0x08;
+        // Another sound, not damage: its checksum is right.
+        last[last.size() - 2] = SimulatedSysex::checksumOf (last.data(), last.size());
         halvorn->setPresetParts (slot, dump);
     }
 

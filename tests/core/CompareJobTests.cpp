@@ -208,7 +208,9 @@ TEST_F (CompareJobTest, MarksFollowWhatTheInstrumentHolds)
     const auto changedData = [&]
     {
         auto dump = *instrument->getPreset (3);
-        dump.back()[12] ^= 0x04;
+        auto& last = dump.back();
+        last[12] ^= 0x04;
+        last[last.size() - 2] = SimulatedSysex::checksumOf (last.data(), last.size()); // a sound, not damage
         instrument->setPresetParts (3, dump);
     };
     const auto renamedOnInstrument = [&]

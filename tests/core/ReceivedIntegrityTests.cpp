@@ -84,9 +84,13 @@ TEST_F (ReceivedIntegrityTest, ADamagedDumpIsAskedForAgainAndTheGoodAnswerUsed)
 }
 
 // An instrument whose checksums always come out another way sends the same bytes when asked
-// again: they are taken, and the window is told once per connection.
-TEST_F (ReceivedIntegrityTest, TheSameDamagedBytesTwiceAreTakenAndToldOnce)
+// again. They are taken only once its firmware answer has shown that rule (the window is told
+// once per connection): before that, damage that repeats is damage. Even then a part must be as
+// long as the intact ones, so that one cut short the same way twice (an input overrun) is refused.
+TEST_F (ReceivedIntegrityTest, RepeatedBytesAreTakenOnlyFromAnInstrumentShownToHaveItsOwnChecksums)
 {
+    for (const auto slot : {5, 6, 7})
+        instrument->setPreset (slot, "Three Parts " + juce::String (slot), 4, 3);
     setFaults ([] (auto& f) { f.badChecksums = -1; });
     const auto asSent = [this] (int slot)
     {
@@ -95,21 +99,32 @@ TEST_F (ReceivedIntegrityTest, TheSameDamagedBytesTwiceAreTakenAndToldOnce)
             part[part.size() - 2] ^= 0x01;
         return dump;
     };
+    const auto showRule = [this]
+    {
+        device->requestFirmwareVersion();
+        return waitFor ([this] { return device->isFirmwareLoaded(); });
+    };
 
-    EXPECT_EQ (download (5), asSent (5));
-    EXPECT_EQ (instrument->countReceived (0x12), 2);
+    EXPECT_TRUE (download (5).empty()) << "the same damaged bytes twice, with no rule seen";
+    EXPECT_FALSE (device->checksumsDiffer());
+
+    ASSERT_TRUE (showRule());
     EXPECT_TRUE (device->checksumsDiffer());
     EXPECT_FALSE (device->checksumsDiffer()) << "told once";
-
+    EXPECT_EQ (download (5), asSent (5));
     EXPECT_EQ (download (6), asSent (6));
-    EXPECT_EQ (instrument->countReceived (0x12), 4);
     EXPECT_FALSE (device->checksumsDiffer()) << "once per connection";
 
-    instrument->resetCounters();
+    auto cut = *instrument->getPreset (7);
+    cut[1].erase (cut[1].begin() + 20, cut[1].begin() + 220); // a lost piece of a 256-byte read
+    instrument->setPresetParts (7, cut);
+    EXPECT_TRUE (download (7).empty()) << "a part far shorter than every one taken";
+
     ASSERT_TRUE (device->openPorts());
-    EXPECT_EQ (download (5), asSent (5));
-    EXPECT_EQ (instrument->countReceived (0x12), 2) << "a new connection compares afresh";
+    EXPECT_TRUE (download (5).empty()) << "a new connection learns the rule afresh";
+    ASSERT_TRUE (showRule());
     EXPECT_TRUE (device->checksumsDiffer());
+    EXPECT_EQ (download (5), asSent (5));
 }
 
 TEST_F (ReceivedIntegrityTest, ADamagedFirmwareAnswerIsAskedForAgain)

@@ -92,7 +92,7 @@ void HalvornDevice::parseFirmwareDump (const unsigned char* bytes, int size)
 {
     if (size < 18)
         return;
-    if (!checksumAccepted (bytes, size))
+    if (!checksumAccepted (bytes, size, true))
     {
         firmwareAnswerDamaged();
         return;

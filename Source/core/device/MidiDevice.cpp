@@ -150,6 +150,7 @@ void MidiDevice::forgetConnectionState()
     lastArrivalMs = neverArrived;
     const juce::ScopedLock lock (refusedLock);
     refusedMessages.clear();
+    dumpPartLengths.clear();
 }
 
 bool MidiDevice::ensurePortsOpen()
@@ -341,10 +342,12 @@ void MidiDevice::firmwareAnswerDamaged()
         sendRequest (0x40, {});
 }
 
-bool MidiDevice::checksumAccepted (const unsigned char* bytes, int size)
+bool MidiDevice::checksumAccepted (const unsigned char* bytes, int size, bool mayShowOwnRule)
 {
     if (size <= 0 || MidiSysex::hasValidChecksum (bytes, static_cast<size_t> (size)))
         return size > 0;
+    if (!mayShowOwnRule && !checksumDifferenceSeen)
+        return false;
 
     std::vector<unsigned char> message (bytes, bytes + size);
     {
@@ -602,7 +605,23 @@ void MidiDevice::accumulateDump (const unsigned char* bytes, int size)
 
     const auto count = bytes[6];
     const auto part = bytes[7];
-    const auto accepted = checksumAccepted (bytes, size);
+    const auto intact = MidiSysex::hasValidChecksum (bytes, static_cast<size_t> (size));
+    auto accepted = checksumAccepted (bytes, size);
+    {
+        const juce::ScopedLock lock (refusedLock);
+        // An instrument of its own checksum rule never sends an intact part: the parts taken
+        // from it set the lengths instead. Parts of one number differ in length from preset to
+        // preset, so only a part far outside them is refused: half as long as the shortest (a
+        // piece of a 256-byte read lost), or twice as long as the longest (two parts run together).
+        auto& lengths = dumpPartLengths[part];
+        if (!intact && accepted && lengths.first != 0 &&
+            (size * 2 <= lengths.first || size >= lengths.second * 2))
+            accepted = false;
+        if (accepted)
+            lengths = lengths.first == 0
+                          ? std::pair (size, size)
+                          : std::pair (std::min (lengths.first, size), std::max (lengths.second, size));
+    }
     {
         const juce::ScopedLock lock (dumpLock);
         if (part == 1)

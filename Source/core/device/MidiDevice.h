@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -162,9 +163,11 @@ protected:
     void firmwareAnswerDamaged();
 
     // Whether a received message may be used: its checksum is right, or exactly these bytes came
-    // before and were refused (the instrument computes its checksum another way). A refused
-    // message is remembered for that comparison. MIDI input thread.
-    bool checksumAccepted (const unsigned char* bytes, int size);
+    // before and were refused and the instrument computes its checksums another way. Only the
+    // firmware answer (`mayShowOwnRule`), small and asked for first, can show that rule: damage
+    // that repeats in a long answer (an input overrun losing the same piece twice) must not pass
+    // for it. A refused message is remembered for that comparison. MIDI input thread.
+    bool checksumAccepted (const unsigned char* bytes, int size, bool mayShowOwnRule = false);
 
     // Stops the transfer and closes the ports; a derived class calls it first in its own
     // destructor, so that no answer reaches a half-destroyed object.
@@ -231,6 +234,9 @@ private:
     static constexpr size_t maxRefusedKept = 256; // more than the parts of a dump and a list
     juce::CriticalSection refusedLock;
     std::deque<std::vector<unsigned char>> refusedMessages;
+    // The shortest and longest dump part taken, by part number: a part whose checksum is not ours
+    // must come near them, so that one cut short is never taken twice alike.
+    std::map<int, std::pair<int, int>> dumpPartLengths;
     std::atomic<bool> checksumDifferenceSeen{false};
     std::atomic<bool> checksumDifferenceUnreported{false};
     juce::CriticalSection queryLock;
