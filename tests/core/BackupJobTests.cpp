@@ -40,6 +40,18 @@ std::vector<Reason> reasonsOf (const BackupOutcome& outcome)
 class BackupJobTest : public DownloadJobFixture
 {
 protected:
+    // Stops the job while the instrument takes up the request for this slot (a backup asks for
+    // slot 1 first, one request per slot, from the moment the hook is set).
+    void stopAtRequestFor (int slot)
+    {
+        instrument->setMessageHook (
+            [this, slot] (int count)
+            {
+                if (count == slot)
+                    device->signalStop();
+            });
+    }
+
     // The slot list as the program reads it from the instrument.
     juce::Array<DeviceSlot> loadSlotList()
     {
@@ -425,19 +437,17 @@ TEST_F (BackupJobTest, StoppedByTheUserKeepsWhatWasVerified)
 {
     instrument->fillWithPresets (8);
     auto request = backupInto (folder.get());
-    request.afterWrite = [this] (const juce::File& file)
-    {
-        if (file.getFileName().startsWith ("003_"))
-            device->signalStop();
-    };
+    stopAtRequestFor (4);
 
     const auto result = runBackup (request);
+    instrument->setMessageHook (nullptr);
 
+    // Files still queued when Stop came may be dropped; nothing after them is written.
     EXPECT_TRUE (result.stopped);
     EXPECT_FALSE (result.resumable());
-    EXPECT_EQ (result.saved, 3);
-    EXPECT_EQ (result.rest.slots.getFirst(), 4);
-    EXPECT_EQ (folderEntries().size(), 4);
+    EXPECT_LE (result.saved, 3);
+    EXPECT_EQ (result.rest.slots.getFirst(), result.saved + 1);
+    EXPECT_EQ (folderEntries().size(), result.saved + 1) << "the presets and the note";
     ASSERT_TRUE (BackupMarker::read (folder.get()).has_value())
         << "a stopped backup is marked unfinished too";
     EXPECT_EQ (BackupMarker::read (folder.get())->missingSlots, result.rest.slots);
@@ -451,13 +461,10 @@ TEST_F (BackupJobTest, TheUnfinishedNoteIsWrittenOnlyWhereItMeansSomethingAndIts
     auto request = backupInto (folder.get());
     // A folder in the way of the note: it cannot be written.
     ASSERT_TRUE (BackupMarker::fileIn (folder.get()).createDirectory());
-    request.afterWrite = [this] (const juce::File& file)
-    {
-        if (file.getFileName().startsWith ("002_"))
-            device->signalStop();
-    };
+    stopAtRequestFor (3);
 
     const auto stopped = runBackup (request);
+    instrument->setMessageHook (nullptr);
     EXPECT_TRUE (stopped.markerFailed);
     EXPECT_TRUE (backupStatusText (stopped).endsWith (
         " - could not write INCOMPLETE.txt to mark the folder unfinished"))
@@ -468,7 +475,6 @@ TEST_F (BackupJobTest, TheUnfinishedNoteIsWrittenOnlyWhereItMeansSomethingAndIts
     ASSERT_TRUE (BackupMarker::read (folder.get()).has_value());
 
     auto rest = stopped.rest;
-    rest.afterWrite = {};
     const auto finished = runBackup (rest);
     EXPECT_TRUE (finished.complete());
     EXPECT_FALSE (finished.markerFailed);

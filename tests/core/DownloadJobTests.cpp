@@ -471,12 +471,13 @@ TEST_F (DownloadJobTest, AStopOrUnplugMidDownloadLeavesExactlyTheUnwrittenItems)
         const auto request = requestFor ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
         if (unplug)
             setFaults ([] (auto& f) { f.vanishAfterMessages = 6; });
-        else
-            sink.onSaved = [this] (size_t saved)
-            {
-                if (saved == 3)
-                    device->signalStop();
-            };
+        else // Stop while the instrument takes up the request for slot 4.
+            instrument->setMessageHook (
+                [this] (int count)
+                {
+                    if (count == 4)
+                        device->signalStop();
+                });
 
         start (request);
         if (unplug)
@@ -485,7 +486,7 @@ TEST_F (DownloadJobTest, AStopOrUnplugMidDownloadLeavesExactlyTheUnwrittenItems)
             device->closePorts();
         }
         const auto result = finish();
-        sink.onSaved = nullptr;
+        instrument->setMessageHook (nullptr);
 
         const auto saved = sink.getSaved();
         EXPECT_EQ (result.stopped, !unplug);
@@ -493,7 +494,8 @@ TEST_F (DownloadJobTest, AStopOrUnplugMidDownloadLeavesExactlyTheUnwrittenItems)
         EXPECT_TRUE (result.error.isEmpty()) << result.error;
         if (!unplug)
         {
-            EXPECT_EQ (result.downloaded, 3) << "nothing is put in place after the Stop";
+            // Files still queued when Stop came may be dropped, never anything after them.
+            EXPECT_LE (result.downloaded, 3) << "nothing is put in place after the Stop";
         }
         ASSERT_EQ (static_cast<size_t> (result.downloaded), saved.size());
         EXPECT_EQ (result.remaining, 10 - result.downloaded);

@@ -60,7 +60,7 @@ private:
 } // namespace
 
 // The first write is held in its report while the second waits behind it: the second counts as
-// pending but is not on disk yet, and lands once the first lets go.
+// pending until it is reported, and is reported once the first lets go.
 TEST (FileWriteQueue, AQueuedFileIsPendingUntilItIsInPlace)
 {
     TempFolder folder;
@@ -82,7 +82,6 @@ TEST (FileWriteQueue, AQueuedFileIsPendingUntilItIsInPlace)
     ASSERT_TRUE (waitFor ([&] { return holding.load(); }));
     EXPECT_EQ ((folder / "A.syx").loadFileAsString(), "first");
     EXPECT_TRUE (queue.isPending (folder / "B.syx"));
-    EXPECT_FALSE ((folder / "B.syx").exists());
     EXPECT_FALSE (queue.isPending (folder / "C.syx"));
 
     release = true;
@@ -94,7 +93,7 @@ TEST (FileWriteQueue, AQueuedFileIsPendingUntilItIsInPlace)
     EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("A.syx", "B.syx")) << "no temporary file left";
 }
 
-// A stop reported by the first write, or a failed second write (a folder in the way of its name):
+// A stop once the first write is done, or a failed second write (a folder in the way of its name):
 // what follows is dropped or written as the rules say, and no temporary file stays.
 TEST (FileWriteQueue, AStopOrAFailureDropsWhatFollows)
 {
@@ -120,8 +119,12 @@ TEST (FileWriteQueue, AStopOrAFailureDropsWhatFollows)
         std::atomic<bool> stop{false};
         {
             FileWriteQueue queue ({[&] { return stop.load(); }, c.dropAfterFailure});
-            queue.add (
-                {folder / "A.syx", bytes ("a"), {}, ends.recorder ("A", [&] { stop = c.stopAfterFirst; })});
+            queue.add ({folder / "A.syx", bytes ("a"), {}, ends.recorder ("A")});
+            if (c.stopAfterFirst)
+            {
+                queue.finish();
+                stop = true;
+            }
             queue.add ({folder / "B.syx", bytes ("b"), {}, ends.recorder ("B")});
             queue.add ({folder / "C.syx", bytes ("c"), {}, ends.recorder ("C")});
             queue.addMarker (ends.recorder ("marker"));
@@ -175,4 +178,27 @@ TEST (FileWriteQueue, APlacingRuleChoosesTheNameOrRefuses)
     EXPECT_EQ ((folder / "Kept.syx").loadFileAsString(), "mine");
     EXPECT_EQ ((folder / "Kept(2).syx").loadFileAsString(), "new");
     EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("Kept(2).syx", "Kept.syx"));
+}
+
+// A file counts as saved only once its folder is synced: without that a crash may lose its name.
+// When the folder cannot be synced the write ends failed, and with the rule to drop after a
+// failure the rest is dropped.
+TEST (FileWriteQueue, AFileIsReportedSavedOnlyOnceItsFolderIsSynced)
+{
+    TempFolder folder;
+    Ends ends;
+    setFolderSyncFault ([&] (const juce::File& synced) { return synced == folder.get(); });
+    {
+        FileWriteQueue queue ({{}, true});
+        queue.add ({folder / "A.syx", bytes ("first"), {}, ends.recorder ("A")});
+        queue.finish();
+        queue.add ({folder / "B.syx", bytes ("second"), {}, ends.recorder ("B")});
+        queue.finish();
+        EXPECT_TRUE (queue.hasFailed());
+    }
+    setFolderSyncFault ({});
+
+    const std::vector<std::pair<juce::String, End>> expected{{"A", End::failed}, {"B", End::dropped}};
+    EXPECT_EQ (ends.get(), expected);
+    EXPECT_FALSE ((folder / "B.syx").exists());
 }

@@ -1,6 +1,7 @@
 #include "core/library/FileWriteQueue.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -128,12 +129,12 @@ void FileWriteQueue::writeBatch (std::deque<Entry>& batch)
         auto file = entry.write.target;
         if (dropping())
         {
-            end (entry, End::dropped, file);
+            endAfterSync (entry, End::dropped, file);
             continue;
         }
         if (entry.marker)
         {
-            end (entry, End::placed, file);
+            endAfterSync (entry, End::placed, file);
             continue;
         }
 
@@ -144,13 +145,13 @@ void FileWriteQueue::writeBatch (std::deque<Entry>& batch)
         if (!placed)
         {
             failed = true;
-            end (entry, End::failed, file);
+            endAfterSync (entry, End::failed, file);
             continue;
         }
 
         unsyncedFolders.insert (keyOf (file.getParentDirectory()));
         ++placedSinceSync;
-        end (entry, End::placed, file);
+        endAfterSync (entry, End::placed, file);
     }
 }
 
@@ -167,10 +168,28 @@ void FileWriteQueue::end (Entry& entry, End how, const juce::File& file)
         pending.erase (found);
 }
 
+void FileWriteQueue::endAfterSync (Entry& entry, End how, const juce::File& file)
+{
+    unreported.push_back ({std::move (entry), how, file});
+}
+
 void FileWriteQueue::syncFolders()
 {
+    std::set<juce::String> notSynced;
     for (const auto& folder : unsyncedFolders)
-        syncFolder (juce::File (folder));
+        if (!syncFolder (juce::File (folder)))
+            notSynced.insert (folder);
     unsyncedFolders.clear();
+
+    for (auto& ended : std::exchange (unreported, {}))
+    {
+        if (ended.how == End::placed && !ended.entry.marker &&
+            notSynced.count (keyOf (ended.file.getParentDirectory())) > 0)
+        {
+            failed = true;
+            ended.how = End::failed;
+        }
+        end (ended.entry, ended.how, ended.file);
+    }
     placedSinceSync = 0;
 }

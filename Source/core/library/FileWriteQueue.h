@@ -20,8 +20,9 @@ class FileWriteQueue
 public:
     enum class End
     {
-        placed,  // the file is whole under its name
-        failed,  // nothing written: what the target held is untouched
+        placed,  // the file is whole under its name, and its folder synced
+        failed,  // nothing written (what the target held is untouched), or its folder could not be
+                 // synced: a crash might lose its name, so it does not count as saved
         dropped, // not written because of a stop or an earlier failure
     };
 
@@ -75,6 +76,7 @@ private:
     void run();
     void writeBatch (std::deque<Entry>& batch);
     void end (Entry& entry, End how, const juce::File& file);
+    void endAfterSync (Entry& entry, End how, const juce::File& file);
     bool dropping();
     void syncFolders();
 
@@ -84,7 +86,15 @@ private:
     std::deque<Entry> queue;
     std::multiset<juce::String> pending;
     std::set<juce::String> unsyncedFolders; // writer thread only
-    int placedSinceSync = 0;                // writer thread only
+    // Ends not yet reported, in order: a file counts as placed only once its folder is synced.
+    struct Ended
+    {
+        Entry entry;
+        End how;
+        juce::File file;
+    };
+    std::vector<Ended> unreported; // writer thread only
+    int placedSinceSync = 0;       // writer thread only
     bool busy = false;
     bool closing = false;
     std::atomic<bool> failed{false};
