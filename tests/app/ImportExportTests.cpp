@@ -229,9 +229,9 @@ TEST_F (ImportExportTest, ExportSkipsWhatIsNoLongerAValidPresetAndReadsBackTheSa
     EXPECT_EQ (request.title, "Export selected presets as a bank");
     EXPECT_EQ (request.start, library() / "Tessary.syx") << "named after the library folder";
     EXPECT_EQ (request.patterns, "*.syx");
-    EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode |
-                                  juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting);
+    EXPECT_EQ (request.flags,
+               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles)
+        << "a file already there is asked about in the window's own question";
     EXPECT_EQ (app.processor().getSettings().lastFileChooserFolder, elsewhere().getFullPathName());
 
     const auto batch = presetsIn (bank);

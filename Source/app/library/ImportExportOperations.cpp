@@ -141,8 +141,8 @@ void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& pr
     request.title = "Export selected presets as a bank";
     request.start = BankExport::suggestedBankFile (start, libraryFolder);
     request.patterns = "*.syx";
-    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                    juce::FileBrowserComponent::warnAboutOverwriting;
+    // A file already there is asked about in the window's own question, not the chooser's.
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
     dialogs.chooseFiles (request,
                          [this, presets, preserveSlots] (const juce::Array<juce::File>& chosen)
@@ -158,8 +158,7 @@ void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& pre
     settings.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
     const auto target = FileChooserFolder::saveTargetFor (chosen);
 
-    // The chooser warned about the name as typed, not about the one the extension made of it.
-    if (target.replacesUnasked)
+    if (target.file.exists())
         LibrarySelection::askBeforeReplacing (dialogs, target.file,
                                               [this, presets, preserveSlots, file = target.file]
                                               { writeBank (presets, preserveSlots, file); });
