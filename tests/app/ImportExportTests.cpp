@@ -323,3 +323,37 @@ TEST_F (ImportExportTest, ExportNeedsTwoPresetsAndSuggestsTheFoldersName)
     EXPECT_EQ (app.chooserRequests()[0].start, sounds / "My Sounds.syx");
     EXPECT_EQ (app.chooserRequests()[1].start, elsewhere() / "My Sounds.syx");
 }
+
+TEST_F (ImportExportTest, TheNextExportStartsWhereTheLastBankWentAndABankInTheLibrarySaysItIsNotListed)
+{
+    write (library() / "A.syx", dump ("A"));
+    write (library() / "B.syx", dump ("B"));
+    auto& app = open();
+
+    // Written into the folder on show: the status says where it went and that it is not listed.
+    const auto inLibrary = library() / "Both.syx";
+    exportSelection ({"A.syx", "B.syx"}, inLibrary);
+    ASSERT_TRUE (waitForExport());
+    EXPECT_EQ (app.status(), "Exported 2 presets to " + inLibrary.getFullPathName() +
+                                 " - a bank is not listed in the Library pane");
+
+    const auto banks = elsewhere().getChildFile ("Banks");
+    ASSERT_TRUE (banks.createDirectory());
+    exportSelection ({"A.syx", "B.syx"}, banks / "Set");
+    ASSERT_TRUE (waitForExport());
+    EXPECT_EQ (app.status(), "Exported 2 presets to " + (banks / "Set.syx").getFullPathName());
+
+    // Another chooser (an import) ends elsewhere; the next export still starts at the banks.
+    app.processor().getSettings().lastFileChooserFolder = library().getFullPathName();
+    exportSelection ({"A.syx", "B.syx"}, juce::File());
+    app.pump (20);
+    ASSERT_EQ (app.chooserRequests().size(), 3u);
+    EXPECT_EQ (app.chooserRequests()[2].start.getParentDirectory(), banks);
+
+    // Kept with the settings, for the next start.
+    juce::MemoryBlock state;
+    app.processor().getStateInformation (state);
+    app.processor().lastBankExportFolder = {};
+    app.processor().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (app.processor().lastBankExportFolder, banks.getFullPathName());
+}

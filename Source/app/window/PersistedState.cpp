@@ -8,11 +8,15 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("TessaryState");
     getSettings().writeTo (root);
+    root.setAttribute ("lastBankExportFolder", lastBankExportFolder);
     copyXmlToBinary (root, destData);
 }
 
 void TessaryAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (const auto root = SavedState::fromBinary (data, sizeInBytes))
+    {
         getSettings().readFrom (*root);
+        lastBankExportFolder = root->getStringAttribute ("lastBankExportFolder");
+    }
 }
