@@ -3,6 +3,7 @@
 
 #include "PresetPane.h"
 
+#include "FileNameText.h"
 #include "IconPaths.h"
 #include "core/models/TessaryData.h"
 
@@ -425,7 +426,7 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         if (main.getWidth() > 0)
         {
             g.setColour (Theme::faint);
-            drawItalicised (g, "(" + preset.file.getFileName() + ")", font, main);
+            drawItalicised (g, "(" + FileNameText::readable (preset.file.getFileName()) + ")", font, main);
         }
     }
 

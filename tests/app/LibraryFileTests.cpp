@@ -321,12 +321,13 @@ TEST_F (LibraryFileTest, EachChooserOpensWhereTheLastOneEnded)
     EXPECT_EQ (requests[0].title, "Save preset as");
     EXPECT_EQ (requests[0].patterns, "*.syx");
     EXPECT_EQ (requests[0].flags, saveFlags);
-    EXPECT_EQ (requests[0].start, library() / "Warm Pad.syx") << "at first, the folder on show";
+    EXPECT_EQ (requests[0].start, library() / "Warm Pad (2).syx")
+        << "at first, the folder on show, under a name that is not the preset's own file";
     EXPECT_EQ (requests[1].start, elsewhere() / "Warm Pad.syx");
     EXPECT_EQ (requests[2].start, elsewhere());
 }
 
-TEST_F (LibraryFileTest, SaveAsAsksBeforeReplacingAFileTheChooserDidNotWarnAbout)
+TEST_F (LibraryFileTest, SaveAsAsksBeforeReplacingAFileInTheWindowsOwnQuestion)
 {
     const auto source = write (library() / "Warm Pad.syx", dump ("Warm Pad"));
     const auto existing = write (elsewhere() / "Bright.syx", dump ("Bright"));

@@ -145,7 +145,12 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
 
     Dialogs::ChooserRequest request;
     request.title = "Save preset as";
-    request.start = PresetSaveAs::saveAsSuggestion (start, *preset);
+    // A name of its own: proposing the preset's own file would only ask to overwrite itself.
+    const auto suggestion = PresetSaveAs::saveAsSuggestion (start, *preset);
+    request.start = suggestion;
+    for (int copy = 2; request.start.exists(); ++copy)
+        request.start = suggestion.getSiblingFile (suggestion.getFileNameWithoutExtension() + " (" +
+                                                   juce::String (copy) + ")" + suggestion.getFileExtension());
     request.patterns = "*.syx";
     // A file already there is asked about in the window's own question, not the chooser's.
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
