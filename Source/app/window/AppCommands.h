@@ -31,6 +31,8 @@ struct AppActions
     std::function<bool()> canDownload;       // whether the rail's download button is enabled
     std::function<void()> doUpload;          // "Upload Selected", Ctrl+U, the rail's upload button
     std::function<bool()> canUpload;         // whether the rail's upload button is enabled
+    std::function<void()> showUnlistedFiles; // "Files Not Listed...": the folder's files that are not presets
+    std::function<bool()> hasUnlistedFiles;
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -63,7 +65,8 @@ public:
         messagePause20 = 20,
         messagePause50 = 21,
         downloadSelected = 22,
-        uploadSelected = 23
+        uploadSelected = 23,
+        unlistedFiles = 24
     };
 
     // The pauses "Pause Between Messages" offers, by item.
