@@ -188,6 +188,17 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
 
     transferRail.onUpload = [this] { doUpload(); };
+    // Return in a list sends its selection across, as the rail's button for that side does.
+    libraryPane.onReturnPressed = [this]
+    {
+        if (transferRail.isUploadEnabled())
+            doUpload();
+    };
+    devicePane.onReturnPressed = [this]
+    {
+        if (transferRail.isDownloadEnabled())
+            doDownload();
+    };
     devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
     {
         // A kept preset goes back to the slot it came from, wherever it is dropped.
