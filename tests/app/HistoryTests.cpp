@@ -180,6 +180,7 @@ TEST_F (HistoryTest, ADamagedRecordIsSkippedWithAStatusAndTheWindowWorksWithoutA
 TEST_F (HistoryTest, OpenedFromTheMenuTheWindowHasTheKeyboard)
 {
     open();
+    AppTest::WrapperWindow mainWindow (editor());
     auto& list = editor().getLibraryPane().getList();
     list.grabKeyboardFocus();
     ASSERT_TRUE (harness->pumpUntil ([&] { return list.hasKeyboardFocus (true); }));
@@ -208,6 +209,7 @@ TEST_F (HistoryTest, DeleteChangeMovesItsFolderToTheBinAfterAskingAndRetentionIs
     open();
     addFile ("Alpha", 31);
     uploadOnto ("Alpha", 2);
+    AppTest::WrapperWindow mainWindow (editor());
     auto& window = openHistory();
     ASSERT_EQ (window.shownChanges().size(), 1u);
     const auto folder = window.selectedChange()->folder;
