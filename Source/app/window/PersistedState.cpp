@@ -8,7 +8,9 @@ void TessaryAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("TessaryState");
     getSettings().writeTo (root);
-    root.setAttribute ("lastBankExportFolder", lastBankExportFolder);
+    // Only once a bank was exported: the document of a window that never exported stays as it was.
+    if (lastBankExportFolder.isNotEmpty())
+        root.setAttribute ("lastBankExportFolder", lastBankExportFolder);
     copyXmlToBinary (root, destData);
 }
 
