@@ -290,9 +290,11 @@ LINES
         expect_in out "Usage:"
         expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
         expect_in out "tessary-cli compare [--device NAME|ID] [--loose] [--json] [--demo] DIR"
-        # Every option's description starts in one column, a long option's on the line below it.
+        # Every option's description starts in one column, a long option's on the line below it
+        # (a line of the option alone has at most the space before its value).
         misaligned=$(awk '/^Options:$/ { on = 1; next } /^$/ { on = 0 }
-                          on && /^  -/ && length($0) > 20 && !(substr($0, 20, 1) == " " && substr($0, 21, 1) != " ") { print }' "$work/out")
+                          on && /^  -/ && length($0) > 20 && gsub(/ /, " ", $0) > 3 &&
+                          !(substr($0, 20, 1) == " " && substr($0, 21, 1) != " ") { print }' "$work/out")
         [[ -z $misaligned ]] || fail "option descriptions out of their column: $misaligned"
         ;;
 
