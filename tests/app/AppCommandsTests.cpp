@@ -108,7 +108,8 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids, (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 12, 15, 14, 13, 17, 16, 24}));
+    EXPECT_EQ (ids,
+               (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 12, 15, 14, 13, 17, 16, 24}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a
