@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "core/jobs/BackupJob.h"
+#include "core/jobs/BackupMarker.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,18 @@ juce::String whyUnwritable (const juce::File& folder)
         return path + ": " + juce::String (std::strerror (errno));
     return {};
 }
+// The command that continues this backup, for the user to copy.
+juce::String sameCommand (const CliOptions& options, const juce::File& folder)
+{
+    juce::String command = "tessary-cli backup";
+    if (options.demo)
+        command << " --demo";
+    if (options.device.isNotEmpty())
+        command << " --device " << options.device.quoted ('\'');
+    if (options.noPrefix)
+        command << " --no-prefix";
+    return command + " " + folder.getFullPathName().quoted ('\'');
+}
 } // namespace
 
 int runBackup (const CliOptions& options, const CliStreams& streams)
@@ -65,8 +78,29 @@ int runBackup (const CliOptions& options, const CliStreams& streams)
 
     auto& device = *session.device;
     const auto& info = chosen.model.info;
-    auto request = makeBackupRequest (device.getData().getSlotList(), folder, !options.noPrefix, info.name,
-                                      info.stableId);
+    const auto slotList = device.getData().getSlotList();
+    auto request = makeBackupRequest (slotList, folder, !options.noPrefix, info.name, info.stableId);
+
+    // The same command on a folder where a backup of this instrument stopped goes on from there:
+    // only the slots its note names as missing are read, and the earlier files count as saved.
+    if (const auto unfinished = BackupMarker::read (folder);
+        unfinished && unfinished->stableId == info.stableId)
+    {
+        juce::Array<DeviceSlot> missing;
+        for (const auto& slot : slotList)
+            if (unfinished->missingSlots.contains (slot.slot) && !slot.isEmpty())
+                missing.add (slot);
+        request = makeBackupRequest (missing, folder, !options.noPrefix, info.name, info.stableId);
+        request.savedBefore = juce::jmax (0, unfinished->total - unfinished->missingSlots.size());
+        if (request.slots.isEmpty())
+        {
+            BackupMarker::fileIn (folder).deleteFile();
+            printLine (streams.out, "Backup in " + folder.getFullPathName() + " is complete");
+            return exitOk;
+        }
+        printLine (streams.out, "Continuing the backup in " + folder.getFullPathName() + ": " +
+                                    countOfPresets (request.slots.size()) + " still to back up");
+    }
     request.overwrite = options.force;
 
     if (request.slots.isEmpty())
@@ -96,7 +130,12 @@ int runBackup (const CliOptions& options, const CliStreams& streams)
     for (const auto& line : backupFailureLines (outcome))
         printLine (streams.out, "  " + line);
     if (outcome.remaining() > 0)
+    {
         printLine (streams.out, "  Not backed up: " + countOfPresets (outcome.remaining()) + " (slots " +
                                     shortSlotList (outcome.rest.slots) + ")");
+        if (!outcome.markerFailed)
+            printLine (streams.out, "  To continue where it stopped, run the same command again: " +
+                                        sameCommand (options, folder));
+    }
     return exitCodeOf (outcome);
 }

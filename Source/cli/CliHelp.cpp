@@ -104,11 +104,13 @@ juce::String usageText()
     text << "\nOptions:\n";
     for (const auto& option : CliTable::options())
     {
-        // A long option still keeps a space before its description.
-        auto head = "  " + optionWithValue (option).paddedRight (' ', 18);
-        if (!head.endsWithChar (' '))
-            head << ' ';
-        text << wrapped (option.description, head, 20);
+        // An option too long for its column has its description on the next line, in the column
+        // of the others.
+        const auto name = "  " + optionWithValue (option);
+        if (name.length() >= 20)
+            text << name << "\n" << wrapped (option.description, juce::String::repeatedString (" ", 20), 20);
+        else
+            text << wrapped (option.description, name.paddedRight (' ', 20), 20);
     }
 
     text << "\n" << wrapped (CliTable::streamsNote, {}, 0) << wrapped (exitStatusSentence(), {}, 0);

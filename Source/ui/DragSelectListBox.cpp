@@ -1,5 +1,7 @@
 #include "DragSelectListBox.h"
 
+#include "Buttons.h"
+
 namespace
 {
 constexpr int dragThreshold = 6;
@@ -45,6 +47,24 @@ bool DragSelectListBox::keyPressed (const juce::KeyPress& key)
     if (onKeyFirst && onKeyFirst (key))
         return true;
     return juce::ListBox::keyPressed (key);
+}
+
+void DragSelectListBox::paintOverChildren (juce::Graphics& g)
+{
+    juce::ListBox::paintOverChildren (g);
+    drawKeyboardFocusRing (g, *this, 6.0f);
+}
+
+void DragSelectListBox::focusGained (FocusChangeType cause)
+{
+    juce::ListBox::focusGained (cause);
+    repaint();
+}
+
+void DragSelectListBox::focusLost (FocusChangeType cause)
+{
+    juce::ListBox::focusLost (cause);
+    repaint();
 }
 
 bool DragSelectListBox::isFromRows (const juce::MouseEvent& e) const

@@ -22,6 +22,10 @@ public:
     std::function<bool (const juce::KeyPress&)> onKeyFirst;
 
     bool keyPressed (const juce::KeyPress& key) override;
+    // The ring round the list while it has the keyboard focus.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
     void onDown (const juce::MouseEvent& e);
     void onDrag (const juce::MouseEvent& e);

@@ -15,6 +15,11 @@ FolderDropdownRow::FolderDropdownRow (const juce::String& folderPath, bool isFol
 
 FolderDropdownRow::~FolderDropdownRow() = default;
 
+juce::Font FolderDropdownRow::labelFont()
+{
+    return Theme::uiFont (12.0f, Theme::Weight::regular);
+}
+
 juce::Rectangle<int> FolderDropdownRow::removeArea() const
 {
     return getLocalBounds().removeFromRight (32);
@@ -58,8 +63,16 @@ void FolderDropdownRow::paint (juce::Graphics& g)
     const auto highlighted = isItemHighlighted();
     const auto selectedColour = Theme::getAccent (*this).brighter (0.2f);
 
+    const auto labelWidth = isBuiltIn ? labelFont().getStringWidth (builtInLabel) + 12 : 0;
     TessaryLookAndFeel::drawDropdownRow (g, getLookAndFeel(), getLocalBounds(), true, highlighted, path,
-                                         isSelected ? &selectedColour : nullptr, 32);
+                                         isSelected ? &selectedColour : nullptr, 32 + labelWidth);
+    if (isBuiltIn)
+    {
+        g.setColour (Theme::faint);
+        g.setFont (labelFont());
+        g.drawText (builtInLabel, getLocalBounds().withTrimmedRight (32).removeFromRight (labelWidth),
+                    juce::Justification::centredRight, false);
+    }
 
     if (!highlighted)
         return;
@@ -81,7 +94,9 @@ void FolderDropdownRow::paint (juce::Graphics& g)
 void FolderDropdownRow::getIdealSize (int& width, int& height)
 {
     const auto font = getLookAndFeel().getPopupMenuFont();
-    width = juce::jlimit (240, 720, font.getStringWidth (path) + 64);
+    width = juce::jlimit (240, 720,
+                          font.getStringWidth (path) + 64 +
+                              (isBuiltIn ? labelFont().getStringWidth (builtInLabel) + 12 : 0));
     height = juce::jmax (28, juce::roundToInt (font.getHeight() * 1.5f));
 }
 
@@ -100,10 +115,10 @@ juce::PopupMenu PresetPane::createFolderDropdown (const std::shared_ptr<FolderDr
             menu.addSeparator();
 
         const auto& folderPath = folders[i];
-        menu.addCustomItem (
-            i + 1,
-            std::make_unique<FolderDropdownRow> (folderPath, folderPath == selectedFolder, i + 1, action),
-            nullptr, folderPath);
+        auto row =
+            std::make_unique<FolderDropdownRow> (folderPath, folderPath == selectedFolder, i + 1, action);
+        row->isBuiltIn = i < numDefaultFolders;
+        menu.addCustomItem (i + 1, std::move (row), nullptr, folderPath);
     }
 
     menu.addSeparator();

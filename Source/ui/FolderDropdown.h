@@ -40,8 +40,15 @@ public:
     bool removePressed = false;
     bool removeHovered = false;
     std::shared_ptr<FolderDropdownAction> action;
+    // One of the places the program offers by itself (documents, music...), labelled as such.
+    bool isBuiltIn = false;
+
+    // The label of a built-in place's row, drawn faint before the remove mark.
+    static constexpr const char* builtInLabel = "built-in";
 
 private:
+    static juce::Font labelFont();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderDropdownRow)
 };
 

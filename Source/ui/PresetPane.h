@@ -50,6 +50,8 @@ public:
     // The rename box left out characters a preset name cannot hold (accented letters, say).
     std::function<void (const juce::String& dropped)> onRenameCharactersDropped;
     std::function<void()> onExportRequested;
+    // Return in the list: what the rail does with the selection of this pane.
+    std::function<void()> onReturnPressed;
     // The Device pane's "Select Unsaved".
     std::function<void()> onSelectUnsavedRequested;
     // Preset files dropped from the file manager onto the library pane (only the .syx ones).

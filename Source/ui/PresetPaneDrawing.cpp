@@ -3,6 +3,7 @@
 
 #include "PresetPane.h"
 
+#include "FileNameText.h"
 #include "IconPaths.h"
 #include "core/models/TessaryData.h"
 
@@ -425,7 +426,7 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
         if (main.getWidth() > 0)
         {
             g.setColour (Theme::faint);
-            drawItalicised (g, "(" + preset.file.getFileName() + ")", font, main);
+            drawItalicised (g, "(" + FileNameText::readable (preset.file.getFileName()) + ")", font, main);
         }
     }
 
@@ -440,6 +441,25 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
 
 juce::String PresetPane::getTooltipForRow (int row)
 {
+    if (deviceModel != nullptr)
+    {
+        // What a compare mark beside the slot number means.
+        if (!juce::isPositiveAndBelow (row, deviceModel->getShownSlots().size()))
+            return {};
+        switch (deviceModel->getMark (deviceModel->getShownSlots().getReference (row).slot))
+        {
+            case SoundIdentity::Mark::saved:
+                return "In the library: a file holds this sound under this name";
+            case SoundIdentity::Mark::savedUnderOtherName:
+                return "In the library under another name";
+            case SoundIdentity::Mark::notInLibrary:
+                return "Not in the library: no file holds this sound";
+            case SoundIdentity::Mark::none:
+                break;
+        }
+        return {};
+    }
+
     if (libraryModel == nullptr || !juce::isPositiveAndBelow (row, libraryModel->getShownPresets().size()))
         return {};
 

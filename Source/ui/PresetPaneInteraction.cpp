@@ -307,6 +307,13 @@ bool PresetPane::keyPressedByList (const juce::KeyPress& key)
         return true;
     }
 
+    // Return does with the selection what the rail's button on this pane's side does.
+    if (key == juce::KeyPress (juce::KeyPress::returnKey) && numSelected() > 0 && onReturnPressed)
+    {
+        onReturnPressed();
+        return true;
+    }
+
     if (key == juce::KeyPress (juce::KeyPress::F2Key))
     {
         if (numSelected() == 1)

@@ -102,14 +102,18 @@ void StatusBar::paint (juce::Graphics& g)
 
         const auto centre = stopArea.toFloat().getCentre();
 
+        // The usual stop of a running task: a square in a ring, filled while the mouse is over it.
+        const auto ring = juce::Rectangle<float> (17.0f, 17.0f).withCentre (centre);
         if (stopHover)
         {
             g.setColour (Theme::line2);
-            g.fillRoundedRectangle (juce::Rectangle<float> (18.0f, 18.0f).withCentre (centre), 4.0f);
+            g.fillEllipse (ring);
         }
+        g.setColour (stopHover ? Theme::text : Theme::faint);
+        g.drawEllipse (ring.reduced (0.5f), 1.0f);
 
         g.setColour (Theme::text);
-        g.fillRoundedRectangle (juce::Rectangle<float> (10.0f, 10.0f).withCentre (centre), 2.0f);
+        g.fillRoundedRectangle (juce::Rectangle<float> (6.0f, 6.0f).withCentre (centre), 1.0f);
 
         textArea.removeFromLeft (6);
     }
@@ -151,6 +155,11 @@ void StatusBar::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
         x += widths[i];
     }
+}
+
+juce::String StatusBar::getTooltip()
+{
+    return stopHover && progress.isNotEmpty() ? juce::String ("Stop the transfer") : juce::String();
 }
 
 void StatusBar::mouseMove (const juce::MouseEvent& e)

@@ -8,7 +8,7 @@
 
 // The bar at the bottom of the editor: connection dot, progress of a running transfer with its
 // Stop control, the status message and the selection and free-slot counts.
-class StatusBar : public juce::Component
+class StatusBar : public juce::Component, public juce::TooltipClient
 {
 public:
     StatusBar();
@@ -32,6 +32,9 @@ public:
 
     // Where the Stop control was last painted; empty while no progress is shown.
     juce::Rectangle<int> getStopArea() const noexcept { return stopArea; }
+
+    // Names the Stop control while the mouse is over it.
+    juce::String getTooltip() override;
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

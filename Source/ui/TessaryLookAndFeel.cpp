@@ -1,5 +1,50 @@
 #include "TessaryLookAndFeel.h"
 
+namespace
+{
+// Watches one menu window and, when it closes, has every other window of the program draw again
+// where the menu was: without a compositor the X server does not always ask for it, and the menu's
+// picture stays over the status bar or behind the next window.
+class MenuCoverRepainter final : public juce::ComponentListener
+{
+public:
+    explicit MenuCoverRepainter (juce::Component& menuWindow)
+        : menu (&menuWindow)
+    {
+        menuWindow.addComponentListener (this);
+    }
+
+    void componentVisibilityChanged (juce::Component& component) override
+    {
+        if (!component.isVisible())
+            repaintCovered (component.getScreenBounds());
+    }
+
+    void componentBeingDeleted (juce::Component& component) override
+    {
+        repaintCovered (component.getScreenBounds());
+        component.removeComponentListener (this);
+        delete this;
+    }
+
+private:
+    void repaintCovered (juce::Rectangle<int> screenArea)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i);
+                window != nullptr && window != menu.getComponent() && window->isShowing())
+            {
+                const auto local = window->getLocalArea (nullptr, screenArea);
+                if (local.intersects (window->getLocalBounds()))
+                    window->repaint (local.getIntersection (window->getLocalBounds()).expanded (2));
+            }
+    }
+
+    juce::Component::SafePointer<juce::Component> menu;
+};
+} // namespace
+
 TessaryLookAndFeel::TessaryLookAndFeel()
 {
     setColour (juce::PopupMenu::backgroundColourId, Theme::panel2);
@@ -107,6 +152,12 @@ void TessaryLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
 
     if (!isSeparator && standardMenuItemHeight <= 0)
         idealHeight = juce::jmax (idealHeight, 28);
+}
+
+void TessaryLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    juce::LookAndFeel_V4::preparePopupMenuWindow (newWindow);
+    new MenuCoverRepainter (newWindow); // deletes itself with the window
 }
 
 juce::Font TessaryLookAndFeel::getAlertWindowFont()

@@ -26,6 +26,9 @@ public:
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
 
+    // What a closed menu covered is drawn again: without a compositor it would stay on screen.
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
+
     juce::Font getAlertWindowFont() override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;

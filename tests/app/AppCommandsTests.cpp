@@ -54,6 +54,8 @@ protected:
         a.canDownload = [] { return true; };
         a.doUpload = [this] { calls.add ("upload"); };
         a.canUpload = [] { return true; };
+        a.showUnlistedFiles = [this] { calls.add ("files not listed"); };
+        a.hasUnlistedFiles = [] { return true; };
     }
 
     TempHome home;
@@ -102,14 +104,15 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
                                                              "Compare Device with Library",
                                                              "Verify Device Writes",
                                                              "Pause Between Messages",
-                                                             "MIDI Log"}));
+                                                             "MIDI Log",
+                                                             "Files Not Listed in Library..."}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
     EXPECT_EQ (ids,
-               (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 24, 12, 15, 14, 13, 17, 16}));
+               (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 24, 12, 15, 14, 13, 17, 16, 25}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a
@@ -502,6 +505,7 @@ TEST_F (AppCommandsTest, ChosenItemsRunTheirOperations)
                           {Id::redoDeviceChange, "redo"},
                           {Id::backUpDevice, "back up"},
                           {Id::compareWithLibrary, "compare"},
+                          {Id::unlistedFiles, "files not listed"},
                           {Id::website, "open https://www.brannoc.com/"},
                           {Id::manual, "open https://www.brannoc.com/downloads/tessary-manual.pdf"},
                           {0, nullptr},

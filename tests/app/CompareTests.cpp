@@ -142,6 +142,21 @@ TEST_F (CompareTest, ABackupIsAllSavedAndChangesOnTheInstrumentAreMarkedRight)
     for (const auto& c : cases)
         EXPECT_EQ (editor().getDevicePane().getDeviceMark (c.slot), c.expected) << c.what;
 
+    // Resting the mouse on a row says what its mark means.
+    auto tooltipOfSlot = [this] (int slot)
+    {
+        auto& pane = editor().getDevicePane();
+        const auto& shown = pane.getDeviceModel()->getShownSlots();
+        for (int row = 0; row < shown.size(); ++row)
+            if (shown.getReference (row).slot == slot)
+                return pane.getTooltipForRow (row);
+        return juce::String ("(slot not shown)");
+    };
+    EXPECT_EQ (tooltipOfSlot (3), "Not in the library: no file holds this sound");
+    EXPECT_EQ (tooltipOfSlot (7), "In the library under another name");
+    EXPECT_EQ (tooltipOfSlot (12), "") << "an emptied slot has no mark";
+    EXPECT_EQ (tooltipOfSlot (15), "In the library: a file holds this sound under this name");
+
     // Without the instrument the marks go, and so does the command.
     editor().disconnectDevice();
     EXPECT_EQ (editor().getDevicePane().getDeviceMark (15), Mark::none);

@@ -177,15 +177,46 @@ TEST_F (HistoryTest, ADamagedRecordIsSkippedWithAStatusAndTheWindowWorksWithoutA
     EXPECT_EQ (editor().getHistory().getWindow(), nullptr);
 }
 
+TEST_F (HistoryTest, OpenedFromTheMenuTheWindowHasTheKeyboard)
+{
+    open();
+    AppTest::WrapperWindow mainWindow (editor());
+    auto& list = editor().getLibraryPane().getList();
+    list.grabKeyboardFocus();
+    ASSERT_TRUE (harness->pumpUntil ([&] { return list.hasKeyboardFocus (true); }));
+
+    // As the menu does: it notes the focus when it opens and gives it back once its item ran.
+    const auto noted = editor().getDialogs().focusInWindow();
+    auto& window = openHistory();
+    editor().getDialogs().returnFocus (noted);
+
+    EXPECT_TRUE (harness->pumpUntil ([&] { return window.getTopLevelComponent()->hasKeyboardFocus (true); }));
+    EXPECT_FALSE (editor().hasKeyboardFocus (true)) << "the main window does not take it back";
+
+    // Escape in the search field closes the window too.
+    window.setSearchText ("x");
+    window.getTopLevelComponent()->getPeer()->handleKeyPress (juce::KeyPress ('y', 0, 'y'));
+    EXPECT_TRUE (window.getSearchText().contains ("y")) << "typing went to the search field";
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (field, nullptr);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (harness->pumpUntil ([&] { return editor().getHistory().getWindow() == nullptr; }));
+}
+
 TEST_F (HistoryTest, DeleteChangeMovesItsFolderToTheBinAfterAskingAndRetentionIsKept)
 {
     ASSERT_TRUE (privateTrash().isPrivate());
     open();
     addFile ("Alpha", 31);
     uploadOnto ("Alpha", 2);
+    AppTest::WrapperWindow mainWindow (editor());
     auto& window = openHistory();
     ASSERT_EQ (window.shownChanges().size(), 1u);
     const auto folder = window.selectedChange()->folder;
+
+    auto* historyWindow = window.getTopLevelComponent();
+    window.getChangeList().grabKeyboardFocus();
+    ASSERT_TRUE (harness->pumpUntil ([&] { return window.getChangeList().hasKeyboardFocus (true); }));
 
     const struct
     {
@@ -200,7 +231,14 @@ TEST_F (HistoryTest, DeleteChangeMovesItsFolderToTheBinAfterAskingAndRetentionIs
         ASSERT_TRUE (EditorHarness::pressAlertButton (answer.answer));
         ASSERT_TRUE (harness->pumpUntil ([&] { return EditorHarness::findAlert() == nullptr; }));
         EXPECT_EQ (folder.isDirectory(), !answer.moved);
+        // The keyboard goes back to the history window, not to the main window behind it.
+        EXPECT_TRUE (harness->pumpUntil ([&] { return historyWindow->hasKeyboardFocus (true); }));
+        EXPECT_FALSE (editor().hasKeyboardFocus (true));
     }
+
+    // Typing in the window searches.
+    historyWindow->getPeer()->handleKeyPress (juce::KeyPress ('g', 0, 'g'));
+    EXPECT_EQ (window.getSearchText(), "g");
     EXPECT_TRUE (harness->status().startsWith ("Moved the Upload of "));
     EXPECT_TRUE (window.shownChanges().empty());
     EXPECT_TRUE (privateTrash()

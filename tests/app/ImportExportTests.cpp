@@ -229,9 +229,9 @@ TEST_F (ImportExportTest, ExportSkipsWhatIsNoLongerAValidPresetAndReadsBackTheSa
     EXPECT_EQ (request.title, "Export selected presets as a bank");
     EXPECT_EQ (request.start, library() / "Tessary.syx") << "named after the library folder";
     EXPECT_EQ (request.patterns, "*.syx");
-    EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode |
-                                  juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting);
+    EXPECT_EQ (request.flags,
+               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles)
+        << "a file already there is asked about in the window's own question";
     EXPECT_EQ (app.processor().getSettings().lastFileChooserFolder, elsewhere().getFullPathName());
 
     const auto batch = presetsIn (bank);
@@ -322,4 +322,38 @@ TEST_F (ImportExportTest, ExportNeedsTwoPresetsAndSuggestsTheFoldersName)
     ASSERT_EQ (app.chooserRequests().size(), 2u);
     EXPECT_EQ (app.chooserRequests()[0].start, sounds / "My Sounds.syx");
     EXPECT_EQ (app.chooserRequests()[1].start, elsewhere() / "My Sounds.syx");
+}
+
+TEST_F (ImportExportTest, TheNextExportStartsWhereTheLastBankWentAndABankInTheLibrarySaysItIsNotListed)
+{
+    write (library() / "A.syx", dump ("A"));
+    write (library() / "B.syx", dump ("B"));
+    auto& app = open();
+
+    // Written into the folder on show: the status says where it went and that it is not listed.
+    const auto inLibrary = library() / "Both.syx";
+    exportSelection ({"A.syx", "B.syx"}, inLibrary);
+    ASSERT_TRUE (waitForExport());
+    EXPECT_EQ (app.status(), "Exported 2 presets to " + inLibrary.getFullPathName() +
+                                 " - a bank is not listed in the Library pane");
+
+    const auto banks = elsewhere().getChildFile ("Banks");
+    ASSERT_TRUE (banks.createDirectory());
+    exportSelection ({"A.syx", "B.syx"}, banks / "Set");
+    ASSERT_TRUE (waitForExport());
+    EXPECT_EQ (app.status(), "Exported 2 presets to " + (banks / "Set.syx").getFullPathName());
+
+    // Another chooser (an import) ends elsewhere; the next export still starts at the banks.
+    app.processor().getSettings().lastFileChooserFolder = library().getFullPathName();
+    exportSelection ({"A.syx", "B.syx"}, juce::File());
+    app.pump (20);
+    ASSERT_EQ (app.chooserRequests().size(), 3u);
+    EXPECT_EQ (app.chooserRequests()[2].start.getParentDirectory(), banks);
+
+    // Kept with the settings, for the next start.
+    juce::MemoryBlock state;
+    app.processor().getStateInformation (state);
+    app.processor().lastBankExportFolder = {};
+    app.processor().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (app.processor().lastBankExportFolder, banks.getFullPathName());
 }

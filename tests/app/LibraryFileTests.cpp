@@ -305,8 +305,8 @@ TEST_F (LibraryFileTest, EachChooserOpensWhereTheLastOneEnded)
 {
     write (library() / "Warm Pad.syx", dump ("Warm Pad"));
     auto& app = open();
-    const auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                           juce::FileBrowserComponent::warnAboutOverwriting;
+    // The window asks about a file already there in its own look, so the chooser does not.
+    const auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
     app.queueChosenFiles ({elsewhere() / "Bright.syx"});
     pane().onSaveAsRequested (idOf ("Warm Pad.syx"));
@@ -321,22 +321,30 @@ TEST_F (LibraryFileTest, EachChooserOpensWhereTheLastOneEnded)
     EXPECT_EQ (requests[0].title, "Save preset as");
     EXPECT_EQ (requests[0].patterns, "*.syx");
     EXPECT_EQ (requests[0].flags, saveFlags);
-    EXPECT_EQ (requests[0].start, library() / "Warm Pad.syx") << "at first, the folder on show";
+    EXPECT_EQ (requests[0].start, library() / "Warm Pad (2).syx")
+        << "at first, the folder on show, under a name that is not the preset's own file";
     EXPECT_EQ (requests[1].start, elsewhere() / "Warm Pad.syx");
     EXPECT_EQ (requests[2].start, elsewhere());
 }
 
-TEST_F (LibraryFileTest, SaveAsAsksBeforeReplacingAFileTheChooserDidNotWarnAbout)
+TEST_F (LibraryFileTest, SaveAsAsksBeforeReplacingAFileInTheWindowsOwnQuestion)
 {
     const auto source = write (library() / "Warm Pad.syx", dump ("Warm Pad"));
     const auto existing = write (elsewhere() / "Bright.syx", dump ("Bright"));
     auto& app = open();
 
-    for (const auto* button : {"Cancel", "Overwrite"})
+    const struct
     {
-        SCOPED_TRACE (button);
+        const char* chosen;
+        const char* button;
+    } cases[] = {{"Bright", "Cancel"}, {"Bright.syx", "Cancel"}, {"Bright.syx", "Overwrite"}};
+    for (const auto& c : cases)
+    {
+        const auto* button = c.button;
+        SCOPED_TRACE (juce::String (c.chosen) + " " + button);
+        write (existing, dump ("Bright"));
         app.editor().setStatus ("Ready");
-        app.queueChosenFiles ({elsewhere() / "Bright"});
+        app.queueChosenFiles ({elsewhere() / c.chosen});
         pane().onSaveAsRequested (idOf ("Warm Pad.syx"));
         ASSERT_TRUE (waitForAlert ("File already exists"));
         EXPECT_EQ (AppTest::alertMessage(),

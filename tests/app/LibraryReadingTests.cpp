@@ -266,7 +266,24 @@ TEST_F (LibraryReadingTest, FilesThatAreNotPresetsOfTheInstrumentAreCountedOnceT
         EXPECT_EQ (harness->status(), "Library location set to " + other.getFullPathName() + c.note)
             << c.firstFiles;
         EXPECT_EQ (rowFiles(), juce::StringArray ("Whole.syx"));
+        EXPECT_EQ (
+            AppTest::isEnabled (editor().getAppCommands().describeAppMenu(), AppCommands::unlistedFiles),
+            c.firstFiles > 1)
+            << "the files can be listed when there are some";
     }
+
+    // Listed on request, each with why, in name order.
+    editor().getAppCommands().appMenuItemChosen (AppCommands::unlistedFiles);
+    ASSERT_TRUE (harness->pumpUntil ([] { return EditorHarness::findAlert() != nullptr; }));
+    EXPECT_EQ (AppTest::alertMessage(), "These files in " + other.getFullPathName() +
+                                            " are not listed:\n"
+                                            "\nDelva.syx - not a preset of Halvorn"
+                                            "\nEmpty.syx - empty"
+                                            "\nOtherMaker.syx - not a preset of Halvorn"
+                                            "\nText.syx - not a preset of Halvorn"
+                                            "\nTruncated.syx - not a preset of Halvorn");
+    EXPECT_EQ (harness->status(), "5 files of this folder are not listed");
+    EditorHarness::pressAlertButton ("OK");
 
     // A folder read off the message thread says it once it is in.
     writePresets (large, kLargeFolder);

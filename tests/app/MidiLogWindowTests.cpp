@@ -71,6 +71,9 @@ TEST_F (MidiLogWindowTest, TheWindowRecordsWhileOpenAndPausesClearsAndCopies)
     view.getCopyButton().triggerClick();
     ASSERT_TRUE (app.pumpUntil ([&] { return app.status().startsWith ("MIDI log copied"); }));
     EXPECT_EQ (app.status(), "MIDI log copied - " + juce::String (view.numRows()) + " messages");
+    EXPECT_EQ (view.getCountText(),
+               "MIDI log copied - " + juce::String (view.numRows()) + " messages to the clipboard")
+        << "said in the log's own window, where the click was";
     const auto copied =
         juce::StringArray::fromLines (juce::SystemClipboard::getTextFromClipboard().trimEnd());
     ASSERT_EQ (copied.size(), view.numRows());
@@ -79,6 +82,9 @@ TEST_F (MidiLogWindowTest, TheWindowRecordsWhileOpenAndPausesClearsAndCopies)
 
     view.getClearButton().triggerClick();
     ASSERT_TRUE (app.pumpUntil ([&] { return view.numRows() == 0; }));
+    view.getCopyButton().triggerClick();
+    ASSERT_TRUE (app.pumpUntil ([&] { return app.status() == "MIDI log is empty - nothing copied"; }));
+    EXPECT_EQ (view.getCountText(), "Nothing to copy - the log is empty");
 
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());

@@ -143,6 +143,35 @@ case $scenario in
         [[ ! -s "$work/out" ]] || fail "nothing was read: $(cat "$work/out")"
         ;;
 
+    resume-backup)
+        # Ctrl-C part of the way: the folder says so, and the output says how to go on.
+        "$cli" backup --demo --device Halvorn --pause 50 "$work/b" >"$work/out" 2>"$work/err" </dev/null &
+        pid=$!
+        for _ in $(seq 1 300); do
+            grep -qE 'Backing up Halvorn: [1-9][0-9]*/' "$work/err" && break
+            sleep 0.1
+        done
+        kill -INT "$pid"
+        wait "$pid"
+        status=$?
+        expect_status 130
+        expect_in out "Backup stopped - saved"
+        expect_in out "To continue where it stopped, run the same command again: tessary-cli backup --demo --device 'Halvorn' '$work/b'"
+        [[ -f "$work/b/INCOMPLETE.txt" ]] || fail "no note in the stopped backup's folder"
+        saved=$(find "$work/b" -name '*.syx' | wc -l)
+        [[ $saved -lt $halvorn_presets ]] || fail "the backup was not stopped part of the way"
+        first=$(ls "$work"/b/*.syx | head -1)
+        before=$(stat -c '%i %Y' "$first")
+
+        # The same command goes on from there: the files already saved are kept, not read again.
+        backup_halvorn "$work/b"
+        expect_in out "Continuing the backup in $work/b: $((halvorn_presets - saved)) presets still to back up"
+        expect_in out "Backed up $halvorn_presets presets from Halvorn to $work/b"
+        [[ $(find "$work/b" -name '*.syx' | wc -l) -eq $halvorn_presets ]] || fail "not every preset is in the folder"
+        [[ ! -e "$work/b/INCOMPLETE.txt" ]] || fail "the note stayed after the backup completed"
+        [[ $(stat -c '%i %Y' "$first") == "$before" ]] || fail "a file of the first run was written again"
+        ;;
+
     kept-change)
         backup_halvorn "$work/b"
         mkdir "$work/one"
@@ -261,6 +290,12 @@ LINES
         expect_in out "Usage:"
         expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
         expect_in out "tessary-cli compare [--device NAME|ID] [--loose] [--json] [--demo] DIR"
+        # Every option's description starts in one column, a long option's on the line below it
+        # (a line of the option alone has at most the space before its value).
+        misaligned=$(awk '/^Options:$/ { on = 1; next } /^$/ { on = 0 }
+                          on && /^  -/ && length($0) > 20 && gsub(/ /, " ", $0) > 3 &&
+                          !(substr($0, 20, 1) == " " && substr($0, 21, 1) != " ") { print }' "$work/out")
+        [[ -z $misaligned ]] || fail "option descriptions out of their column: $misaligned"
         ;;
 
     verbose)

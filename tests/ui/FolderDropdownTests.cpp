@@ -74,11 +74,17 @@ TEST_F (FolderFixture, FolderRowsCarryTheirIdsAndMarkTheFolderInUse)
     const auto menu = pane.createFolderDropdown (std::make_shared<FolderDropdownAction>());
 
     juce::Array<int> ids;
+    juce::Array<bool> builtIn;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (dynamic_cast<FolderDropdownRow*> (it.getItem().customComponent.get()) != nullptr)
+        if (auto* row = dynamic_cast<FolderDropdownRow*> (it.getItem().customComponent.get()))
+        {
             ids.add (it.getItem().itemID);
+            builtIn.add (row->isBuiltIn);
+        }
 
     EXPECT_EQ (ids, (juce::Array<int>{1, 2, 3}));
+    EXPECT_EQ (builtIn, (juce::Array<bool>{true, true, false}))
+        << "the places offered by the program are labelled";
 }
 
 TEST_F (FolderFixture, ResultsRaiseTheCallbacks)

@@ -638,3 +638,46 @@ TEST_F (PanesFixture, DragOutWithNothingSelectedStartsNoDrag)
     EXPECT_FALSE (panes.isDragAndDropActive());
     WidgetTest::release (panes, {library.getRight() + 10, start.y});
 }
+
+TEST_F (PanesFixture, ReturnInAListSendsItsSelectionOnOnlyWhenThereIsOne)
+{
+    int returns[2] = {0, 0};
+    library.onReturnPressed = [&] { ++returns[0]; };
+    device.onReturnPressed = [&] { ++returns[1]; };
+
+    const struct
+    {
+        PresetPane* pane;
+        int row; // -1: nothing selected
+        int libraryReturns, deviceReturns;
+    } cases[] = {{&library, 1, 1, 0}, {&library, -1, 0, 0}, {&device, 0, 0, 1}, {&device, -1, 0, 0}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.pane == &library ? "library " : "device ") + juce::String (c.row));
+        returns[0] = returns[1] = 0;
+        c.pane->clearSelection();
+        if (c.row >= 0)
+            clickRow (*c.pane, c.row);
+        c.pane->getList().grabKeyboardFocus();
+        pressKey (*c.pane, juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (returns[0], c.libraryReturns);
+        EXPECT_EQ (returns[1], c.deviceReturns);
+    }
+}
+
+TEST_F (PanesFixture, AListWithTheKeyboardFocusDrawsARing)
+{
+    auto& list = library.getList();
+    list.setColour (Theme::accentColourId, juce::Colours::red);
+    const auto edge = juce::Point<int> (list.getWidth() / 2, 1);
+
+    juce::Component::unfocusAllComponents();
+    const auto unfocused = WidgetTest::render (list).getPixelAt (edge.x, edge.y);
+    list.grabKeyboardFocus();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return list.hasKeyboardFocus (false); }, 2000));
+    const auto focused = WidgetTest::render (list).getPixelAt (edge.x, edge.y);
+
+    EXPECT_NE (focused, unfocused);
+    EXPECT_GT (focused.getRed(), focused.getBlue()) << "drawn in the accent";
+}

@@ -82,7 +82,7 @@ TEST (StatusBar, StopCannotBeHitWhenTheProgressTakesTheWholeTextArea)
     }
 }
 
-TEST (StatusBar, HoverOverStopShowsThePointingHand)
+TEST (StatusBar, HoverOverStopShowsThePointingHandAndTheTooltip)
 {
     StatusBar bar;
     bar.setSize (900, 28);
@@ -98,8 +98,11 @@ TEST (StatusBar, HoverOverStopShowsThePointingHand)
     EXPECT_NE (WidgetTest::render (bar).getPixelAt (ring.x, ring.y), before.getPixelAt (ring.x, ring.y))
         << "the hover square is drawn around Stop";
 
+    EXPECT_EQ (bar.getTooltip(), "Stop the transfer");
+
     bar.mouseMove (WidgetTest::eventAt (bar, {stop.getRight() + 100, 14}));
     EXPECT_EQ (bar.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (bar.getTooltip(), "") << "only the Stop control has a tooltip";
 
     bar.mouseMove (WidgetTest::eventAt (bar, stop.getCentre()));
     bar.mouseExit (WidgetTest::eventAt (bar, {-1, -1}));

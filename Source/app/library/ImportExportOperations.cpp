@@ -10,13 +10,15 @@
 ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
                                                 ConnectionManager& connectionToUse,
                                                 LibraryController& libraryToUse, PresetPane& pane,
-                                                Shell& shellToUse, Dialogs& dialogsToUse)
+                                                Shell& shellToUse, Dialogs& dialogsToUse,
+                                                juce::String& lastBankFolderToUse)
     : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
     , libraryModel (*pane.getLibraryModel())
     , shell (shellToUse)
     , dialogs (dialogsToUse)
+    , lastBankFolder (lastBankFolderToUse)
 {
 }
 
@@ -135,14 +137,16 @@ void ImportExportOperations::doExportPresets()
 void ImportExportOperations::exportPresets (const juce::Array<LibraryPreset>& presets, bool preserveSlots)
 {
     const juce::File libraryFolder (libraryModel.getSelectedFolder());
-    const auto start = fileChooserStartFolder (settings.lastFileChooserFolder, libraryFolder);
+    // A bank is not listed in the Library pane: the next one goes where the last one went.
+    const auto start = fileChooserStartFolder (
+        lastBankFolder, fileChooserStartFolder (settings.lastFileChooserFolder, libraryFolder));
 
     Dialogs::ChooserRequest request;
     request.title = "Export selected presets as a bank";
     request.start = BankExport::suggestedBankFile (start, libraryFolder);
     request.patterns = "*.syx";
-    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                    juce::FileBrowserComponent::warnAboutOverwriting;
+    // A file already there is asked about in the window's own question, not the chooser's.
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
     dialogs.chooseFiles (request,
                          [this, presets, preserveSlots] (const juce::Array<juce::File>& chosen)
@@ -158,8 +162,7 @@ void ImportExportOperations::exportChosen (const juce::Array<LibraryPreset>& pre
     settings.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
     const auto target = FileChooserFolder::saveTargetFor (chosen);
 
-    // The chooser warned about the name as typed, not about the one the extension made of it.
-    if (target.replacesUnasked)
+    if (target.file.exists())
         LibrarySelection::askBeforeReplacing (dialogs, target.file,
                                               [this, presets, preserveSlots, file = target.file]
                                               { writeBank (presets, preserveSlots, file); });
@@ -172,5 +175,12 @@ void ImportExportOperations::writeBank (const juce::Array<LibraryPreset>& preset
 {
     const auto result =
         BankExport::exportBank (connection.getCurrentDevice(), presets, preserveSlots, destination);
-    shell.setStatus (BankExport::exportStatusText (result));
+    auto status = BankExport::exportStatusText (result);
+    if (result.outcome == BankExport::ExportResult::Outcome::exported)
+    {
+        lastBankFolder = destination.getParentDirectory().getFullPathName();
+        if (LibrarySelection::isInShownFolder (libraryModel, destination))
+            status << " - a bank is not listed in the Library pane";
+    }
+    shell.setStatus (status);
 }

@@ -13,8 +13,10 @@ class AppSettings;
 class ImportExportOperations
 {
 public:
+    // `lastBankFolder` is where the last bank was exported to, kept with the settings.
     ImportExportOperations (AppSettings& settings, ConnectionManager& connection, LibraryController& library,
-                            PresetPane& libraryPane, Shell& shell, Dialogs& dialogs);
+                            PresetPane& libraryPane, Shell& shell, Dialogs& dialogs,
+                            juce::String& lastBankFolder);
 
     // Asks for files and imports them into the shown folder.
     void doImportPresets();
@@ -40,6 +42,7 @@ private:
     LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;
+    juce::String& lastBankFolder;
 
     JUCE_DECLARE_NON_COPYABLE (ImportExportOperations)
 };

@@ -145,10 +145,15 @@ void LibraryFileOperations::doLibrarySaveAs (int id)
 
     Dialogs::ChooserRequest request;
     request.title = "Save preset as";
-    request.start = PresetSaveAs::saveAsSuggestion (start, *preset);
+    // A name of its own: proposing the preset's own file would only ask to overwrite itself.
+    const auto suggestion = PresetSaveAs::saveAsSuggestion (start, *preset);
+    request.start = suggestion;
+    for (int copy = 2; request.start.exists(); ++copy)
+        request.start = suggestion.getSiblingFile (suggestion.getFileNameWithoutExtension() + " (" +
+                                                   juce::String (copy) + ")" + suggestion.getFileExtension());
     request.patterns = "*.syx";
-    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                    juce::FileBrowserComponent::warnAboutOverwriting;
+    // A file already there is asked about in the window's own question, not the chooser's.
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
     dialogs.chooseFiles (request,
                          [this, source = preset->file] (const juce::Array<juce::File>& chosen)
@@ -163,8 +168,7 @@ void LibraryFileOperations::saveAsChosen (const juce::File& source, const juce::
     settings.lastFileChooserFolder = chosen.getParentDirectory().getFullPathName();
     const auto target = FileChooserFolder::saveTargetFor (chosen);
 
-    // The chooser warned about the name as typed, not about the one the extension made of it.
-    if (target.replacesUnasked)
+    if (target.file.exists())
         LibrarySelection::askBeforeReplacing (
             dialogs, target.file, [this, source, file = target.file] { saveCopy (source, file); });
     else

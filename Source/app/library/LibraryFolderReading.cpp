@@ -13,14 +13,14 @@ constexpr int progressIntervalMs = 100;
 // The .syx files of a folder (any case, as the scan looks at them) that are not listed and are
 // not a preset of the model: read one by one, so that a preset saved after the scan does not
 // count. What a safe write is making at this moment is left out.
-int countUnlisted (const juce::File& folder, const juce::Array<LibraryPreset>& listed,
-                   const DeviceInfo& model)
+std::vector<LibraryFolderReading::Unlisted>
+findUnlisted (const juce::File& folder, const juce::Array<LibraryPreset>& listed, const DeviceInfo& model)
 {
     std::set<juce::String> listedNames;
     for (const auto& preset : listed)
         listedNames.insert (preset.file.getFileName());
 
-    int unlisted = 0;
+    std::vector<LibraryFolderReading::Unlisted> unlisted;
     std::vector<unsigned char> bytes;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
@@ -28,21 +28,28 @@ int countUnlisted (const juce::File& folder, const juce::Array<LibraryPreset>& l
         if (!name.endsWithIgnoreCase (".syx") || name.startsWith (".tessary-") ||
             listedNames.count (name) > 0)
             continue;
-        if (!FolderFiles::readWholeFile (entry.getFile(), bytes) ||
-            !SysexParts::holdsExactlyOneDump (model, bytes.data(), bytes.size()))
-            ++unlisted;
+        if (!FolderFiles::readWholeFile (entry.getFile(), bytes))
+            unlisted.push_back ({entry.getFile(), "cannot be read"});
+        else if (bytes.empty())
+            unlisted.push_back ({entry.getFile(), "empty"});
+        else if (!SysexParts::holdsExactlyOneDump (model, bytes.data(), bytes.size()))
+            unlisted.push_back ({entry.getFile(), "not a preset of " + model.name});
     }
+    std::sort (unlisted.begin(), unlisted.end(),
+               [] (const auto& a, const auto& b)
+               { return a.file.getFileName().compareNatural (b.file.getFileName()) < 0; });
     return unlisted;
 }
 } // namespace
 
 juce::String LibraryFolderReading::unlistedNote() const
 {
-    if (unlistedFiles <= 0)
+    const auto count = static_cast<int> (unlistedFiles.size());
+    if (count <= 0)
         return {};
-    return unlistedFiles == 1 ? " - 1 file in this folder is not a preset of this instrument"
-                              : " - " + juce::String (unlistedFiles) +
-                                    " files in this folder are not presets of this instrument";
+    return count == 1
+               ? " - 1 file in this folder is not a preset of this instrument"
+               : " - " + juce::String (count) + " files in this folder are not presets of this instrument";
 }
 
 LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shellToUse,
@@ -74,14 +81,14 @@ bool LibraryFolderReading::isLarge (const juce::File& folder)
 void LibraryFolderReading::fill (const juce::File& folder, const juce::String& statusWhenRead)
 {
     abandonReading();
-    unlistedFiles = 0;
+    unlistedFiles.clear();
     folderBeingRead = folder;
 
     if (!isLarge (folder))
     {
         const auto model = currentDevice();
         auto presets = reader (model, folder, {});
-        unlistedFiles = countUnlisted (folder, presets, model);
+        unlistedFiles = findUnlisted (folder, presets, model);
         libraryModel.setPresets (std::move (presets));
         return;
     }
@@ -158,7 +165,7 @@ void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
     // Deleted after this call: the thread has handed its list over and ends.
     abandoned.push_back (std::move (reading));
 
-    unlistedFiles = countUnlisted (folderBeingRead, presets, currentDevice());
+    unlistedFiles = findUnlisted (folderBeingRead, presets, currentDevice());
     libraryModel.setPresets (std::move (presets));
     pane.clearSelection();
     statusAfter << unlistedNote();

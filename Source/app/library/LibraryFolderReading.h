@@ -36,6 +36,14 @@ public:
     // Said once a folder is read when some of its .syx files are not presets of the model:
     // " - 5 files in this folder are not presets of this instrument"; empty when every one is.
     juce::String unlistedNote() const;
+    // Those files, with why each is not listed ("empty", "cannot be read", "not a preset of this
+    // instrument"), in name order.
+    struct Unlisted
+    {
+        juce::File file;
+        juce::String reason;
+    };
+    const std::vector<Unlisted>& getUnlistedFiles() const noexcept { return unlistedFiles; }
     // No read in progress, and every read given up on has ended.
     bool isIdle() const;
 
@@ -69,7 +77,7 @@ private:
     // or the last thing reported meanwhile.
     juce::String statusAfter;
     juce::File folderBeingRead;
-    int unlistedFiles = 0;
+    std::vector<Unlisted> unlistedFiles;
     bool reportedMeanwhile = false;
     juce::String shownOnStatusLine;
 

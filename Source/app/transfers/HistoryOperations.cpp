@@ -47,14 +47,21 @@ public:
             closing();
     }
 
-    // With nothing in the window focused, keys arrive here rather than at the content.
+    // With nothing in the window focused, keys arrive here rather than at the content: Escape
+    // closes, typing searches.
     bool keyPressed (const juce::KeyPress& key) override
     {
-        if (!key.isKeyCode (juce::KeyPress::escapeKey))
-            return juce::DocumentWindow::keyPressed (key);
-        closeButtonPressed();
-        return true;
+        if (key.isKeyCode (juce::KeyPress::escapeKey))
+        {
+            closeButtonPressed();
+            return true;
+        }
+        return content.keyPressed (key) || juce::DocumentWindow::keyPressed (key);
     }
+
+    // The desktop gives the window the keyboard once it is on screen (and again when it comes
+    // back to the front): the content takes it, so its lists and search get the keys.
+    void focusGained (FocusChangeType) override { content.grabKeyboardFocus(); }
 
     void mouseDown (const juce::MouseEvent& e) override
     {

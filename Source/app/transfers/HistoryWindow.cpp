@@ -147,6 +147,12 @@ HistoryWindow::HistoryWindow()
 
     search.setPlaceholder ("Search kept presets by name");
     search.onChange = [this] { refilter(); };
+    // Escape closes the window from the search field too, as from anywhere else in it.
+    search.editor.onEscapeKey = [this]
+    {
+        if (actions.close)
+            actions.close();
+    };
     addAndMakeVisible (search);
 
     changeList.setModel (changeModel.get());
@@ -404,6 +410,17 @@ bool HistoryWindow::keyPressed (const juce::KeyPress& key)
     if (key.isKeyCode (juce::KeyPress::escapeKey) && actions.close)
     {
         actions.close();
+        return true;
+    }
+
+    // Typing anywhere in the window searches: the letters go to the search field.
+    const auto character = key.getTextCharacter();
+    const auto mods = key.getModifiers();
+    if (character >= ' ' && character != 0x7f && !mods.isCtrlDown() && !mods.isCommandDown() &&
+        !mods.isAltDown() && !search.editor.hasKeyboardFocus (false))
+    {
+        search.editor.grabKeyboardFocus();
+        search.editor.insertTextAtCaret (juce::String::charToString (character));
         return true;
     }
     return false;

@@ -56,6 +56,7 @@ public:
     void selectChangeRow (int row);
     void selectKeptRows (juce::Range<int> rows);
     void setSearchText (const juce::String& text);
+    juce::String getSearchText() const { return search.getText(); }
 
     juce::TextButton& getSaveButton() { return saveButton; }
     juce::TextButton& getRestoreButton() { return restoreButton; }

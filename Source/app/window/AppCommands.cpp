@@ -142,6 +142,10 @@ MenuModel AppCommands::describeAppMenu()
                          true, [this] { switchDeviceWriteChecks(); }),
         MenuEntry::sub (messagePause, "Pause Between Messages", pauseChoices),
         MenuEntry::item (midiLog, "MIDI Log", true, [this] { openMidiLog(); }),
+        // The files of the folder the status line counted as not presets.
+        MenuEntry::item (unlistedFiles, "Files Not Listed in Library...",
+                         canRun (hooks.showUnlistedFiles, hooks.hasUnlistedFiles),
+                         runHook (&AppActions::showUnlistedFiles)),
     };
 }
 

@@ -33,6 +33,8 @@ struct AppActions
     std::function<bool()> canDownload;       // whether the rail's download button is enabled
     std::function<void()> doUpload;          // "Upload Selected", Ctrl+U, the rail's upload button
     std::function<bool()> canUpload;         // whether the rail's upload button is enabled
+    std::function<void()> showUnlistedFiles; // "Files Not Listed...": the folder's files that are not presets
+    std::function<bool()> hasUnlistedFiles;
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -66,7 +68,8 @@ public:
         messagePause50 = 21,
         downloadSelected = 22,
         uploadSelected = 23,
-        redoDeviceChange = 24
+        redoDeviceChange = 24,
+        unlistedFiles = 25
     };
 
     // The pauses "Pause Between Messages" offers, by item.

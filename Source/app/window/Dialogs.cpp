@@ -44,13 +44,29 @@ void Dialogs::show (juce::AlertWindow* alert, std::function<void (int)> onResult
                             true);
 }
 
-juce::Component::SafePointer<juce::Component> Dialogs::focusInWindow() const
+namespace
 {
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    auto* window = owner.getTopLevelComponent();
-    if (focused != nullptr && window != nullptr && (focused == window || window->isParentOf (focused)))
-        return focused;
+// The program's window in front of the others: the last one brought to the front that is a
+// window rather than a menu, a tooltip or a question.
+juce::Component* frontWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i);
+            window != nullptr && window->isShowing() &&
+            dynamic_cast<juce::TopLevelWindow*> (window) != nullptr &&
+            dynamic_cast<juce::AlertWindow*> (window) == nullptr)
+            return window;
     return nullptr;
+}
+} // namespace
+
+juce::Component::SafePointer<juce::Component> Dialogs::focusInWindow()
+{
+    frontWhenNoted = frontWindow();
+    // In the window or in another of the program's own (Device History asks its questions here
+    // too): the focus goes back to where it was.
+    return juce::Component::getCurrentlyFocusedComponent();
 }
 
 void Dialogs::returnFocus (juce::Component::SafePointer<juce::Component> previous)
@@ -63,8 +79,19 @@ void Dialogs::returnFocus (juce::Component::SafePointer<juce::Component> previou
     if (juce::Component::getCurrentlyModalComponent() != nullptr || !owner.isShowing())
         return;
 
-    if (auto* before = previous.getComponent();
-        before != nullptr && before->isShowing() && before->getWantsKeyboardFocus())
+    auto* before = previous.getComponent();
+    auto* window = before != nullptr && before->isShowing() ? before->getTopLevelComponent()
+                                                            : owner.getTopLevelComponent();
+    // A window that the answer opened or raised (Device History, say) keeps the keys.
+    if (auto* front = frontWindow();
+        front != nullptr && front != window && front != frontWhenNoted.getComponent())
+    {
+        if (!front->hasKeyboardFocus (true))
+            front->grabKeyboardFocus();
+        return;
+    }
+
+    if (before != nullptr && before->isShowing() && before->getWantsKeyboardFocus())
         before->grabKeyboardFocus();
     else
         owner.grabKeyboardFocus();

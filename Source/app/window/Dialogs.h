@@ -64,13 +64,16 @@ public:
     // menu) has closed: to the component inside the window that held it before, or to the
     // window's content. Does nothing while another modal window is up.
     void returnFocus (juce::Component::SafePointer<juce::Component> previous);
-    // The component inside the window that has the keyboard now, if any.
-    juce::Component::SafePointer<juce::Component> focusInWindow() const;
+    // The component that has the keyboard now, if any: in the window or in another of the
+    // program's windows. Also notes which window is in front, so that returnFocus leaves the keys
+    // to a window opened or raised meanwhile.
+    juce::Component::SafePointer<juce::Component> focusInWindow();
 
 private:
     void runSystemChooser (const ChooserRequest& request, ChosenCallback onChosen);
 
     juce::Component& owner;
+    juce::Component::SafePointer<juce::Component> frontWhenNoted;
     Chooser chooser;
     juce::Array<juce::Component::SafePointer<juce::AlertWindow>> openAlerts;
     std::vector<std::unique_ptr<juce::FileChooser>> liveChoosers;

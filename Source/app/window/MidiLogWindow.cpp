@@ -161,9 +161,15 @@ juce::String MidiLogView::allText() const
 void MidiLogView::copyAll()
 {
     juce::SystemClipboard::copyTextToClipboard (allText());
+    const auto copied = rows.size() == 1 ? juce::String ("MIDI log copied - 1 message")
+                                         : "MIDI log copied - " + juce::String (rows.size()) + " messages";
+    // Said in the window itself too, where the click was: the main window may be hidden behind it.
+    // The count line shows it until the rows change.
+    countText =
+        rows.empty() ? juce::String ("Nothing to copy - the log is empty") : copied + " to the clipboard";
+    repaint (0, 0, getWidth(), barHeight);
     if (onStatus)
-        onStatus (rows.size() == 1 ? juce::String ("MIDI log copied - 1 message")
-                                   : "MIDI log copied - " + juce::String (rows.size()) + " messages");
+        onStatus (rows.empty() ? juce::String ("MIDI log is empty - nothing copied") : copied);
 }
 
 void MidiLogView::takeNewEntries()

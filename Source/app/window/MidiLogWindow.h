@@ -39,6 +39,8 @@ public:
     juce::Button& getPauseButton() { return pauseButton; }
     juce::Button& getClearButton() { return clearButton; }
     juce::Button& getCopyButton() { return copyButton; }
+    // The line beside the title: how many messages, or what Copy All just did.
+    const juce::String& getCountText() const { return countText; }
 
     // What the window reports (Copy All's outcome), for the main window's status line.
     std::function<void (const juce::String&)> onStatus;

@@ -1,6 +1,7 @@
 #include "app/window/PluginEditor.h"
 
 #include "core/models/DeviceCatalog.h"
+#include "ui/FileNameText.h"
 
 namespace
 {
@@ -187,6 +188,17 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
 
     transferRail.onUpload = [this] { doUpload(); };
+    // Return in a list sends its selection across, as the rail's button for that side does.
+    libraryPane.onReturnPressed = [this]
+    {
+        if (transferRail.isUploadEnabled())
+            doUpload();
+    };
+    devicePane.onReturnPressed = [this]
+    {
+        if (transferRail.isDownloadEnabled())
+            doDownload();
+    };
     devicePane.onPresetsDropped = [this] (const juce::String& description, int slot)
     {
         // A kept preset goes back to the slot it came from, wherever it is dropped.
@@ -220,6 +232,22 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.canDownload = [this] { return transferRail.isDownloadEnabled(); };
     actions.doUpload = [this] { doUpload(); };
     actions.canUpload = [this] { return transferRail.isUploadEnabled(); };
+    actions.hasUnlistedFiles = [this] { return !library.getReading().getUnlistedFiles().empty(); };
+    actions.showUnlistedFiles = [this]
+    {
+        const auto& unlisted = library.getReading().getUnlistedFiles();
+        constexpr size_t shownAtMost = 30;
+        juce::String text = "These files in " + libraryModel.getSelectedFolder() + " are not listed:\n";
+        for (size_t i = 0; i < unlisted.size() && i < shownAtMost; ++i)
+            text << "\n"
+                 << FileNameText::readable (unlisted[i].file.getFileName()) << " - " << unlisted[i].reason;
+        if (unlisted.size() > shownAtMost)
+            text << "\n... and " << static_cast<int> (unlisted.size() - shownAtMost) << " more";
+        dialogs.inform ("Files Not Listed", text);
+        setStatus (unlisted.size() == 1 ? juce::String ("1 file of this folder is not listed")
+                                        : juce::String (static_cast<int> (unlisted.size())) +
+                                              " files of this folder are not listed");
+    };
 
     devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
     const auto writeHooks = compare.makeWriteHooks();

@@ -289,7 +289,8 @@ private:
     UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     LibraryFileOperations libraryFiles{settings, connection, library, libraryPane, *this, dialogs};
-    ImportExportOperations importExport{settings, connection, library, libraryPane, *this, dialogs};
+    ImportExportOperations importExport{
+        settings, connection, library, libraryPane, *this, dialogs, processor.lastBankExportFolder};
     UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
     HistoryOperations history{settings, connection, transfers, upload, library, {libraryPane, devicePane},
                               *this,    dialogs};

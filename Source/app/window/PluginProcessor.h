@@ -40,6 +40,9 @@ public:
 
     TessaryLookAndFeel& getTessaryLookAndFeel() { return lookAndFeel; }
 
+    // The folder the last bank was exported to: the next export starts there. Saved with the state.
+    juce::String lastBankExportFolder;
+
     // Every editor of this processor draws with it.
     TessaryLookAndFeel lookAndFeel;
 
