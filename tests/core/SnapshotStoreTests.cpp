@@ -497,3 +497,33 @@ TEST (SnapshotStore, AChangeIsNotBegunWhenItsFolderCannotBeMadeDurable)
         folders += device.getNumberOfChildFiles (juce::File::findDirectories);
     EXPECT_EQ (folders, 1) << "the change folder that could not be made durable is gone";
 }
+
+// Records damaged on disk are refused before they are parsed: a record cut short inside a name,
+// bytes that are not UTF-8, a NUL, or text that is not one plain element. None of them is listed,
+// each counts as damaged, and pruning leaves its folder alone.
+TEST (SnapshotStore, ADamagedRecordIsRefusedAndNeverPruned)
+{
+    const std::vector<std::string> damaged{
+        std::string (
+            "<TessaryChange operation=\"Upload\" sequence=\"1\"><Slot number=\"5\" previousName=\"Wa"),
+        std::string ("<TessaryChange operation=\"Up\xf0\x9f", 32),
+        std::string ("<TessaryChange operation=\"Upload\"\0/>", 36),
+        std::string ("<TessaryChange operation=\"Upload\"/><Other/>"),
+    };
+    for (const auto& bytes : damaged)
+    {
+        SCOPED_TRACE (bytes.size());
+        TempFolder temp;
+        SnapshotStore store (temp.get(), "halvorn");
+        auto change = store.beginChange ("Upload", halvorn());
+        ASSERT_TRUE (change.has_value() &&
+                     store.keepPreset (*change, 1, "P", presetMessages (1), wrote ("X")));
+        ASSERT_TRUE (change->folder.getChildFile ("change.xml").replaceWithData (bytes.data(), bytes.size()));
+
+        EXPECT_FALSE (SnapshotStore::readChange (change->folder).has_value());
+        EXPECT_TRUE (SnapshotStore::hasDamagedRecord (change->folder));
+        EXPECT_TRUE (store.listChanges().empty());
+        store.prune (1);
+        EXPECT_TRUE (change->folder.isDirectory());
+    }
+}

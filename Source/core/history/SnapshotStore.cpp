@@ -4,6 +4,7 @@
 #include "core/library/PresetContent.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/protocol/MidiSysex.h"
+#include "core/settings/SimpleXml.h"
 
 #include <algorithm>
 #include <memory>
@@ -584,13 +585,36 @@ bool SnapshotStore::writeRecord (const Change& change) const
                             text.getNumBytesAsUTF8());
 }
 
+namespace
+{
+// The text of a change record, when it is one the program could have written: whole UTF-8 and
+// well-formed XML of the plain kind. A record damaged on disk or cut short by a crash is refused
+// here, before the XML parser sees it (it may read past the end of invalid UTF-8).
+std::optional<juce::String> readRecordText (const juce::File& folder)
+{
+    std::vector<unsigned char> bytes;
+    if (FolderFiles::readFileUpTo (folder.getChildFile (recordName), 1024 * 1024, bytes) !=
+        FolderFiles::ReadResult::ok)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*> (bytes.data());
+    const auto size = static_cast<int> (bytes.size());
+    if (std::find (bytes.begin(), bytes.end(), 0) != bytes.end() ||
+        !juce::CharPointer_UTF8::isValidString (text, size))
+        return std::nullopt;
+    auto record = juce::String::fromUTF8 (text, size);
+    if (!SimpleXml::isSimpleDocument (record, 4))
+        return std::nullopt;
+    return record;
+}
+} // namespace
+
 std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File& folder)
 {
-    const auto record = folder.getChildFile (recordName);
-    if (!record.existsAsFile() || record.getSize() > 1024 * 1024)
+    const auto text = readRecordText (folder);
+    if (!text.has_value())
         return std::nullopt;
 
-    const auto root = juce::parseXMLIfTagMatches (record, "TessaryChange");
+    const auto root = juce::parseXMLIfTagMatches (*text, "TessaryChange");
     if (root == nullptr)
         return std::nullopt;
 
@@ -806,10 +830,10 @@ namespace
 // job prunes at every end). Nothing when the record is missing or does not end whole.
 std::optional<SnapshotStore::Change> readChangeOutline (const juce::File& folder)
 {
-    const auto record = folder.getChildFile (recordName);
-    if (!record.existsAsFile() || record.getSize() > 1024 * 1024)
+    const auto read = readRecordText (folder);
+    if (!read.has_value())
         return std::nullopt;
-    const auto text = record.loadFileAsString();
+    const auto& text = *read;
     const auto end = text.trimEnd();
     const auto hasSlots = text.contains ("<Slot ");
     if (!(end.endsWith ("</TessaryChange>") || (!hasSlots && end.endsWith ("/>"))))

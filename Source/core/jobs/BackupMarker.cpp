@@ -49,7 +49,8 @@ bool update (const BackupOutcome& outcome)
 std::optional<Unfinished> read (const juce::File& folder)
 {
     const auto marker = fileIn (folder);
-    if (!marker.existsAsFile())
+    // A note is a few lines; anything far larger is not one of ours.
+    if (!marker.existsAsFile() || marker.getSize() > maxNoteSize)
         return std::nullopt;
 
     Unfinished unfinished;
@@ -67,8 +68,8 @@ std::optional<Unfinished> read (const juce::File& folder)
         else if (line.startsWith (slotsLine))
             for (const auto& slot : juce::StringArray::fromTokens (
                      line.fromFirstOccurrenceOf (slotsLine, false, false), " ", {}))
-                if (slot.getIntValue() > 0)
-                    unfinished.missingSlots.add (slot.getIntValue());
+                if (const auto number = slot.getIntValue(); number > 0 && number <= maxSlotNumber)
+                    unfinished.missingSlots.add (number);
     }
 
     if (unfinished.stableId.isEmpty() || unfinished.missingSlots.isEmpty())

@@ -10,6 +10,9 @@
 namespace BackupMarker
 {
 inline constexpr const char* fileName = "INCOMPLETE.txt";
+inline constexpr int64_t maxNoteSize = 64 * 1024;
+// Slot numbers beyond any instrument's are not read from a note.
+inline constexpr int maxSlotNumber = 1024;
 
 juce::File fileIn (const juce::File& folder);
 
