@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         (void) DeviceHistory::keptPresetsOf (listing, i);
 
     SnapshotStore (root, "instrument").prune (1);
-    if (!change.has_value() && !folder.isDirectory())
+    // (An empty record is no file at all: the store treats that folder as holding nothing.)
+    if (recordSize > 0 && !change.has_value() && !folder.isDirectory())
         std::abort(); // a record that cannot be read never leads to a delete
 
     root.deleteRecursively();

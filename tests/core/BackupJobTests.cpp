@@ -489,18 +489,26 @@ TEST_F (BackupJobTest, TheUnfinishedNoteIsWrittenOnlyWhereItMeansSomethingAndIts
     EXPECT_FALSE (BackupMarker::fileIn (folder.get()).exists());
 }
 
+// A folder that cannot be made, or whose place in the library folder cannot be made durable (a
+// crash could lose the whole backup), is reported before anything is asked.
 TEST_F (BackupJobTest, AFolderThatCannotBeMadeIsReportedBeforeAnythingIsAsked)
 {
     instrument->fillWithPresets (2);
     ASSERT_TRUE (writeFileSafely (folder / "plain file", previousContent.data(), previousContent.size()));
-    const auto request = backupInto ((folder / "plain file").getChildFile ("backup"));
+    for (const auto syncFails : {false, true})
+    {
+        SCOPED_TRACE (syncFails ? "the library folder cannot be synced" : "a file in the way");
+        const auto target = syncFails ? folder / "backup" : (folder / "plain file").getChildFile ("backup");
+        if (syncFails)
+            setFolderSyncFault ([this] (const juce::File& synced) { return synced == folder.get(); });
+        const auto result = runBackup (backupInto (target));
+        setFolderSyncFault ({});
 
-    const auto result = runBackup (request);
-
-    EXPECT_TRUE (result.folderUnavailable);
-    EXPECT_FALSE (result.complete());
-    EXPECT_EQ (result.saved, 0);
-    EXPECT_EQ (instrument->countReceived (0x12), 0);
+        EXPECT_TRUE (result.folderUnavailable);
+        EXPECT_FALSE (result.complete());
+        EXPECT_EQ (result.saved, 0);
+        EXPECT_EQ (instrument->countReceived (0x12), 0);
+    }
 }
 
 // A write that fails while later presets are already received and queued (a full disk for the

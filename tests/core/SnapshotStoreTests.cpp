@@ -527,3 +527,24 @@ TEST (SnapshotStore, ADamagedRecordIsRefusedAndNeverPruned)
         EXPECT_TRUE (change->folder.isDirectory());
     }
 }
+
+// A crash while the first batch of a change was kept leaves a folder with presets but no record:
+// no slot was written on its strength, so pruning removes it once it has settled, never while it
+// may still be written.
+TEST (SnapshotStore, AChangeFolderACrashLeftWithoutARecordIsRemovedOnceSettled)
+{
+    TempFolder temp;
+    SnapshotStore store (temp.get(), "halvorn");
+    auto change = store.beginChange ("Upload", halvorn());
+    ASSERT_TRUE (change.has_value() && store.keepPreset (*change, 1, "P", presetMessages (1), wrote ("X")));
+    ASSERT_TRUE (change->folder.getChildFile ("change.xml").deleteFile());
+
+    store.prune (5);
+    EXPECT_TRUE (change->folder.isDirectory()) << "young: it may still be written";
+
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    for (const auto& file : change->folder.findChildFiles (juce::File::findFiles, false, "*"))
+        ASSERT_TRUE (file.setLastModificationTime (longAgo));
+    store.prune (5);
+    EXPECT_FALSE (change->folder.exists());
+}

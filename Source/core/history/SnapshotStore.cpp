@@ -855,6 +855,23 @@ std::optional<SnapshotStore::Change> readChangeOutline (const juce::File& folder
 }
 } // namespace
 
+namespace
+{
+// A change folder whose first batch was cut short by a crash: its presets were being kept, but
+// the record that would name them never took its place, and no slot is written before it does.
+// Left alone while young, as another program may be keeping that batch right now.
+bool isLeftWithoutRecord (const juce::File& folder)
+{
+    if (folder.getChildFile (recordName).exists())
+        return false;
+    const auto settled = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10);
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        if (file.isDirectory() || file.getLastModificationTime() > settled)
+            return false;
+    return true;
+}
+} // namespace
+
 void SnapshotStore::prune (int keep) const
 {
     std::vector<Change> changes;
@@ -869,7 +886,9 @@ void SnapshotStore::prune (int keep) const
             continue;
         if (change.has_value() && (!change->slots.empty() || change->undoneSlots > 0))
             changes.push_back (std::move (*change));
-        else if (change.has_value() || folder.getNumberOfChildFiles (juce::File::findFiles) == 0)
+        // Only a record read whole says the change kept nothing: the outline looks at its ends.
+        else if ((change.has_value() && readChange (folder).has_value()) ||
+                 folder.getNumberOfChildFiles (juce::File::findFiles) == 0 || isLeftWithoutRecord (folder))
             folder.deleteRecursively(); // a change that kept nothing; an unreadable record is left alone
     }
 

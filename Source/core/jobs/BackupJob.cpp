@@ -6,6 +6,7 @@
 #include "core/library/FileWriteQueue.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
+#include "core/library/SafeFileWrite.h"
 
 #include <algorithm>
 #include <mutex>
@@ -51,7 +52,9 @@ public:
 
     BackupOutcome run()
     {
-        if (!request.folder.isDirectory() && !request.folder.createDirectory())
+        // The files saved into the folder count only if the folder itself survives a crash.
+        if ((!request.folder.isDirectory() && !request.folder.createDirectory()) ||
+            !syncFolder (request.folder.getParentDirectory()))
         {
             outcome.folderUnavailable = true;
             return finish (0);
