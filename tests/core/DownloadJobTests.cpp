@@ -647,3 +647,32 @@ TEST_F (DownloadJobTest, AFileSavedUnderTheChosenNameMeanwhileIsKept)
     ASSERT_EQ (sink.getSaved().size(), 2u);
     EXPECT_EQ (sink.getSaved()[1].file, folder / "Pad B(2).syx");
 }
+
+// The same late answer as above, but slots 3 and 4 are both named "Init": the name check cannot
+// tell the stray answer from slot 4's own. While an answer given up may still arrive, a slot whose
+// name another slot shares is read again once the line is quiet.
+TEST_F (DownloadJobTest, ALateAnswerOfAnotherSlotOfTheSameNameIsNeverSavedAsThisSlots)
+{
+    instrument->fillWithPresets (6);
+    instrument->setPreset (3, "Init", 1, 2);
+    instrument->setPreset (4, "Init", 5, 3);
+    device->requestNames (1, device->getInfo().numSlots);
+    ASSERT_TRUE (waitFor ([this] { return device->isNameListLoaded(); }));
+    setFaults ([] (auto& f) { f.slotLatencyMs = {{3, 3800}, {4, 200}}; });
+
+    DownloadOutcome first, second;
+    done = false;
+    device->startTransfer (
+        [&, failing = requestFor ({3}), next = requestFor ({4})] (juce::Thread& thread)
+        {
+            JobContext context{*device, sink, prompts, thread};
+            first = runDownloadJob (context, failing);
+            second = runDownloadJob (context, next);
+            done = true;
+        });
+    finish (20000);
+
+    EXPECT_EQ (first.downloaded, 0);
+    EXPECT_EQ (second.downloaded, 1);
+    EXPECT_EQ (fileBytes (folder / "Init.syx"), presetBytes (4)) << "slot 4's own preset, not slot 3's";
+}

@@ -531,6 +531,12 @@ bool MidiDevice::waitForQuietSince (int64_t since, juce::Thread& thread)
     return true;
 }
 
+bool MidiDevice::answerGivenUpRecently() const
+{
+    const auto lost = answerLostMs.load();
+    return lost != 0 && nowMs() - lost < lateAnswerWindowMs;
+}
+
 void MidiDevice::answerLost()
 {
     answerLostMs = nowMs();

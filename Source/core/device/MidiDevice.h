@@ -99,6 +99,11 @@ public:
     // port) and the line has not been let settle since; the next request waits for quiet first.
     bool isAnswerOutstanding() const { return answerOutstanding; }
 
+    // True when an answer was given up within the last lateAnswerWindowMs: an answer arriving now
+    // may still be that one, come late, even after the line settled.
+    bool answerGivenUpRecently() const;
+    static constexpr int64_t lateAnswerWindowMs = 15000;
+
     // The silence that ends the wait for one answer (3000 ms unless changed; the wait lasts at most
     // longestAnswerWaits times that while bytes keep coming), and the silence that ends a wait for
     // a late answer (quietMs, at most quietLimitMs in all). The fault soak shortens them so that

@@ -40,6 +40,16 @@ int categoryOf (const DeviceInfo& info, const Dump& dump)
     return MidiSysex::readPresetCategory (info, first.data(), static_cast<int> (first.size())).value_or (-1);
 }
 
+// Whether another slot of the instrument's list holds a preset of this name.
+bool nameHeldElsewhere (JobContext& ctx, int slot, const juce::String& name)
+{
+    const auto wanted = comparableName (name);
+    for (const auto& entry : ctx.device.getData().getSlotList())
+        if (entry.slot != slot && comparableName (entry.name) == wanted)
+            return true;
+    return false;
+}
+
 // Why nothing usable arrived, or received when something did.
 // A whole dump counts as received even when the instrument went away just after sending it.
 ReceivedPreset::End endOf (JobContext& ctx, const Dump& dump)
@@ -67,7 +77,28 @@ ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& exp
 
     const auto receivedName = nameOf (info, result.dump);
     if (comparableName (receivedName) == comparableName (expectedName))
+    {
+        // A dump carries no slot number: a late answer for another slot of the same name ("Init")
+        // would pass the name check. While one may still come, the slot is read again once the
+        // line is quiet, and that answer is taken.
+        if (!ctx.device.answerGivenUpRecently() || !nameHeldElsewhere (ctx, slot, expectedName))
+            return result;
+        if (!ctx.device.waitForQuiet (ctx.thread))
+        {
+            result.end = ctx.shouldStop() ? ReceivedPreset::End::stopped : ReceivedPreset::End::disconnected;
+            result.dump.clear();
+            return result;
+        }
+        result.dump = ctx.device.downloadPreset (slot, ctx.thread);
+        result.end = endOf (ctx, result.dump);
+        if (result.end == ReceivedPreset::End::received &&
+            comparableName (nameOf (info, result.dump)) != comparableName (expectedName))
+        {
+            result.end = ReceivedPreset::End::notReceived;
+            result.dump.clear();
+        }
         return result;
+    }
 
     if (!ctx.device.waitForQuiet (ctx.thread))
     {
