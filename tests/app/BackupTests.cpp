@@ -97,6 +97,36 @@ TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
     EXPECT_EQ (app.libraryRowNames().size(), 20) << "the resumed presets appeared in the shown folder";
 }
 
+// Another unit under the same port identifier (or the same one edited meanwhile) comes back: the
+// resume offer says so, and Return answers Cancel, so that its presets do not fill the first
+// unit's folder.
+TEST_F (BackupTest, AResumeOnAnInstrumentThatHoldsOtherPresetsIsQuestioned)
+{
+    auto& app = open();
+    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 5; });
+    editor().doBackUpDevice();
+    ASSERT_TRUE (app.pumpUntil (
+        [&]
+        {
+            app.tick();
+            return app.status().startsWith ("Backup stopped");
+        },
+        10000));
+    const auto folder = backupFolders()[0];
+
+    for (int slot = 1; slot <= 20; ++slot)
+        halvorn->setPreset (slot, "Other Unit " + juce::String (slot), 1, 2);
+    halvorn->setFaults ({});
+    ports.plug (halvorn);
+    ASSERT_TRUE (app.waitUntilReady());
+    ASSERT_TRUE (waitForAlert ("Backup was interrupted"));
+    EXPECT_TRUE (AppTest::alertMessage().contains ("it may be another unit")) << AppTest::alertMessage();
+    PaneTest::pressKey (*EditorHarness::findAlert(), juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }));
+    EXPECT_FALSE (editor().getTransfers().transferRunning());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 5) << "nothing of the other unit";
+}
+
 TEST_F (BackupTest, QuittingDuringABackupAsksLeavesTheFolderMarkedAndTheNextStartFinishesIt)
 {
     auto& app = open();

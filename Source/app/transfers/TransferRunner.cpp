@@ -257,6 +257,15 @@ void TransferRunner::prepareResume (const juce::String& label, int count, std::f
     resumeCount = count;
     resumeAction = std::move (action);
     resumeDeviceId = deviceId.isNotEmpty() ? deviceId : connection.getCurrentDevice().stableId;
+    resumeSlotNames = slotNamesNow();
+}
+
+juce::StringArray TransferRunner::slotNamesNow() const
+{
+    juce::StringArray names;
+    for (const auto& slot : connection.getDevice().getData().getSlotList())
+        names.add (slot.name.trimEnd());
+    return names;
 }
 
 void TransferRunner::namesLoaded (const juce::String& stableId)
@@ -271,10 +280,26 @@ void TransferRunner::offerResume()
     const auto count = std::exchange (resumeCount, 0);
     const auto label = std::exchange (resumeLabel, {});
     const auto deviceId = std::exchange (resumeDeviceId, {});
+    const auto namesThen = std::exchange (resumeSlotNames, {});
 
-    auto* alert = dialogs.makeAlert (label + " was interrupted", countOfPresets (count) + " left to go.");
-    alert->addButton ("Resume", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // A write cut short may leave one slot other than listed; more than that is another unit, or
+    // one edited since, and the user decides with Cancel as the default.
+    const auto namesNow = slotNamesNow();
+    int differing = namesThen.size() == namesNow.size() ? 0 : 2;
+    for (int i = 0; i < juce::jmin (namesThen.size(), namesNow.size()); ++i)
+        if (namesThen[i] != namesNow[i])
+            ++differing;
+    const auto sameUnit = namesThen.isEmpty() || differing <= 1;
+
+    auto message = countOfPresets (count) + " left to go.";
+    if (!sameUnit)
+        message << "\nThe presets on " << connection.getCurrentDevice().name
+                << " are not the ones it held when the transfer stopped: it may be another unit, or "
+                   "edited since. Resume only if it is the same instrument.";
+    auto* alert = dialogs.makeAlert (label + " was interrupted", message);
+    alert->addButton ("Resume", 1, sameUnit ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress());
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey),
+                      sameUnit ? juce::KeyPress() : juce::KeyPress (juce::KeyPress::returnKey));
     dialogs.show (alert,
                   [this, action, deviceId] (int result)
                   {
@@ -282,6 +307,12 @@ void TransferRunner::offerResume()
                           canStartTransfer() && action != nullptr)
                           action();
                   });
+    // Return answers the focused button: Cancel, when the instrument may not be the same one.
+    if (!sameUnit)
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == "Cancel")
+                button->grabKeyboardFocus();
 }
 
 void TransferRunner::tick()

@@ -145,6 +145,7 @@ private:
 
     bool launch (TransferEvents events, Launchable job);
     void post (std::function<void()> onMessageThread);
+    juce::StringArray slotNamesNow() const;
 
     ConnectionManager& connection;
     Shell& shell;
@@ -162,6 +163,9 @@ private:
     int resumeCount = 0;
     juce::String resumeLabel;
     juce::String resumeDeviceId;
+    // The slot names as they were when the transfer stopped: the instrument that comes back under
+    // the same port identifier may be another unit, or edited since.
+    juce::StringArray resumeSlotNames;
 
     JUCE_DECLARE_NON_COPYABLE (TransferRunner)
 };
