@@ -15,6 +15,18 @@ prefix="$cache/x86_64-w64-mingw32"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 jobs=${JOBS:-$(nproc)}
 
+# The newest version the source lists offer; when a mirror lacks its files (an update listed
+# before its files arrive), the next one listed.
+fetch_source() {
+    local package=$1 version
+    (cd "$cache/src" && apt-get source -qq "$package" > /dev/null 2>&1) && return 0
+    for version in $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p'); do
+        (cd "$cache/src" && apt-get source -qq "$package=$version" > /dev/null 2>&1) && return 0
+    done
+    echo "could not fetch the Debian source of $package" >&2
+    return 1
+}
+
 # package name, folder glob of its unpacked source, extra CMake options
 build_one() {
     local package=$1 pattern=$2
@@ -27,7 +39,7 @@ build_one() {
     source=$(find "$cache/src" -maxdepth 1 -type d -name "$pattern" | head -n 1)
     if [[ -z "$source" ]]; then
         echo "Fetching the Debian source of $package"
-        (cd "$cache/src" && apt-get source -qq "$package" > /dev/null 2>&1)
+        fetch_source "$package"
         source=$(find "$cache/src" -maxdepth 1 -type d -name "$pattern" | head -n 1)
     fi
     [[ -n "$source" ]] || { echo "no source folder for $package in $cache/src" >&2; exit 1; }
