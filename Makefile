@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap configure configure-release build run demo cli test test-repeat soak bench fuzz format clean asan tsan package
+.PHONY: windows configure-windows test-windows package-windows all bootstrap configure configure-release build run demo cli test test-repeat soak bench fuzz format clean asan tsan package
 
 all: build
 
@@ -98,3 +98,32 @@ tsan: bootstrap
 	    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R "$(SANITIZE_TESTS)"
+
+# Windows, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake) into one optimised build
+# folder that holds the programs and the test binaries, so that JUCE is compiled once for both.
+# libpng, libjpeg-turbo and GoogleTest are cross-built once into WINDOWS_DEPS and kept there.
+WINDOWS_DIR ?= build-windows
+WINDOWS_DEPS ?= $(CURDIR)/.windows-deps
+
+configure-windows:
+	@scripts/bootstrap.sh windows
+	@scripts/windows-deps.sh $(WINDOWS_DEPS)
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	    -DTESSARY_WINDOWS_DEPS=$(WINDOWS_DEPS)/x86_64-w64-mingw32 \
+	    -DJUCE_DIR=$$(dirname $$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)) \
+	    -DTESSARY_BUILD_BENCH=OFF > /dev/null
+
+windows: configure-windows
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target Tessary_Standalone tessary-cli
+	@ls $(WINDOWS_DIR)/Tessary.exe $(WINDOWS_DIR)/tessary-cli.exe
+
+# The core tests, the command line's scenarios and the installer under wine, in a wine prefix of
+# the build's own (made on first use). Window tests are not run under wine.
+test-windows: configure-windows
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tessary_core_tests tessary-cli Tessary_Standalone
+	cd $(WINDOWS_DIR) && WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The installer (NSIS) and the portable .zip, from the optimised Windows programs.
+package-windows: windows
+	@packaging/windows/make-packages.sh $(WINDOWS_DIR) $$(sed -n 's/^project(Tessary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

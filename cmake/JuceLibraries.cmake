@@ -54,8 +54,16 @@ endfunction()
 add_library(tessary_juce_core STATIC)
 tessary_compile_juce_modules(tessary_juce_core
     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_devices juce_graphics)
-# Debian's JUCE decodes images with the system's libpng and libjpeg.
-target_link_libraries(tessary_juce_core PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# Debian's JUCE decodes images with the system's libpng and libjpeg (and zlib). For Windows they
+# are static libraries cross-built by scripts/windows-deps.sh, and MinGW's zlib.
+if(WIN32)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(tessary_juce_core PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+else()
+    target_link_libraries(tessary_juce_core PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 
 add_library(tessary_juce_gui STATIC)
 target_link_libraries(tessary_juce_gui PUBLIC tessary_juce_core)
@@ -73,3 +81,14 @@ foreach(source IN LISTS TESSARY_GUI_BASICS_SOURCES)
                                     PROPERTIES COMPILE_DEFINITIONS JUCE_USE_XRENDER=1)
     endif()
 endforeach()
+
+# MinGW with the cross-built libjpeg-turbo: see cmake/mingw/JpegBoolean.h.
+if(MINGW)
+    get_target_property(TESSARY_GRAPHICS_SOURCES juce::juce_graphics INTERFACE_SOURCES)
+    foreach(source IN LISTS TESSARY_GRAPHICS_SOURCES)
+        if(source MATCHES "juce_graphics\\.cpp$")
+            set_source_files_properties(${source} TARGET_DIRECTORY tessary_juce_core PROPERTIES
+                COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/cmake/mingw/JpegBoolean.h")
+        endif()
+    endforeach()
+endif()

@@ -1,12 +1,12 @@
 #include "CliProgress.h"
 
-#include <unistd.h>
+#include "core/platform/Console.h"
 
 CliProgress::CliProgress (juce::String labelToShow, PromptChannel& channel, std::FILE* output)
     : label (std::move (labelToShow))
     , prompts (channel)
     , stream (output)
-    , terminal (::isatty (::fileno (output)) != 0)
+    , terminal (Console::isTerminal (output))
 {
 }
 

@@ -8,10 +8,9 @@
 #include "core/jobs/UploadPlanner.h"
 #include "core/library/RestorePlan.h"
 #include "core/models/DeviceCatalog.h"
+#include "core/platform/Console.h"
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace
 {
@@ -61,7 +60,7 @@ bool sendDamagedOnlyIfAsked (RestorePlan& plan, const CliStreams& streams)
     const auto question =
         (names.size() == 1 ? names[0] + " is damaged" : juce::String (names.size()) + " files are damaged") +
         ". Send " + (names.size() == 1 ? "it" : "them") + " anyway?";
-    if (::isatty (::fileno (streams.in)) != 0 && confirm (streams, question))
+    if (Console::isTerminal (streams.in) && confirm (streams, question))
     {
         plan.items.insert (plan.items.end(), plan.damaged.begin(), plan.damaged.end());
         std::sort (plan.items.begin(), plan.items.end(),
@@ -135,7 +134,7 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
     {
         const auto what = countOfPresets (filled.size()) + " on " + info.name + " would be replaced (slots " +
                           shortSlotList (filled) + ")";
-        if (::isatty (::fileno (streams.in)) == 0)
+        if (!Console::isTerminal (streams.in))
         {
             printError (streams.err, "refused: " + what + " - nothing was sent; use --yes to allow it");
             return exitRefused;

@@ -4,8 +4,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "core/jobs/UndoJob.h"
-
-#include <unistd.h>
+#include "core/platform/Console.h"
 
 int restoreKeptChange (const CliOptions& options, const CliStreams& streams, const DeviceModel& model,
                        const SnapshotStore::Change& change)
@@ -29,7 +28,7 @@ int restoreKeptChange (const CliOptions& options, const CliStreams& streams, con
     if (!options.yes)
     {
         // Only slots still holding what the change wrote are replaced, but they are replaced.
-        if (::isatty (::fileno (streams.in)) == 0)
+        if (!Console::isTerminal (streams.in))
         {
             printError (streams.err, "refused: putting back " +
                                          countOfSlots (static_cast<int> (slots.size())) +

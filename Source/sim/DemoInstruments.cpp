@@ -4,12 +4,15 @@ namespace DemoInstruments
 {
 namespace
 {
-// On Linux the demo's instruments show up as real USB instruments do there: "Halvorn MIDI 1" on
-// port "20-0", answering in 256-byte pieces.
+// The demo's instruments show up as real USB instruments do on the system: on Linux "Halvorn
+// MIDI 1" on port "20-0", answering in 256-byte pieces; on Windows "Halvorn" on its device
+// interface path.
 VirtualMidiPorts::PortNaming demoNaming()
 {
 #if JUCE_LINUX
     return VirtualMidiPorts::PortNaming::alsaLike;
+#elif JUCE_WINDOWS
+    return VirtualMidiPorts::PortNaming::winMmLike;
 #else
     return VirtualMidiPorts::PortNaming::plain;
 #endif

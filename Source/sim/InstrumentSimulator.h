@@ -140,6 +140,8 @@ public:
     // Plugging in starts the boot delay afresh.
     bool isPluggedIn() const { return pluggedIn; }
     int getPlugGeneration() const { return plugGeneration; }
+    // Tells units of one model apart, as a serial number does.
+    int getSerial() const { return serial; }
     void setPluggedIn (bool shouldBePluggedIn);
 
     // Port wiring, used by VirtualMidiPorts. Until setPortInfo is called, the output is

@@ -71,6 +71,14 @@ juce::String alsaIdentifierFor (int card)
 {
     return juce::String (16 + 4 * card) + "-0";
 }
+
+// A USB MIDI device's interface path as WinMM reports it; the instance part follows the unit.
+juce::String winMmIdentifierFor (const InstrumentSimulator& instrument)
+{
+    return "\\\\?\\usb#vid_1d50&pid_61a0&mi_00#7&" +
+           juce::String::toHexString (0x2b4c000 + instrument.getSerial()) +
+           "&0&0000#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\global";
+}
 } // namespace
 
 VirtualMidiPorts::VirtualMidiPorts (PortNaming namingToUse)
@@ -133,6 +141,8 @@ juce::String VirtualMidiPorts::identifierOf (const std::shared_ptr<InstrumentSim
 // whenever the ports are looked at, not only on plug and unplug. Called with the lock held.
 void VirtualMidiPorts::assignCards()
 {
+    if (naming == PortNaming::winMmLike)
+        assignWinMmPorts();
     if (naming != PortNaming::alsaLike)
         return;
 
@@ -150,6 +160,37 @@ void VirtualMidiPorts::assignCards()
         h.generation = h.instrument->getPlugGeneration();
         const juce::MidiDeviceInfo port{h.instrument->getPortName() + " MIDI 1", alsaIdentifierFor (h.card)};
         h.instrument->setPortInfo (port, port);
+    }
+}
+
+// Called with the lock held, whenever the ports are looked at.
+void VirtualMidiPorts::assignWinMmPorts()
+{
+    std::vector<Hosted*> present;
+    for (auto& h : hosted)
+    {
+        if (!h.instrument->isPluggedIn())
+            continue;
+        if (h.arrival == 0 || h.generation != h.instrument->getPlugGeneration())
+        {
+            h.arrival = ++arrivals;
+            h.generation = h.instrument->getPlugGeneration();
+        }
+        present.push_back (&h);
+    }
+    std::sort (present.begin(), present.end(),
+               [] (const Hosted* a, const Hosted* b) { return a->arrival < b->arrival; });
+
+    juce::StringArray names;
+    for (const auto* h : present)
+        names.add (h->instrument->getPortName());
+    names.appendNumbersToDuplicates (false, false, juce::CharPointer_UTF8 ("-"), juce::CharPointer_UTF8 (""));
+
+    for (size_t i = 0; i < present.size(); ++i)
+    {
+        const juce::MidiDeviceInfo port{names[static_cast<int> (i)],
+                                        winMmIdentifierFor (*present[i]->instrument)};
+        present[i]->instrument->setPortInfo (port, port);
     }
 }
 
@@ -189,6 +230,9 @@ juce::Array<juce::MidiDeviceInfo> VirtualMidiPorts::listPorts (bool outputs)
     if (naming == PortNaming::alsaLike)
         std::sort (present.begin(), present.end(),
                    [] (const Hosted* a, const Hosted* b) { return a->card < b->card; });
+    if (naming == PortNaming::winMmLike)
+        std::sort (present.begin(), present.end(),
+                   [] (const Hosted* a, const Hosted* b) { return a->arrival < b->arrival; });
 
     juce::Array<juce::MidiDeviceInfo> ports;
     for (const auto* h : present)

@@ -22,10 +22,17 @@ public:
     //      unplugged or removed. So plug order decides the numbers, and the next instrument
     //      plugged in may get the number of one that went away. Ports are listed by client.
     //      Instruments added here answer in pieces of Link::usbChunkBytes.
+    //  winMmLike: as JUCE lists a class-compliant USB instrument through Windows' WinMM. An
+    //      output and an input named by the port name share one identifier, the instrument's
+    //      device interface path ("\\?\usb#vid_...#{...}\global"), which stays the same when
+    //      it is plugged in again. Ports are listed in the order the instruments arrived (one
+    //      plugged in again comes last), and the second and later ports of one name get JUCE's
+    //      "-2", "-3"...: which twin is "Halvorn-2" follows plug order, its identifier does not.
     enum class PortNaming
     {
         plain,
-        alsaLike
+        alsaLike,
+        winMmLike
     };
 
     explicit VirtualMidiPorts (PortNaming naming = PortNaming::plain);
@@ -63,9 +70,11 @@ private:
         std::shared_ptr<InstrumentSimulator> instrument;
         int card = 0;       // alsaLike: the sound card it took when plugged in (0: none)
         int generation = 0; // the plug generation it took the card in
+        int arrival = 0;    // winMmLike: when it arrived, for the listing order
     };
 
     void assignCards();
+    void assignWinMmPorts();
     int lowestFreeCard() const;
     juce::Array<juce::MidiDeviceInfo> listPorts (bool outputs);
     std::shared_ptr<InstrumentSimulator> findPresent (const juce::String& identifier, bool output);
@@ -74,6 +83,7 @@ private:
     std::atomic<bool> sequencerMissing{false};
     std::mutex lock;
     std::vector<Hosted> hosted;
+    int arrivals = 0;
 
     JUCE_DECLARE_NON_COPYABLE (VirtualMidiPorts)
 };

@@ -46,3 +46,43 @@ TEST (PresetFileNames, LegalNamesThatStayInTheFolder)
     for (const auto& c : cases)
         EXPECT_EQ (PresetFileNames::legalFileNameOr (c.name, "Preset 4"), c.fileName) << c.name;
 }
+
+// One rule on every system: a library copied between Linux and Windows keeps its file names.
+TEST (PresetFileNames, NamesWindowsRefusesAreMadeLegalEverywhere)
+{
+    const struct
+    {
+        const char* name;
+        const char* fileName;
+    } cases[] = {
+        {"Aux", "Aux_"},
+        {"con", "con_"},
+        {"PRN", "PRN_"},
+        {"Nul", "Nul_"},
+        {"COM1", "COM1_"},
+        {"lpt9", "lpt9_"},
+        {"con.old", "con_.old"},
+        {"Aux ", "Aux_"},
+        {"AUX .v2", "AUX_ .v2"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"Auxiliary", "Auxiliary"},
+        {"Con Brio", "Con Brio"},
+        {"My Aux", "My Aux"},
+        {"Pad...", "Pad"},
+        {"Pad. . ", "Pad"},
+        {"Pad ", "Pad"},
+        {"a<b>c:d\"e/f\\g|h?i*j", "abcdefghij"},
+        {"Tab\tNew\nLine", "TabNewLine"},
+        {"...", ""},
+        {".hidden", ".hidden"},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetFileNames::legalFileName (c.name), juce::String (c.fileName)) << c.name;
+
+    EXPECT_EQ (PresetFileNames::downloadFileName (4, "Aux", false), "Aux_.syx");
+    EXPECT_EQ (PresetFileNames::downloadFileName (4, "Con", true), "004_Con_.syx");
+    EXPECT_EQ (PresetFileNames::legalFileNameOr ("nul", "Preset 4"), "nul_");
+}

@@ -46,18 +46,47 @@ juce::String stableIdFor (const juce::String& portIdentifier)
     return portIdentifier;
 }
 
+namespace
+{
+// "MIDIIN2 (Halvorn)" -> "Halvorn": how Windows names the further ports of a USB instrument.
+juce::String withoutFurtherPortName (const juce::String& name)
+{
+    for (const auto* direction : {"MIDIIN", "MIDIOUT"})
+    {
+        if (!name.startsWith (direction) || !name.endsWithChar (')'))
+            continue;
+        const auto rest = name.substring (juce::String (direction).length());
+        const auto open = rest.indexOf (" (");
+        if (open > 0 && isPortNumber (rest.substring (0, open)))
+            return rest.substring (open + 2, rest.length() - 1);
+    }
+    return name;
+}
+
+// "2- Halvorn" -> "Halvorn": how Windows names a second instrument of the same kind.
+juce::String withoutUnitNumber (const juce::String& name)
+{
+    const auto dash = name.indexOf ("- ");
+    return dash > 0 && isPortNumber (name.substring (0, dash)) ? name.substring (dash + 2) : name;
+}
+
+// "Halvorn-2" -> "Halvorn": how JUCE numbers the second of two ports with one name (on Windows,
+// and so also after the forms above).
+juce::String withoutDuplicateNumber (const juce::String& name)
+{
+    const auto dash = name.lastIndexOfChar ('-');
+    return dash > 0 && isPortNumber (name.substring (dash + 1)) ? name.substring (0, dash) : name;
+}
+} // namespace
+
 bool isPortOfModel (const juce::MidiDeviceInfo& port, const DeviceInfo& model)
 {
-    if (port.name == model.portName)
+    const auto name = withoutUnitNumber (withoutFurtherPortName (withoutDuplicateNumber (port.name)));
+    if (name == model.portName)
         return true;
 
-    for (const auto* separator : {"-", " MIDI "})
-    {
-        const auto prefix = model.portName + separator;
-        if (port.name.startsWith (prefix) && isPortNumber (port.name.substring (prefix.length())))
-            return true;
-    }
-    return false;
+    const auto linuxPrefix = model.portName + " MIDI ";
+    return name.startsWith (linuxPrefix) && isPortNumber (name.substring (linuxPrefix.length()));
 }
 
 std::vector<DeviceModel> findPresentDevices (const std::vector<DeviceModel>& models,

@@ -13,7 +13,9 @@ juce::String stableIdFor (const juce::String& portIdentifier);
 
 // A port belongs to a model when its name is the model's port name, that name, a dash and a
 // number (a second instrument of the same model), or that name, " MIDI " and a number (how
-// Linux names the ports of a USB instrument: "Halvorn MIDI 1").
+// Linux names the ports of a USB instrument: "Halvorn MIDI 1"). Windows' forms count too: a
+// second instrument of a kind "2- Halvorn", the further ports of a USB instrument
+// "MIDIIN2 (Halvorn)" and "MIDIOUT2 (Halvorn)", each with JUCE's "-2" when two ports share it.
 bool isPortOfModel (const juce::MidiDeviceInfo& port, const DeviceInfo& model);
 
 // One entry per instrument of a supported model, model by model in the given order. An output

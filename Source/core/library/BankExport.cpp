@@ -1,7 +1,9 @@
 #include "core/library/BankExport.h"
 #include "core/library/LibraryOrder.h"
 
+#include "core/library/FileInUse.h"
 #include "core/library/FolderFiles.h"
+#include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/protocol/MidiSysex.h"
@@ -66,7 +68,7 @@ bool anyHasSlotPrefix (const juce::Array<LibraryPreset>& presets, int numSlots)
 
 juce::File suggestedBankFile (const juce::File& startFolder, const juce::File& libraryFolder)
 {
-    return startFolder.getChildFile (juce::File::createLegalFileName (libraryFolder.getFileName()) + ".syx");
+    return startFolder.getChildFile (PresetFileNames::legalFileName (libraryFolder.getFileName()) + ".syx");
 }
 
 ExportResult exportBank (const DeviceInfo& model, const juce::Array<LibraryPreset>& presets,
@@ -106,7 +108,7 @@ juce::String exportStatusText (const ExportResult& result)
         case ExportResult::Outcome::tooFew:
             return "Fewer than two valid presets - nothing exported";
         case ExportResult::Outcome::notWritten:
-            return "Couldn't write " + result.file.getFullPathName();
+            return "Couldn't write " + result.file.getFullPathName() + FileInUse::whyNotWritten (result.file);
     }
 
     return {};

@@ -17,6 +17,44 @@ juce::String slotPrefixOf (const juce::File& file, int numSlots)
                : juce::String();
 }
 
+namespace
+{
+bool isReservedDeviceName (const juce::String& firstPart)
+{
+    static const juce::StringArray plain{"CON", "PRN", "AUX", "NUL"};
+    const auto upper = firstPart.toUpperCase();
+
+    if (plain.contains (upper))
+        return true;
+
+    return upper.length() == 4 && (upper.startsWith ("COM") || upper.startsWith ("LPT")) &&
+           upper.getLastCharacter() >= '1' && upper.getLastCharacter() <= '9';
+}
+} // namespace
+
+juce::String legalFileName (const juce::String& name)
+{
+    auto legal = juce::File::createLegalFileName (name);
+
+    juce::String printable;
+    for (const auto character : legal)
+        if (character >= 32 && character != 127)
+            printable << juce::String::charToString (character);
+
+    legal = printable;
+    while (legal.endsWithChar ('.') || legal.endsWithChar (' '))
+        legal = legal.dropLastCharacters (1);
+
+    // Windows reads "AUX .txt" as AUX too.
+    const auto dot = legal.indexOfChar ('.');
+    const auto firstPart = (dot < 0 ? legal : legal.substring (0, dot)).trimEnd();
+
+    if (isReservedDeviceName (firstPart))
+        legal = firstPart + "_" + legal.substring (firstPart.length());
+
+    return legal;
+}
+
 bool isUsableFileName (const juce::String& legalName)
 {
     const auto trimmed = legalName.trim();
@@ -25,7 +63,7 @@ bool isUsableFileName (const juce::String& legalName)
 
 juce::String legalFileNameOr (const juce::String& name, const juce::String& fallback)
 {
-    const auto legal = juce::File::createLegalFileName (name);
+    const auto legal = legalFileName (name);
     return isUsableFileName (legal) ? legal : fallback;
 }
 
@@ -36,7 +74,7 @@ juce::String slotFallbackName (int slot)
 
 juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix)
 {
-    auto legal = juce::File::createLegalFileName (name.trimEnd());
+    auto legal = legalFileName (name.trimEnd());
 
     // ".", ".." and names of spaces would give hidden, odd or unusable files.
     if (legal.removeCharacters (".").trim().isEmpty())

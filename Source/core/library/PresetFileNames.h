@@ -11,6 +11,16 @@ juce::String formatSlotPrefix (int slot);
 // The "NNN_" a file name starts with when it carries a slot prefix, else empty.
 juce::String slotPrefixOf (const juce::File& file, int numSlots);
 
+// `name` made into a file name that every system Tessary runs on accepts, by one rule on all of
+// them, so that a library copied from one system to another keeps its names:
+// - the characters Windows refuses (<>:"/\|?* and control characters) are removed, with the
+//   others JUCE's createLegalFileName removes (#@,;^), and the name is cut to 128 characters;
+// - trailing dots and spaces are removed;
+// - a name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case,
+//   with or without an extension) gets "_" after its first part: "Aux" -> "Aux_",
+//   "con.old" -> "con_.old". The preset inside the file keeps its own name.
+juce::String legalFileName (const juce::String& name);
+
 // True when a legal file name still names something: not blank and not only dots.
 bool isUsableFileName (const juce::String& legalName);
 

@@ -1,5 +1,6 @@
 #include "core/library/PresetRename.h"
 
+#include "core/library/FileInUse.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/PresetFiles.h"
@@ -18,7 +19,7 @@ RenamePlan planLibraryRename (const DeviceInfo& model, const juce::File& oldFile
     if (plan.presetName.isEmpty())
         return plan;
 
-    const auto legal = juce::File::createLegalFileName (plan.presetName);
+    const auto legal = PresetFileNames::legalFileName (plan.presetName);
 
     if (legal.isEmpty())
     {
@@ -66,7 +67,8 @@ juce::String renameStatusText (RenameResult result, const juce::File& oldFile, c
         case RenameResult::notRewritten:
             return "Couldn't rename " + oldFile.getFileName();
         case RenameResult::oldFileStayed:
-            return "Renamed preset, but couldn't delete the old file " + oldFile.getFileName();
+            return "Renamed preset, but couldn't delete the old file " + oldFile.getFileName() +
+                   FileInUse::whyNotWritten (oldFile);
     }
 
     return {};

@@ -1,5 +1,6 @@
 #include "core/library/PresetSaveAs.h"
 
+#include "core/library/FileInUse.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
@@ -32,6 +33,7 @@ bool savePresetCopy (const juce::File& source, const juce::File& destination)
 
 juce::String saveAsStatusText (bool saved, const juce::File& destination)
 {
-    return saved ? "Saved preset to " + destination.getFullPathName() : juce::String ("Couldn't save preset");
+    return saved ? "Saved preset to " + destination.getFullPathName()
+                 : "Couldn't save preset" + FileInUse::whyNotWritten (destination);
 }
 } // namespace PresetSaveAs

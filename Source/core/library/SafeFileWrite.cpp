@@ -1,15 +1,13 @@
 #include "core/library/SafeFileWrite.h"
 
+#include "core/platform/FileOps.h"
+#include "core/platform/Processes.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -19,74 +17,26 @@ constexpr int kNameAttempts = 16;
 // commit, few enough to leave a small machine alone.
 constexpr size_t kSyncsInFlight = 16;
 
-// A fresh, exclusive file in `folder`; -1 when none can be created.
-int createTemporaryFile (const std::string& folder, std::string& path)
+// A fresh, exclusive file in `folder`; noHandle when none can be created.
+FileOps::Handle createTemporaryFile (const std::string& folder, std::string& path)
 {
     static std::atomic<unsigned int> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
 
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        path = folder + "/.tessary-" + std::to_string (::getpid()) + "-" + std::to_string (counter++) + "-" +
-               std::to_string (ticks & 0xffffff) + ".tmp";
+        path = FileOps::join (folder, ".tessary-" + std::to_string (Processes::currentId()) + "-" +
+                                          std::to_string (counter++) + "-" +
+                                          std::to_string (ticks & 0xffffff) + ".tmp");
 
-        // 0666 lets the umask decide, as for any file the program creates.
-        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        bool nameTaken = false;
+        const auto file = FileOps::createNew (path, nameTaken);
 
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (file != FileOps::noHandle || !nameTaken)
+            return file;
     }
 
-    return -1;
-}
-
-bool writeAll (int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (fd, data, size);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        // A short write is followed by another try, which reports why the first stopped short;
-        // a write of nothing would never finish.
-        if (written <= 0)
-            return false;
-
-        data += written;
-        size -= static_cast<size_t> (written);
-    }
-
-    return true;
-}
-
-bool hasSize (int fd, size_t size)
-{
-    struct stat info;
-    return ::fstat (fd, &info) == 0 && static_cast<size_t> (info.st_size) == size;
-}
-
-// Renames `from` to `to` unless `to` exists. Where the file system cannot rename that way, a hard
-// link takes the name (it fails when the name exists) and the old name is dropped.
-int renameWithoutReplacing (const char* from, const char* to)
-{
-    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    if (::link (from, to) != 0)
-        return -1;
-    (void) ::unlink (from);
-    return 0;
-}
-
-void keepModeOf (const std::string& target, int fd)
-{
-    struct stat info;
-
-    if (::stat (target.c_str(), &info) == 0 && S_ISREG (info.st_mode))
-        (void) ::fchmod (fd, info.st_mode & 07777);
+    return FileOps::noHandle;
 }
 } // namespace
 
@@ -97,18 +47,18 @@ PendingFile::PendingFile (const juce::File& targetToWrite, const void* data, siz
     if (target == juce::File() || (data == nullptr && size > 0))
         return;
 
-    fd = createTemporaryFile (target.getParentDirectory().getFullPathName().toStdString(), temporaryPath);
-    if (fd < 0)
+    file = createTemporaryFile (target.getParentDirectory().getFullPathName().toStdString(), temporaryPath);
+    if (file == FileOps::noHandle)
         return;
 
-    keepModeOf (target.getFullPathName().toStdString(), fd);
-    written = writeAll (fd, static_cast<const unsigned char*> (data), size);
+    FileOps::keepModeOf (target.getFullPathName().toStdString(), file);
+    written = FileOps::writeAll (file, static_cast<const unsigned char*> (data), size);
 }
 
 PendingFile::PendingFile (PendingFile&& other) noexcept
     : target (std::move (other.target))
     , temporaryPath (std::move (other.temporaryPath))
-    , fd (std::exchange (other.fd, -1))
+    , file (std::exchange (other.file, FileOps::noHandle))
     , size (other.size)
     , written (other.written)
     , synced (other.synced)
@@ -125,12 +75,11 @@ bool PendingFile::flush (bool withMetadata)
 {
     if (synced)
         return true;
-    if (fd < 0)
+    if (file == FileOps::noHandle)
         return false;
 
-    auto ok = written && (withMetadata ? ::fsync (fd) : ::fdatasync (fd)) == 0 && hasSize (fd, size);
-    ok = (::close (fd) == 0) && ok;
-    fd = -1;
+    auto ok = written && FileOps::flush (file, withMetadata) && FileOps::hasSize (file, size);
+    ok = FileOps::close (std::exchange (file, FileOps::noHandle)) && ok;
     synced = ok;
     return ok;
 }
@@ -152,7 +101,7 @@ bool PendingFile::putInPlaceAs (const juce::File& name, const std::function<bool
         return false;
     if (beforeReplacing && !beforeReplacing())
         return false;
-    if (::rename (temporaryPath.c_str(), name.getFullPathName().toRawUTF8()) != 0)
+    if (FileOps::replace (temporaryPath, name.getFullPathName().toStdString()) != FileOps::Outcome::done)
         return false;
     placed = true;
     return true;
@@ -162,19 +111,21 @@ NewFile PendingFile::putInPlaceAsNew (const juce::File& name)
 {
     if (placed || !synced || name.getParentDirectory() != target.getParentDirectory())
         return NewFile::failed;
-    if (renameWithoutReplacing (temporaryPath.c_str(), name.getFullPathName().toRawUTF8()) != 0)
-        return errno == EEXIST ? NewFile::nameTaken : NewFile::failed;
+    const auto outcome = FileOps::placeWithoutReplacing (temporaryPath, name.getFullPathName().toStdString());
+    if (outcome != FileOps::Outcome::done)
+        return outcome == FileOps::Outcome::nameTaken ? NewFile::nameTaken : NewFile::failed;
     placed = true;
     return NewFile::written;
 }
 
 bool PendingFile::putInPlaceUnsynced()
 {
-    if (placed || fd < 0)
+    if (placed || file == FileOps::noHandle)
         return false;
-    auto ok = written && hasSize (fd, size);
-    ok = (::close (std::exchange (fd, -1)) == 0) && ok;
-    if (!ok || ::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+    auto ok = written && FileOps::hasSize (file, size);
+    ok = FileOps::close (std::exchange (file, FileOps::noHandle)) && ok;
+    if (!ok ||
+        FileOps::replace (temporaryPath, target.getFullPathName().toStdString()) != FileOps::Outcome::done)
         return false;
     placed = true;
     return true;
@@ -182,10 +133,10 @@ bool PendingFile::putInPlaceUnsynced()
 
 void PendingFile::discard()
 {
-    if (fd >= 0)
-        ::close (std::exchange (fd, -1));
+    if (file != FileOps::noHandle)
+        FileOps::close (std::exchange (file, FileOps::noHandle));
     if (!placed && !temporaryPath.empty())
-        ::unlink (temporaryPath.c_str());
+        FileOps::remove (temporaryPath);
     placed = true;
 }
 
@@ -226,14 +177,7 @@ bool syncFolder (const juce::File& folder)
     if (const auto& fault = folderSyncFault(); fault != nullptr && fault (folder))
         return false;
 
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    // A file system that cannot sync a folder (EINVAL) commits its entries by itself.
-    const auto synced = ::fsync (fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    ::close (fd);
-    return synced;
+    return FileOps::syncFolder (folder.getFullPathName().toStdString());
 }
 
 bool writeFileSafely (const juce::File& target, const void* data, size_t size)

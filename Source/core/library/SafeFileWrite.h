@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/FileOps.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -82,7 +84,7 @@ private:
 
     juce::File target;
     std::string temporaryPath;
-    int fd = -1;
+    FileOps::Handle file = FileOps::noHandle;
     size_t size = 0;
     bool written = false;
     bool synced = false;

@@ -1,17 +1,11 @@
 #include "core/settings/SavedState.h"
 
+#include "core/platform/UserFolders.h"
 #include "core/settings/SimpleXml.h"
 
 namespace SavedState
 {
-namespace
-{
-juce::File configHome()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    return juce::File::isAbsolutePath (configured) ? juce::File (configured) : juce::File ("~/.config");
-}
-} // namespace
+using UserFolders::configHome;
 
 juce::File settingsFolder()
 {
