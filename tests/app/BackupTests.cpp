@@ -7,6 +7,21 @@ namespace
 class BackupTest : public TransferTest
 {
 protected:
+    // Starts a backup that the instrument cuts short by going away after its fifth message, and
+    // waits for the stopped status.
+    bool backUpUntilUnplugged (EditorHarness& app)
+    {
+        setFaults ([] (auto& faults) { faults.vanishAfterMessages = 5; });
+        editor().doBackUpDevice();
+        return app.pumpUntil (
+            [&]
+            {
+                app.tick();
+                return app.status().startsWith ("Backup stopped");
+            },
+            10000);
+    }
+
     // The folders inside the library folder.
     juce::Array<juce::File> backupFolders() const
     {
@@ -66,16 +81,7 @@ TEST_F (BackupTest, WritesVerifiedFilesIntoANewFolderAndShowsIt)
 TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
 {
     auto& app = open();
-    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 5; });
-
-    editor().doBackUpDevice();
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Backup stopped");
-        },
-        10000));
+    ASSERT_TRUE (backUpUntilUnplugged (app));
     EXPECT_EQ (app.status(), "Backup stopped - Halvorn disconnected (saved 5 presets)");
     ASSERT_EQ (backupFolders().size(), 1);
     const auto folder = backupFolders()[0];
@@ -103,15 +109,7 @@ TEST_F (BackupTest, AfterAnUnplugTheResumeCompletesTheSameFolder)
 TEST_F (BackupTest, AResumeOnAnInstrumentThatHoldsOtherPresetsIsQuestioned)
 {
     auto& app = open();
-    setFaults ([] (auto& faults) { faults.vanishAfterMessages = 5; });
-    editor().doBackUpDevice();
-    ASSERT_TRUE (app.pumpUntil (
-        [&]
-        {
-            app.tick();
-            return app.status().startsWith ("Backup stopped");
-        },
-        10000));
+    ASSERT_TRUE (backUpUntilUnplugged (app));
     const auto folder = backupFolders()[0];
 
     for (int slot = 1; slot <= 20; ++slot)
@@ -124,7 +122,8 @@ TEST_F (BackupTest, AResumeOnAnInstrumentThatHoldsOtherPresetsIsQuestioned)
     PaneTest::pressKey (*EditorHarness::findAlert(), juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (app.pumpUntil ([] { return EditorHarness::findAlert() == nullptr; }));
     EXPECT_FALSE (editor().getTransfers().transferRunning());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 5) << "nothing of the other unit";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 5)
+        << "nothing of the other unit";
 }
 
 TEST_F (BackupTest, QuittingDuringABackupAsksLeavesTheFolderMarkedAndTheNextStartFinishesIt)

@@ -178,22 +178,23 @@ void AppCommands::refreshDeviceList()
 
 void AppCommands::undoDeviceChangeIfAny()
 {
-    if (hooks.canUndoDeviceChange && hooks.canUndoDeviceChange())
-        run (hooks.undoLastDeviceChange);
-    else if (parts.connection.getDeviceState() == DeviceState::connected)
-        parts.shell.setStatus ("Nothing to undo on " + parts.connection.getCurrentDevice().name);
-    else
-        parts.shell.setStatus ("Nothing to undo - no instrument connected");
+    runOrSayNothingTo ("undo", hooks.undoLastDeviceChange, hooks.canUndoDeviceChange);
 }
 
 void AppCommands::redoDeviceChangeIfAny()
 {
-    if (hooks.canRedoDeviceChange && hooks.canRedoDeviceChange())
-        run (hooks.redoLastDeviceChange);
+    runOrSayNothingTo ("redo", hooks.redoLastDeviceChange, hooks.canRedoDeviceChange);
+}
+
+void AppCommands::runOrSayNothingTo (const juce::String& verb, const std::function<void()>& hook,
+                                     const std::function<bool()>& allowed)
+{
+    if (allowed && allowed())
+        run (hook);
     else if (parts.connection.getDeviceState() == DeviceState::connected)
-        parts.shell.setStatus ("Nothing to redo on " + parts.connection.getCurrentDevice().name);
+        parts.shell.setStatus ("Nothing to " + verb + " on " + parts.connection.getCurrentDevice().name);
     else
-        parts.shell.setStatus ("Nothing to redo - no instrument connected");
+        parts.shell.setStatus ("Nothing to " + verb + " - no instrument connected");
 }
 
 void AppCommands::selectAllOnTheDevice()

@@ -130,6 +130,9 @@ private:
     void refreshDeviceList();
     void undoDeviceChangeIfAny();
     void redoDeviceChangeIfAny();
+    // Runs `hook` when `allowed` says so; otherwise the status line says there is nothing to do.
+    void runOrSayNothingTo (const juce::String& verb, const std::function<void()>& hook,
+                            const std::function<bool()>& allowed);
     void selectAllOnTheDevice();
     void clearSelections();
     void switchDeviceWriteChecks();
