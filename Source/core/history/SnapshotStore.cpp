@@ -3,7 +3,6 @@
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetContent.h"
 #include "core/library/SafeFileWrite.h"
-#include "core/platform/UserFolders.h"
 #include "core/protocol/MidiSysex.h"
 #include "core/settings/SimpleXml.h"
 
@@ -394,7 +393,13 @@ juce::Array<int> keepEachFile (SnapshotStore::Change& change,
 
 juce::File SnapshotStore::defaultRoot()
 {
-    return UserFolders::dataHome().getChildFile ("Tessary").getChildFile ("snapshots");
+    auto data = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    juce::File base;
+    if (juce::File::isAbsolutePath (data))
+        base = juce::File (data);
+    else
+        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return base.getChildFile ("Tessary").getChildFile ("snapshots");
 }
 
 SnapshotStore::SnapshotStore (juce::File root, juce::String stableId)
