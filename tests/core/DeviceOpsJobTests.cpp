@@ -140,6 +140,8 @@ protected:
 TEST_F (DeleteJobTest, EmptiesExactlyTheGivenSlots)
 {
     const auto before = contents();
+    device->getData().setPreset (3, "Listed Three", 4);
+    device->getData().setPreset (4, "Listed Four", 4);
 
     const auto outcome = deleteSlots (slotList ({3, 7}));
 
@@ -150,7 +152,12 @@ TEST_F (DeleteJobTest, EmptiesExactlyTheGivenSlots)
     EXPECT_FALSE (instrument->getPreset (7).has_value());
     expectUnchangedBut (before, {3, 7});
     EXPECT_EQ (sink.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
-    EXPECT_TRUE (sink.written.empty() && sink.statuses.isEmpty());
+    // The job empties the listed slots itself and reports them, as each delete is taken.
+    EXPECT_EQ (sink.written, (std::vector<WrittenSlot>{{3, "", -1}, {7, "", -1}}));
+    const auto listed = device->getData().getSlotList();
+    EXPECT_TRUE (listed[2].isEmpty());
+    EXPECT_EQ (listed[3].name, "Listed Four");
+    EXPECT_TRUE (sink.statuses.isEmpty());
     EXPECT_EQ (deleteStatusText (outcome, "Halvorn"), "Deleted 2 presets from Halvorn");
 }
 
@@ -278,6 +285,8 @@ TEST_F (RenameJobTest, OnlyTheNameChanges)
         SCOPED_TRACE (name);
         const auto before = *instrument->getPreset (12);
         const auto category = instrument->getSlotCategory (12);
+        device->getData().setPreset (12, instrument->getSlotName (12), 6);
+        sink.written.clear();
 
         const auto outcome = rename (12, name);
 
@@ -288,6 +297,9 @@ TEST_F (RenameJobTest, OnlyTheNameChanges)
         EXPECT_EQ (*instrument->getPreset (12), withName (before, name));
         EXPECT_EQ (instrument->getSlotName (12), juce::String (name));
         EXPECT_EQ (instrument->getSlotCategory (12), category);
+        // Listed and reported with its new name; a rename does not change the listed category.
+        EXPECT_EQ (sink.written, (std::vector<WrittenSlot>{{12, juce::String (name), 6}}));
+        EXPECT_EQ (device->getData().getSlotList()[11].category, 6);
         EXPECT_EQ (deviceRenameStatusText (outcome, "Halvorn"), "Renamed slot 12 to " + juce::String (name));
     }
     EXPECT_EQ (*instrument->getPreset (11), neighbour);
@@ -330,6 +342,7 @@ TEST_F (RenameJobTest, AFailedRenameLeavesThePresetAsItWas)
         device->getDump(); // parts a faulty dump left behind
         instrument->resetCounters();
         setFaults (c.fault);
+        sink.written.clear();
 
         const RenameRequest request{12, "Never Stored", "Old Name Of Twelve", "id", std::nullopt};
         auto running = startJob<RenameOutcome> ([request] (JobContext& context)
@@ -350,6 +363,7 @@ TEST_F (RenameJobTest, AFailedRenameLeavesThePresetAsItWas)
         EXPECT_EQ (outcome.oldName, "Old Name Of Twelve");
         EXPECT_EQ (outcome.startStableId, "id");
         EXPECT_EQ (*instrument->getPreset (12), before);
+        EXPECT_TRUE (sink.written.empty()) << "nothing listed as renamed";
         EXPECT_EQ (deviceRenameStatusText (outcome, "Halvorn"), juce::String (c.status));
     }
 }

@@ -66,10 +66,11 @@ public:
         saved.add (file);
     }
 
-    void slotWritten (int slot, const juce::String& name, int category) override
+    void slotsChanged (const juce::Array<SlotChange>& changes) override
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        written.push_back ({slot, name, category});
+        for (const auto& change : changes)
+            written.push_back ({change.slot, change.name, change.category});
     }
 
     void askOverwrite (int, const juce::String&, int) override

@@ -87,10 +87,11 @@ public:
             hook (count);
     }
 
-    void slotWritten (int slot, const juce::String& name, int category) override
+    void slotsChanged (const juce::Array<SlotChange>& changes) override
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        written.push_back ({slot, name, category});
+        for (const auto& change : changes)
+            written.push_back ({change.slot, change.name, change.category});
     }
 
     void askOverwrite (int ticket, const juce::String& fileName, int remainingIncludingThis) override

@@ -87,6 +87,7 @@ TEST_F (VerifiedWriteTest, AWriteCountsOnlyWhenTheInstrumentShowsIt)
         instrument->setPresetParts (12, original);
         setFaults ([&c] (auto& f) { f.ignoredWrites = c.ignored ? std::set<int>{12} : std::set<int>{}; });
         instrument->resetCounters();
+        sink.written.clear();
 
         const auto stored = upload (preset, 12, c.verify);
         EXPECT_EQ (stored.uploadedSlots.contains (12), c.counted);
@@ -99,6 +100,7 @@ TEST_F (VerifiedWriteTest, AWriteCountsOnlyWhenTheInstrumentShowsIt)
         const auto deleted = remove (12, c.verify);
         EXPECT_EQ (deleted.deletedSlots.contains (12), c.counted);
         EXPECT_EQ (deleteStatusText (deleted, "Halvorn"), juce::String (c.deleteStatus));
+        EXPECT_EQ (sink.written.empty(), !c.counted) << "listed as empty only when counted";
     }
 }
 

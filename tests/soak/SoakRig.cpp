@@ -11,10 +11,11 @@ void RecordingSink::presetSaved (const juce::File& file, const juce::String&)
     savedFiles.add (file);
 }
 
-void RecordingSink::slotWritten (int slot, const juce::String&, int)
+void RecordingSink::slotsChanged (const juce::Array<SlotChange>& changes)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    writtenSlots.add (slot);
+    for (const auto& change : changes)
+        writtenSlots.add (change.slot);
 }
 
 void RecordingSink::askOverwrite (int ticket, const juce::String&, int)

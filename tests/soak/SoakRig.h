@@ -24,7 +24,7 @@ public:
     }
 
     void presetSaved (const juce::File& file, const juce::String&) override;
-    void slotWritten (int slot, const juce::String& name, int category) override;
+    void slotsChanged (const juce::Array<SlotChange>& changes) override;
     void askOverwrite (int ticket, const juce::String&, int) override;
 
     void clear();

@@ -178,41 +178,30 @@ bool CompareOperation::marksAreOf (const juce::String& stableId)
     return marks.isActive() && stableId == marks.getStableId();
 }
 
-DeviceWriteHooks CompareOperation::makeWriteHooks()
+void CompareOperation::slotsChanged (const juce::String& stableId, const juce::Array<SlotChange>& changes)
 {
-    DeviceWriteHooks hooks;
-    hooks.stored = [this] (const juce::String& stableId, int slot, const juce::File& file)
+    if (!marksAreOf (stableId))
+        return;
+
+    for (const auto& change : changes)
     {
-        if (!marksAreOf (stableId))
-            return;
-        marks.slotFilledFromFile (slot, file);
-        showMarks();
-    };
-    hooks.emptied = [this] (const juce::String& stableId, const juce::Array<int>& slots)
-    {
-        if (!marksAreOf (stableId))
-            return;
-        for (const auto slot : slots)
-            marks.slotEmptied (slot);
-        showMarks();
-    };
-    hooks.renamed = [this] (const juce::String& stableId, int slot, const juce::String& newName)
-    {
-        if (!marksAreOf (stableId))
-            return;
-        marks.slotRenamed (slot, newName);
-        showMarks();
-    };
-    hooks.restored = [this] (const juce::String& stableId, const juce::Array<int>& slots)
-    {
-        if (!marksAreOf (stableId))
-            return;
-        for (const auto slot : slots)
-            marks.slotRestored (slot);
-        showMarks();
-    };
-    hooks.notSavedNote = [this] (const juce::Array<int>& slots) { return notSavedNote (slots); };
-    return hooks;
+        switch (change.kind)
+        {
+            case SlotChange::Kind::stored:
+                marks.slotFilledFromFile (change.slot, change.file);
+                break;
+            case SlotChange::Kind::renamed:
+                marks.slotRenamed (change.slot, change.name);
+                break;
+            case SlotChange::Kind::emptied:
+                marks.slotEmptied (change.slot);
+                break;
+            case SlotChange::Kind::restored:
+                marks.slotRestored (change.slot);
+                break;
+        }
+    }
+    showMarks();
 }
 
 juce::String CompareOperation::notSavedNote (const juce::Array<int>& slots) const

@@ -2,7 +2,6 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
-#include "app/transfers/DeviceWriteHooks.h"
 #include "app/transfers/DownloadOperation.h"
 #include "app/transfers/TransferRunner.h"
 #include "app/window/Dialogs.h"
@@ -40,15 +39,16 @@ public:
     // A download or a backup wrote this preset file.
     void presetSaved (const juce::File& file);
 
-    // The hooks the device writes call.
-    DeviceWriteHooks makeWriteHooks();
+    // A device write changed these slots of the instrument `stableId`.
+    void slotsChanged (const juce::String& stableId, const juce::Array<SlotChange>& changes);
+    // For a question about replacing these slots: the ones marked not in the library, named.
+    juce::String notSavedNote (const juce::Array<int>& slots) const;
 
 private:
     void askAndRun();
     void completed (const CompareOutcome& outcome, const TransferEnd& end);
     void showMarks();
     bool marksAreOf (const juce::String& stableId);
-    juce::String notSavedNote (const juce::Array<int>& slots) const;
 
     ConnectionManager& connection;
     TransferRunner& transfers;

@@ -11,9 +11,11 @@ DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
 {
 }
 
-void DeviceEditOperations::showSlotList()
+void DeviceEditOperations::showName (int slot, const juce::String& name)
 {
-    panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
+    for (const auto& entry : panes.deviceModel.getSlots())
+        if (entry.slot == slot)
+            panes.deviceModel.updateSlot (slot, name, entry.category);
 }
 
 //==============================================================================
@@ -39,8 +41,8 @@ void DeviceEditOperations::doDelete()
     auto message = slots.size() == 1 ? "Delete the selected preset from " + device.name + "?"
                                      : "Delete " + juce::String (slots.size()) + " selected presets from " +
                                            device.name + "?";
-    if (writeHooks.notSavedNote)
-        if (const auto note = writeHooks.notSavedNote (slots); note.isNotEmpty())
+    if (notSavedNote)
+        if (const auto note = notSavedNote (slots); note.isNotEmpty())
             message << "\n\n" << note;
 
     auto* alert = dialogs.makeAlert ("Delete requested", message);
@@ -75,10 +77,6 @@ void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const 
     if (end.deviceId != connection.getCurrentDevice().stableId)
         return;
 
-    connection.getDevice().getData().clearSlots (outcome.deletedSlots);
-    if (writeHooks.emptied)
-        writeHooks.emptied (end.deviceId, outcome.deletedSlots);
-    showSlotList();
     panes.device.clearSelection();
     panes.library.clearSelection();
     shell.setStatus (deleteStatusText (outcome, end.deviceName));
@@ -105,8 +103,8 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
     const auto startId = device.stableId;
     // Made directly rather than in the window's look: this question keeps the system look.
     auto message = "Rename \"" + oldName.trimEnd() + "\" to \"" + newName + "\"?";
-    if (writeHooks.notSavedNote)
-        if (const auto note = writeHooks.notSavedNote ({slot}); note.isNotEmpty())
+    if (notSavedNote)
+        if (const auto note = notSavedNote ({slot}); note.isNotEmpty())
             message << "\n\n" << note;
     auto* alert = new juce::AlertWindow ("Rename sound", message, juce::MessageBoxIconType::NoIcon,
                                          &dialogs.getOwner());
@@ -125,8 +123,8 @@ void DeviceEditOperations::confirmDeviceRename (int slot, const juce::String& ty
                       if (!transfers.canStartTransfer())
                           return;
 
-                      connection.getDevice().getData().setNames ({slot}, juce::StringArray (newName));
-                      showSlotList();
+                      // Shown at once; the job's report, or its failure, settles the name.
+                      showName (slot, newName);
                       startRenameTransfer (slot, newName, oldName);
                   });
 }
@@ -150,9 +148,8 @@ void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& ne
     }
     else
     {
-        // No job, so no completion would roll the optimistic name back: do it now.
-        connection.getDevice().getData().setNames ({slot}, juce::StringArray (oldName));
-        showSlotList();
+        // No job, so no completion would roll the shown name back: do it now.
+        showName (slot, oldName);
     }
     shell.updateActionStates();
 }
@@ -165,13 +162,8 @@ void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome, const 
     panes.device.clearSelection();
     panes.library.clearSelection();
 
-    if (outcome.nameWritten && writeHooks.renamed)
-        writeHooks.renamed (end.deviceId, outcome.slot, outcome.newName);
     if (!outcome.nameWritten)
-    {
-        connection.getDevice().getData().setNames ({outcome.slot}, juce::StringArray (outcome.oldName));
-        showSlotList();
-    }
+        showName (outcome.slot, outcome.oldName);
     shell.setStatus (deviceRenameStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

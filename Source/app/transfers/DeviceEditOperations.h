@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
-#include "app/transfers/DeviceWriteHooks.h"
 #include "app/transfers/TransferRunner.h"
 #include "app/window/Dialogs.h"
 #include "app/window/Shell.h"
@@ -24,19 +23,20 @@ public:
     void startRenameTransfer (int slot, const juce::String& newName, const juce::String& oldName);
 
     // Told about each finished write; their questions name the presets the library lacks.
-    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+    void setNotSavedNote (NotSavedNote note) { notSavedNote = std::move (note); }
 
 private:
     void deleteCompleted (const DeleteOutcome& outcome, const TransferEnd& end);
     void renameCompleted (const RenameOutcome& outcome, const TransferEnd& end);
-    void showSlotList();
+    // The name the Device list shows for a slot while its rename runs, or once it failed.
+    void showName (int slot, const juce::String& name);
 
     ConnectionManager& connection;
     TransferRunner& transfers;
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
-    DeviceWriteHooks writeHooks;
+    NotSavedNote notSavedNote;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceEditOperations)
 };

@@ -8,9 +8,10 @@
 class TransferRunner::PostingSink final : public TransferSink
 {
 public:
-    PostingSink (TransferRunner& runnerToUse, TransferEvents eventsToUse)
+    PostingSink (TransferRunner& runnerToUse, TransferEvents eventsToUse, juce::String ranOnId)
         : runner (runnerToUse)
         , events (std::make_shared<const TransferEvents> (std::move (eventsToUse)))
+        , stableId (std::move (ranOnId))
     {
     }
 
@@ -43,13 +44,13 @@ public:
             });
     }
 
-    void slotWritten (int slot, const juce::String& name, int category) override
+    void slotsChanged (const juce::Array<SlotChange>& changes) override
     {
         runner.post (
-            [r = &runner, slot, name, category]
+            [r = &runner, id = stableId, changes]
             {
-                if (r->followers.slotWritten)
-                    r->followers.slotWritten (slot, name, category);
+                if (r->followers.slotsChanged)
+                    r->followers.slotsChanged (id, changes);
             });
     }
 
@@ -68,6 +69,7 @@ public:
 private:
     TransferRunner& runner;
     std::shared_ptr<const TransferEvents> events;
+    const juce::String stableId;
 };
 
 TransferRunner::TransferRunner (ConnectionManager& connectionToUse, Shell& shellToUse, Dialogs& dialogsToUse,
@@ -149,7 +151,7 @@ bool TransferRunner::launch (TransferEvents events, Launchable job)
     ranOn.deviceName = connection.getCurrentDevice().name;
     const auto verify = verifyWrites == nullptr || verifyWrites();
     runningKind = events.kind;
-    auto sink = std::make_shared<PostingSink> (*this, std::move (events));
+    auto sink = std::make_shared<PostingSink> (*this, std::move (events), ranOn.deviceId);
     device.startTransfer (
         [this, &device, verify, sink, ranOn, job = std::move (job)] (juce::Thread& thread)
         {
@@ -178,7 +180,7 @@ bool TransferRunner::startTransfer (std::function<void (juce::Thread&)> job)
 bool TransferRunner::sendPresetFromFile (const juce::File& file, int slot, juce::Thread& thread)
 {
     auto& device = connection.getDevice();
-    PostingSink sink (*this, {});
+    PostingSink sink (*this, {}, device.getInfo().stableId);
     JobContext context{device, sink, prompts, thread, verifyWrites == nullptr || verifyWrites()};
 
     UploadRequest request;
@@ -193,7 +195,7 @@ bool TransferRunner::sendPresetFromFile (const juce::File& file, int slot, juce:
 bool TransferRunner::renamePresetOnDevice (int slot, const juce::String& newName, juce::Thread& thread)
 {
     auto& device = connection.getDevice();
-    PostingSink sink (*this, {});
+    PostingSink sink (*this, {}, device.getInfo().stableId);
     JobContext context{device, sink, prompts, thread, verifyWrites == nullptr || verifyWrites()};
 
     RenameRequest request;
@@ -211,12 +213,12 @@ bool TransferRunner::renamePresetOnDevice (int slot, const juce::String& newName
 
 void TransferRunner::postProgress (int done, int total)
 {
-    PostingSink (*this, {}).postProgress (done, total);
+    PostingSink (*this, {}, {}).postProgress (done, total);
 }
 
 void TransferRunner::postStatus (const juce::String& text)
 {
-    PostingSink (*this, {}).postStatus (text);
+    PostingSink (*this, {}, {}).postStatus (text);
 }
 
 void TransferRunner::stopTransfer()

@@ -27,6 +27,10 @@ struct TransferPanes
     DevicePaneModel& deviceModel;
 };
 
+// For a question about replacing these slots: " 'Glass Lead' is not saved in the library.", or
+// nothing when every one of them is. The compare marks know; without them the note is empty.
+using NotSavedNote = std::function<juce::String (const juce::Array<int>& slots)>;
+
 // What one job shows while it runs, run on the message thread. Each job brings its own; what a job
 // leaves empty is not shown (a question nobody shows is answered Cancel).
 struct TransferEvents
@@ -39,11 +43,12 @@ struct TransferEvents
 };
 
 // What the window keeps in step with whichever job runs (message thread): the library's rows with
-// the preset files saved, the device's list with the slots the instrument now holds.
+// the preset files saved, the device's list and marks with the slots the instrument now holds.
+// `stableId` is the instrument the job ran on, which may no longer be the one shown.
 struct TransferFollowers
 {
     std::function<void (const juce::File&)> fileSaved;
-    std::function<void (int slot, const juce::String& name, int category)> slotWritten;
+    std::function<void (const juce::String& stableId, const juce::Array<SlotChange>& changes)> slotsChanged;
 };
 
 // Runs the transfers (upload, download, delete, rename, ...) on the device's transfer thread

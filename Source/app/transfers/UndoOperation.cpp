@@ -138,17 +138,6 @@ void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& en
     if (!transfers.settle (label, end, std::move (resume)))
         return;
 
-    if (end.deviceId == connection.getCurrentDevice().stableId)
-    {
-        connection.getDevice().getData().clearSlots (outcome.clearedSlots);
-        if (writeHooks.restored)
-        {
-            auto restored = outcome.restoredSlots;
-            restored.addArray (outcome.clearedSlots);
-            writeHooks.restored (outcome.startStableId, restored);
-        }
-        panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
-    }
     panes.device.clearSelection();
     panes.library.clearSelection();
     shell.setStatus (undoStatusText (outcome, end.deviceName, label));

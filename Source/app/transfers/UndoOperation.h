@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
-#include "app/transfers/DeviceWriteHooks.h"
 #include "app/transfers/TransferRunner.h"
 #include "app/window/Dialogs.h"
 #include "app/window/Shell.h"
@@ -32,7 +31,6 @@ public:
     void runUndo (const SnapshotStore::Change& change, const std::vector<SnapshotStore::Slot>& slots);
 
     // Told about each finished write; their questions name the presets the library lacks.
-    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
 
 private:
     enum class Direction
@@ -56,7 +54,6 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
-    DeviceWriteHooks writeHooks;
     bool lookingUp = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     // Last, so that it is destroyed first: it waits for a read of the store in progress.

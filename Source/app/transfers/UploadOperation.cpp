@@ -113,12 +113,12 @@ void UploadOperation::checkOverwrite (const juce::Array<LibraryPreset>& presets,
     auto message = n == 1 ? "Slot " + juce::String (first) + " contains \"" + firstName + "\". Overwrite it?"
                           : "This upload will overwrite " + juce::String (filled) +
                                 (filled == 1 ? " existing preset" : " existing presets");
-    if (writeHooks.notSavedNote)
+    if (notSavedNote)
     {
         juce::Array<int> replaced;
         for (int i = 0; i < juce::jmin (n, slots.size()); ++i)
             replaced.add (slots[i]);
-        if (const auto note = writeHooks.notSavedNote (replaced); note.isNotEmpty())
+        if (const auto note = notSavedNote (replaced); note.isNotEmpty())
             message << "\n\n" << note;
     }
 
@@ -184,15 +184,8 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
             &runUploadJob, std::move (request), uploadEvents(),
-            [this, presets, slots, operation, leftOut, reading] (const UploadOutcome& outcome,
-                                                                 const TransferEnd& end)
-            {
-                if (writeHooks.stored)
-                    for (int i = 0; i < juce::jmin (presets.size(), slots.size()); ++i)
-                        if (outcome.uploadedSlots.contains (slots[i]))
-                            writeHooks.stored (outcome.startStableId, slots[i], presets[i].file);
-                completed (outcome, end, operation, leftOut, reading);
-            }))
+            [this, operation, leftOut, reading] (const UploadOutcome& outcome, const TransferEnd& end)
+            { completed (outcome, end, operation, leftOut, reading); }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }
@@ -207,7 +200,6 @@ void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd
     if (!transfers.settle ("Upload", end, std::move (resume)))
         return;
 
-    panes.deviceModel.setSlots (connection.getDevice().getData().getSlotList());
     panes.device.clearSelection();
     panes.library.clearSelection();
     const auto status = uploadStatusText (outcome, end.deviceName);

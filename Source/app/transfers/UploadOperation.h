@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
-#include "app/transfers/DeviceWriteHooks.h"
 #include "app/transfers/TransferRunner.h"
 #include "app/window/Dialogs.h"
 #include "app/window/Shell.h"
@@ -27,7 +26,7 @@ public:
                     const juce::String& operation = "Upload", const juce::String& leftOut = {});
 
     // Told about each finished write; their questions name the presets the library lacks.
-    void setWriteHooks (DeviceWriteHooks hooks) { writeHooks = std::move (hooks); }
+    void setNotSavedNote (NotSavedNote note) { notSavedNote = std::move (note); }
 
 private:
     // Damaged files are sent only when the user answers this question so.
@@ -42,7 +41,7 @@ private:
     Shell& shell;
     Dialogs& dialogs;
     TransferPanes panes;
-    DeviceWriteHooks writeHooks;
+    NotSavedNote notSavedNote;
 
     JUCE_DECLARE_NON_COPYABLE (UploadOperation)
 };

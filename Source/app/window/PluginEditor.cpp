@@ -170,8 +170,8 @@ void TessaryAudioProcessorEditor::wireCallbacks()
                                  libraryRows.presetSaved (file);
                                  compare.presetSaved (file);
                              },
-                             [this] (int slot, const juce::String& name, int category)
-                             { showSlotWritten (slot, name, category); }});
+                             [this] (const juce::String& stableId, const juce::Array<SlotChange>& changes)
+                             { showSlotsChanged (stableId, changes); }});
 
     transferRail.onDownload = [this] { doDownload(); };
     libraryPane.onPresetsDropped = [this] (const juce::String& description, int)
@@ -250,10 +250,9 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     };
 
     devicePane.onSelectUnsavedRequested = [this] { compare.selectUnsaved(); };
-    const auto writeHooks = compare.makeWriteHooks();
-    upload.setWriteHooks (writeHooks);
-    deviceEdits.setWriteHooks (writeHooks);
-    undo.setWriteHooks (writeHooks);
+    const auto notSavedNote = [this] (const juce::Array<int>& slots) { return compare.notSavedNote (slots); };
+    upload.setNotSavedNote (notSavedNote);
+    deviceEdits.setNotSavedNote (notSavedNote);
     actions.openDeviceHistory = [this] { history.openHistory(); };
 
     transferRail.onSlotPrefixChanged = [this] (bool on)
@@ -395,14 +394,19 @@ void TessaryAudioProcessorEditor::updateActionStates()
     statusBar.setCounts (libraryModel.numSelected(), deviceModel.numSelectedFilled(), free);
 }
 
-void TessaryAudioProcessorEditor::showSlotWritten (int slot, const juce::String& name, int category)
+void TessaryAudioProcessorEditor::showSlotsChanged (const juce::String& stableId,
+                                                    const juce::Array<SlotChange>& changes)
 {
-    if (!connection.hasDevice())
+    // A job of an instrument no longer shown changed that one's slots, not these.
+    if (!connection.hasDevice() || stableId != connection.getCurrentDevice().stableId)
         return;
-    connection.getDevice().getData().setPreset (slot, name, category);
-    deviceModel.updateSlot (slot, name, category);
+    for (const auto& change : changes)
+        deviceModel.updateSlot (change.slot, change.name, change.category);
+    compare.slotsChanged (stableId, changes);
     updateActionStates();
-    devicePane.followDeviceSlot (slot);
+    for (const auto& change : changes)
+        if (change.kind != SlotChange::Kind::emptied && change.name.isNotEmpty())
+            devicePane.followDeviceSlot (change.slot);
 }
 
 void TessaryAudioProcessorEditor::selectionChanged()

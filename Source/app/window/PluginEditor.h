@@ -253,7 +253,7 @@ private:
 
     void wireCallbacks();
     // The instrument acknowledged a store or showed a renamed preset: its row follows at once.
-    void showSlotWritten (int slot, const juce::String& name, int category);
+    void showSlotsChanged (const juce::String& stableId, const juce::Array<SlotChange>& changes);
     void listenToWindowKeys();
     void layOutHeaderIfPillChanged();
 

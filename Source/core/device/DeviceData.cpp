@@ -53,6 +53,25 @@ void DeviceData::setPreset (int slot, const juce::String& name, int category)
         store (slot, name, category);
 }
 
+juce::Array<SlotChange> DeviceData::apply (const juce::Array<SlotChange>& changes)
+{
+    const juce::ScopedLock sl (lock);
+
+    juce::Array<SlotChange> stored;
+    for (auto change : changes)
+    {
+        if (!isValidSlot (change.slot))
+            continue;
+        // A rename that does not know the category keeps the one listed.
+        const auto keepCategory = change.kind == SlotChange::Kind::renamed && change.category < 0;
+        store (change.slot, change.name,
+               keepCategory ? slots.getReference (change.slot - 1).category : change.category);
+        change.category = slots.getReference (change.slot - 1).category;
+        stored.add (change);
+    }
+    return stored;
+}
+
 void DeviceData::clearSlots (const juce::Array<int>& slotNumbers)
 {
     const juce::ScopedLock sl (lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device/SlotChange.h"
 #include "core/models/DeviceRecords.h"
 
 // The program's copy of the connected instrument's slots. The MIDI input thread, transfer jobs
@@ -21,6 +22,9 @@ public:
     void setNames (const juce::Array<int>& slotNumbers, const juce::StringArray& names);
 
     void setPreset (int slot, const juce::String& name, int category);
+    // What a transfer changed, in order; returns the changes as stored (a rename keeps the listed
+    // category), leaving out slots the instrument does not have.
+    juce::Array<SlotChange> apply (const juce::Array<SlotChange>& changes);
     void clearSlots (const juce::Array<int>& slotNumbers);
     void clear();
 

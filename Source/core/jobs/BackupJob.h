@@ -86,7 +86,7 @@ juce::StringArray planBackupFileNames (const juce::Array<int>& slots, const juce
 juce::StringArray existingBackupFiles (const BackupRequest& request);
 
 // Runs the backup (transfer thread). No questions are asked; progress, every saved file
-// (presetSaved) and renames found on the instrument (slotWritten) go to the sink. Files are
+// (presetSaved) and renames found on the instrument (slotsChanged) go to the sink. Files are
 // written while the next slots are asked for: the progress and presetSaved come from the writer's
 // thread, in slot order, and every file is in place and its folder synced before the outcome is
 // returned. A Stop drops the presets received but not yet in place; they belong to the rest.

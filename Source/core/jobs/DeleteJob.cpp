@@ -1,5 +1,7 @@
 #include "core/jobs/DeleteJob.h"
 
+#include "core/models/TessaryData.h"
+
 DeleteOutcome runDeleteJob (JobContext& context, juce::Array<int> slotsToDelete)
 {
     return runDeleteJob (context, DeleteRequest{std::move (slotsToDelete), std::nullopt});
@@ -119,7 +121,10 @@ private:
         }
 
         if (ok)
+        {
             outcome.deletedSlots.add (slot);
+            context.slotsChanged ({SlotChange{slot, SlotChange::Kind::emptied, {}, TessaryData::kUnknownCategory, {}}});
+        }
         context.sink.postProgress (++processed, outcome.total);
     }
 

@@ -125,8 +125,7 @@ ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& exp
     result.name = againName;
     result.renamed = true;
     const auto category = categoryOf (info, result.dump);
-    ctx.device.getData().setPreset (slot, againName, category);
-    ctx.sink.slotWritten (slot, againName, category);
+    ctx.slotsChanged ({SlotChange{slot, SlotChange::Kind::renamed, againName, category, {}}});
     return result;
 }
 

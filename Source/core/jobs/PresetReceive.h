@@ -22,7 +22,7 @@ struct ReceivedPreset
     End end = End::notReceived;
     std::vector<std::vector<unsigned char>> dump;
     juce::String name;    // the name to save it under: the expected one, or the new one after a rename
-    bool renamed = false; // the device data and the sink (slotWritten) were told the new name
+    bool renamed = false; // the device data and the sink (slotsChanged) were told the new name
 };
 
 // How a name that differs twice in the same way is taken: as a rename on the instrument (download,

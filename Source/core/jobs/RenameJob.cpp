@@ -48,6 +48,8 @@ RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
     const auto write =
         renamePresetOnDevice (context, request.slot, request.oldName, request.newName, recorder);
     outcome.nameWritten = write.written();
+    if (outcome.nameWritten)
+        context.slotsChanged ({SlotChange{request.slot, SlotChange::Kind::renamed, request.newName, -1, {}}});
     outcome.notVerified = write.end == SlotWrite::End::notVerified;
     outcome.notKept = recorder.getNotKept() > 0;
     recorder.finish();

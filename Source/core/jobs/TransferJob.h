@@ -18,6 +18,12 @@ struct JobContext
     bool verifyWrites = true;
 
     bool shouldStop() const { return thread.threadShouldExit(); }
+    // The one way a job changes the listed slots: into the device's slot data, then to the sink.
+    void slotsChanged (const juce::Array<SlotChange>& changes)
+    {
+        if (const auto stored = device.getData().apply (changes); !stored.isEmpty())
+            sink.slotsChanged (stored);
+    }
     bool deviceOpen() const { return device.isOpen(); }
 };
 

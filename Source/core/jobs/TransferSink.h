@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device/SlotChange.h"
+
 #include <juce_core/juce_core.h>
 
 // What a transfer job may tell the window while it runs. The job runs on the device's transfer
@@ -23,9 +25,10 @@ public:
     // A downloaded preset was written to file.
     virtual void presetSaved (const juce::File& /*file*/, const juce::String& /*name*/) {}
 
-    // The slot (1-based) now holds a preset of this name and category: a store was acknowledged,
-    // or a download found that the preset was renamed on the instrument since the names loaded.
-    virtual void slotWritten (int /*slot*/, const juce::String& /*name*/, int /*category*/) {}
+    // Slots of the instrument changed: a store, rename, delete or Undo was taken, or a download
+    // found a preset renamed on the instrument since the names loaded. The job has already written
+    // them into the device's slot data (JobContext::slotsChanged).
+    virtual void slotsChanged (const juce::Array<SlotChange>& /*changes*/) {}
 
     // A job asks the user whether to overwrite an existing file. The answer travels back through
     // the PromptChannel under the given ticket; every sink decides what answers it.

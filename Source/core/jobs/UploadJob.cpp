@@ -282,8 +282,10 @@ private:
             const auto category = MidiSysex::readPresetCategory (request.model, first.data(), length);
 
             outcome.uploadedSlots.add (slot);
-            context.sink.slotWritten (slot, presetNameOf (request.model, *item.dump, request.presets[i].name),
-                                      category.value_or (TessaryData::kUnknownCategory));
+            context.slotsChanged ({SlotChange{slot, SlotChange::Kind::stored,
+                                              presetNameOf (request.model, *item.dump, request.presets[i].name),
+                                              category.value_or (TessaryData::kUnknownCategory),
+                                              request.presets[i].file}});
         }
         return true;
     }
