@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the processor's state restore: foreign, truncated or garbled state
 // blocks must restore nothing harmful and never crash.
-#include "app/window/PluginProcessor.h"
+#include "app/process/PluginProcessor.h"
 
 #include <cstddef>
 #include <cstdint>

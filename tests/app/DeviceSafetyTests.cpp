@@ -2,8 +2,8 @@
 // is incomplete, and "Verify Device Writes" decides whether stores are read back.
 #include "TransferTestSupport.h"
 
+#include "app/process/PluginProcessor.h"
 #include "app/window/AppCommands.h"
-#include "app/window/PluginProcessor.h"
 #include "core/jobs/DeviceChangeRecorder.h"
 #include "core/models/DelvaModel.h"
 #include "core/models/HalvornModel.h"

@@ -1,6 +1,6 @@
 // How a later start of the program hands its files to the one already running: a socket in the
 // user's runtime folder, one listener at a time, and nothing taken from messages that are not ours.
-#include "app/window/InstanceChannel.h"
+#include "app/process/InstanceChannel.h"
 #include "core/TempFolder.h"
 
 #include <gtest/gtest.h>

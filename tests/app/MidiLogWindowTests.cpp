@@ -1,8 +1,8 @@
 // The application menu's MIDI Log window and "Pause Between Messages", in a running editor.
 #include "TransferTestSupport.h"
 
+#include "app/process/PluginProcessor.h"
 #include "app/window/AppCommands.h"
-#include "app/window/PluginProcessor.h"
 
 namespace
 {

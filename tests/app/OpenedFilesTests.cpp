@@ -2,7 +2,7 @@
 // from the command line, offered for import in the window, and imported only when the user says so.
 #include "LibraryTestSupport.h"
 
-#include "app/window/OpenedFiles.h"
+#include "app/process/OpenedFiles.h"
 #include "core/library/PresetImport.h"
 
 TEST (OpenedFilesCommandLine, EveryArgumentThatIsNoOptionIsAFile)

@@ -1,4 +1,4 @@
-#include "app/window/PluginProcessor.h"
+#include "app/process/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A settings change reaches the settings file when it is made: a crash or a killed process right
 // after it loses nothing, and a file that cannot be written for a while is written once it can.
-#include "app/window/SettingsAutosave.h"
+#include "app/process/SettingsAutosave.h"
 #include "core/settings/SavedState.h"
 #include "support/EditorHarness.h"
 

@@ -2,7 +2,7 @@
 
 #include "SnapshotRegistry.h"
 
-#include "app/transfers/HistoryWindow.h"
+#include "app/logs/HistoryWindow.h"
 #include "core/models/HalvornModel.h"
 #include "sim/SimulatedModel.h"
 

@@ -3,8 +3,8 @@
 #include "SnapshotRegistry.h"
 
 #include "app/library/LibrarySelection.h"
+#include "app/process/OpenedFiles.h"
 #include "app/window/AboutText.h"
-#include "app/window/OpenedFiles.h"
 #include "app/window/PluginEditor.h"
 #include "sim/DemoInstruments.h"
 

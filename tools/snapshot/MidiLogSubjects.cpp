@@ -2,7 +2,7 @@
 
 #include "SnapshotRegistry.h"
 
-#include "app/window/MidiLogWindow.h"
+#include "app/logs/MidiLogWindow.h"
 #include "core/models/HalvornModel.h"
 #include "core/protocol/MidiSysex.h"
 

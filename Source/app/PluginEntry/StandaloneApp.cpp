@@ -7,10 +7,10 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "app/window/InstanceChannel.h"
-#include "app/window/OpenedFiles.h"
+#include "app/process/InstanceChannel.h"
+#include "app/process/OpenedFiles.h"
+#include "app/process/SettingsAutosave.h"
 #include "app/window/PluginEditor.h"
-#include "app/window/SettingsAutosave.h"
 #include "app/window/WindowPlacement.h"
 #include "core/settings/SavedState.h"
 

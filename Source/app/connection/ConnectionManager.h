@@ -5,7 +5,7 @@
 #include "app/connection/CurrentDevice.h"
 #include "app/connection/ManualConnection.h"
 #include "app/connection/PresentDevices.h"
-#include "app/window/Shell.h"
+#include "app/services/Shell.h"
 
 class AppSettings;
 class DeviceClaimant;

@@ -2,7 +2,7 @@
 
 #include "app/connection/ConnectionCallbacks.h"
 #include "app/connection/ConnectionView.h"
-#include "app/window/Shell.h"
+#include "app/services/Shell.h"
 #include "core/device/ConnectFailures.h"
 #include "core/device/DeviceHandshake.h"
 #include "core/device/MidiDevice.h"

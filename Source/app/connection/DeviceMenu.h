@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
-#include "app/window/Dialogs.h"
-#include "app/window/MenuModel.h"
-#include "app/window/Shell.h"
+#include "app/services/Dialogs.h"
+#include "app/services/MenuModel.h"
+#include "app/services/Shell.h"
 
 class AppSettings;
 class DeviceClaimant;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/Shell.h"
+#include "app/services/Shell.h"
 #include "core/device/PresenceReports.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "ui/PresetPane.h"
 
 class AppSettings;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/library/LibraryReadThread.h"
-#include "app/window/Shell.h"
+#include "app/services/Shell.h"
 #include "ui/PresetPane.h"
 
 #include <functional>

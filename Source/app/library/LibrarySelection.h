@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/Dialogs.h"
+#include "app/services/Dialogs.h"
 #include "core/library/PresetFiles.h"
 #include "core/panes/LibraryPaneModel.h"
 

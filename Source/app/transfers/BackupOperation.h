@@ -2,9 +2,9 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "app/transfers/TransferRunner.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
 #include "core/jobs/BackupJob.h"
 #include "core/jobs/BackupMarker.h"
 #include "ui/PresetPane.h"

@@ -2,10 +2,10 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "app/transfers/DownloadOperation.h"
 #include "app/transfers/TransferRunner.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
 #include "core/jobs/DeviceMarks.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "app/transfers/TransferRunner.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
 #include "core/jobs/DownloadJob.h"
 #include "ui/PresetPane.h"
 

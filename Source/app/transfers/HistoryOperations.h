@@ -2,11 +2,11 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
-#include "app/transfers/HistoryWindow.h"
+#include "app/logs/HistoryWindow.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "app/transfers/TransferRunner.h"
 #include "app/transfers/UploadOperation.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
 
 class AppSettings;
 

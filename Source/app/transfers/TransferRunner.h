@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/connection/ConnectionManager.h"
-#include "app/window/Dialogs.h"
-#include "app/window/Shell.h"
+#include "app/services/Dialogs.h"
+#include "app/services/Shell.h"
 #include "core/jobs/TransferJob.h"
 #include "ui/PresetPane.h"
 

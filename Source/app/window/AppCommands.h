@@ -2,10 +2,10 @@
 
 #include "app/connection/ConnectionManager.h"
 #include "app/library/LibraryController.h"
-#include "app/window/Dialogs.h"
-#include "app/window/MenuModel.h"
-#include "app/window/MidiLogWindow.h"
-#include "app/window/Shell.h"
+#include "app/logs/MidiLogWindow.h"
+#include "app/services/Dialogs.h"
+#include "app/services/MenuModel.h"
+#include "app/services/Shell.h"
 
 #include <functional>
 

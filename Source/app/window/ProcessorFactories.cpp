@@ -1,7 +1,7 @@
 // The one unit that knows both the processor and its editor. The processor's own unit stays free of
 // the window, so no include runs round a circle between them.
+#include "app/process/PluginProcessor.h"
 #include "app/window/PluginEditor.h"
-#include "app/window/PluginProcessor.h"
 #include "sim/DemoInstruments.h"
 
 juce::AudioProcessorEditor* TessaryAudioProcessor::createEditor()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/MenuModel.h"
+#include "app/services/MenuModel.h"
 
 #include <functional>
 #include <optional>

@@ -123,7 +123,8 @@ private:
         if (ok)
         {
             outcome.deletedSlots.add (slot);
-            context.slotsChanged ({SlotChange{slot, SlotChange::Kind::emptied, {}, TessaryData::kUnknownCategory, {}}});
+            context.slotsChanged (
+                {SlotChange{slot, SlotChange::Kind::emptied, {}, TessaryData::kUnknownCategory, {}}});
         }
         context.sink.postProgress (++processed, outcome.total);
     }

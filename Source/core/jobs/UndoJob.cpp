@@ -172,8 +172,8 @@ private:
         if (kept.wasEmpty)
         {
             outcome.clearedSlots.add (kept.slot);
-            context.slotsChanged ({SlotChange{kept.slot, SlotChange::Kind::restored, {},
-                                              TessaryData::kUnknownCategory, {}}});
+            context.slotsChanged (
+                {SlotChange{kept.slot, SlotChange::Kind::restored, {}, TessaryData::kUnknownCategory, {}}});
             return;
         }
 
@@ -181,8 +181,11 @@ private:
         const auto category =
             MidiSysex::readPresetCategory (request.model, first.data(), static_cast<int> (first.size()));
         outcome.restoredSlots.add (kept.slot);
-        context.slotsChanged ({SlotChange{kept.slot, SlotChange::Kind::restored, kept.previousName,
-                                          category.value_or (TessaryData::kUnknownCategory), {}}});
+        context.slotsChanged ({SlotChange{kept.slot,
+                                          SlotChange::Kind::restored,
+                                          kept.previousName,
+                                          category.value_or (TessaryData::kUnknownCategory),
+                                          {}}});
     }
 
     JobContext& context;

@@ -282,10 +282,10 @@ private:
             const auto category = MidiSysex::readPresetCategory (request.model, first.data(), length);
 
             outcome.uploadedSlots.add (slot);
-            context.slotsChanged ({SlotChange{slot, SlotChange::Kind::stored,
-                                              presetNameOf (request.model, *item.dump, request.presets[i].name),
-                                              category.value_or (TessaryData::kUnknownCategory),
-                                              request.presets[i].file}});
+            context.slotsChanged (
+                {SlotChange{slot, SlotChange::Kind::stored,
+                            presetNameOf (request.model, *item.dump, request.presets[i].name),
+                            category.value_or (TessaryData::kUnknownCategory), request.presets[i].file}});
         }
         return true;
     }

@@ -1,6 +1,6 @@
 // Windows has no Unix socket in a private runtime folder to meet at. Until the hand-over has a
 // Windows form of its own (a named pipe per user), a second start opens a window of its own.
-#include "app/window/InstanceChannel.h"
+#include "app/process/InstanceChannel.h"
 
 std::optional<juce::File> InstanceChannel::socketFor (const juce::String&)
 {

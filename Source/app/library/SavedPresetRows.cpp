@@ -1,4 +1,4 @@
-#include "app/library/LibraryRowUpdates.h"
+#include "app/library/SavedPresetRows.h"
 
 #include "app/library/LibrarySelection.h"
 

@@ -1,4 +1,4 @@
-#include "app/window/OpenedFiles.h"
+#include "app/process/OpenedFiles.h"
 
 #include "core/library/PresetImport.h"
 

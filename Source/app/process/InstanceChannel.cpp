@@ -1,4 +1,4 @@
-#include "app/window/InstanceChannel.h"
+#include "app/process/InstanceChannel.h"
 
 #include <cerrno>
 #include <cstring>

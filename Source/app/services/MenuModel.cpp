@@ -1,4 +1,4 @@
-#include "app/window/MenuModel.h"
+#include "app/services/MenuModel.h"
 
 juce::PopupMenu buildPopupMenu (const MenuModel& model, juce::LookAndFeel& lookAndFeel)
 {

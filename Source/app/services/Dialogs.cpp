@@ -1,4 +1,4 @@
-#include "app/window/Dialogs.h"
+#include "app/services/Dialogs.h"
 
 Dialogs::Dialogs (juce::Component& ownerToUse)
     : owner (ownerToUse)

@@ -1,4 +1,4 @@
-#include "app/window/MidiLogWindow.h"
+#include "app/logs/MidiLogWindow.h"
 
 #include "ui/Theme.h"
 

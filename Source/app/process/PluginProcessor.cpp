@@ -1,4 +1,4 @@
-#include "app/window/PluginProcessor.h"
+#include "app/process/PluginProcessor.h"
 
 TessaryAudioProcessor::TessaryAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))

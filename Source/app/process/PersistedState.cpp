@@ -1,4 +1,4 @@
-#include "app/window/PluginProcessor.h"
+#include "app/process/PluginProcessor.h"
 #include "core/settings/SavedState.h"
 
 // The processor's saved state: an XML document under the root "TessaryState", stored in JUCE's

@@ -1,4 +1,4 @@
-#include "app/transfers/HistoryWindow.h"
+#include "app/logs/HistoryWindow.h"
 
 #include "core/library/PresetFiles.h"
 #include "core/models/DeviceCatalog.h"

@@ -1,4 +1,4 @@
-#include "app/window/SettingsAutosave.h"
+#include "app/process/SettingsAutosave.h"
 
 SettingsAutosave::SettingsAutosave (juce::AudioProcessor& processorToSave, juce::PropertiesFile& file,
                                     std::function<void()> before)
