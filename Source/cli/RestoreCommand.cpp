@@ -155,11 +155,8 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
 
     const auto restored = outcome.uploadedSlots.size();
     const auto ofTotal = juce::String (restored) + " of " + juce::String (outcome.total);
-    if (outcome.stopped)
-        printLine (streams.out, "Restore stopped - restored " + ofTotal);
-    else if (outcome.disconnected)
-        printLine (streams.out,
-                   "Restore stopped - " + info.name + " disconnected (restored " + ofTotal + ")");
+    if (outcome.stopped || outcome.disconnected)
+        printLine (streams.out, stoppedText ("Restore", !outcome.stopped, info.name, "restored " + ofTotal));
     else if (restored == outcome.total)
         printLine (streams.out, "Restored " + countOfPresets (restored) + " from " +
                                     folder.getFullPathName() + " to " + info.name);

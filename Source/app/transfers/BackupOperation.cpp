@@ -66,6 +66,7 @@ void BackupOperation::run (const BackupRequest& request)
     events.presetSaved = [this] (const juce::File&, const juce::String& name) { presetSaved (name); };
     const auto started = transfers.startTransfer<BackupRequest, BackupOutcome> (
         &runBackupJob, request, std::move (events),
+        {"Backup", [this] (const BackupOutcome& outcome) { run (outcome.rest); }},
         [this] (const BackupOutcome& outcome, const TransferEnd& end) { completed (outcome, end); });
     if (!started)
         removeIfEmpty (request.folder);
@@ -78,12 +79,9 @@ void BackupOperation::presetSaved (const juce::String& name)
     shell.setStatus ("Backed up " + name);
 }
 
-void BackupOperation::completed (const BackupOutcome& outcome, const TransferEnd& end)
+void BackupOperation::completed (const BackupOutcome& outcome, const TransferEnd&)
 {
     const auto& rest = outcome.rest;
-    if (!transfers.settle ("Backup", end, [this, rest] { run (rest); }))
-        return;
-
     if (outcome.saved > 0 || outcome.resumable())
         showFolder (rest.folder);
     else

@@ -96,6 +96,7 @@ void CompareOperation::run (const CompareRequest& request)
 {
     if (transfers.startTransfer<CompareRequest, CompareOutcome> (
             &runCompareJob, request, {},
+            {"Compare", [this] (const CompareOutcome& outcome) { run (outcome.rest); }},
             [this] (const CompareOutcome& outcome, const TransferEnd& end) { completed (outcome, end); }))
         shell.setStatus ("Comparing " + request.deviceName + " with the library...");
     shell.updateActionStates();
@@ -103,10 +104,7 @@ void CompareOperation::run (const CompareRequest& request)
 
 void CompareOperation::completed (const CompareOutcome& outcome, const TransferEnd& end)
 {
-    const auto rest = outcome.rest;
-    if (!transfers.settle ("Compare", end, [this, rest] { run (rest); }))
-        return;
-
+    const auto& rest = outcome.rest;
     // After Stop, the command goes on from here instead of reading everything again.
     stoppedRest.reset();
     if (outcome.stopped && outcome.remaining() > 0)

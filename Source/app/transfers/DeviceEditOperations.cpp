@@ -64,7 +64,7 @@ void DeviceEditOperations::startDeleteTransfer (const juce::Array<int>& slots)
     DeleteRequest request{slots, snapshotTargetFor (startId)};
     DeleteOutcome (*job) (JobContext&, const DeleteRequest&) = &runDeleteJob;
     if (transfers.startTransfer<DeleteRequest, DeleteOutcome> (
-            job, std::move (request), {},
+            job, std::move (request), {}, {"Delete", nullptr},
             [this] (const DeleteOutcome& outcome, const TransferEnd& end)
             { deleteCompleted (outcome, end); }))
         shell.setStatus ("Deleting " + countOfPresets (slots.size()) + "...");
@@ -140,7 +140,7 @@ void DeviceEditOperations::startRenameTransfer (int slot, const juce::String& ne
     request.snapshots = snapshotTargetFor (request.startStableId);
 
     if (transfers.startTransfer<RenameRequest, RenameOutcome> (
-            &runRenameJob, std::move (request), {},
+            &runRenameJob, std::move (request), {}, {"Rename", nullptr},
             [this] (const RenameOutcome& outcome, const TransferEnd& end)
             { renameCompleted (outcome, end); }))
     {

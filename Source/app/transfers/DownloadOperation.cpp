@@ -67,6 +67,10 @@ void DownloadOperation::runDownload (const juce::Array<juce::String>& names, con
     { showOverwriteWarning (ticket, fileName, remaining); };
     transfers.startTransfer<DownloadRequest, DownloadOutcome> (
         &runDownloadJob, std::move (request), std::move (events),
+        {"Download",
+         [this] (const DownloadOutcome& outcome) {
+             runDownload (outcome.remainingNames, outcome.remainingSlots, outcome.folder, outcome.addPrefix);
+         }},
         [this] (const DownloadOutcome& outcome, const TransferEnd& end) { completed (outcome, end); });
     shell.updateActionStates();
 }
@@ -106,12 +110,6 @@ void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fi
 
 void DownloadOperation::completed (const DownloadOutcome& outcome, const TransferEnd& end)
 {
-    auto resume = [this, names = outcome.remainingNames, slots = outcome.remainingSlots,
-                   folder = outcome.folder, addPrefix = outcome.addPrefix]
-    { runDownload (names, slots, folder, addPrefix); };
-    if (!transfers.settle ("Download", end, std::move (resume)))
-        return;
-
     panes.library.clearSelection();
     panes.device.clearSelection();
     shell.setStatus (downloadStatusText (outcome, end.deviceName));

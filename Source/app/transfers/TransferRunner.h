@@ -42,6 +42,15 @@ struct TransferEvents
     juce::String kind;
 };
 
+// How the runner settles a job of one kind before its completion: the name the resume offer
+// gives it ("Upload"), and how to go on with what an outcome left (none: the kind does not resume).
+template <typename Outcome>
+struct Settling
+{
+    juce::String label;
+    std::function<void (const Outcome&)> resume;
+};
+
 // What the window keeps in step with whichever job runs (message thread): the library's rows with
 // the preset files saved, the device's list and marks with the slots the instrument now holds.
 // `stableId` is the instrument the job ran on, which may no longer be the one shown.
@@ -58,8 +67,9 @@ struct TransferFollowers
 //
 // A job is a plain function of the GUI-free core, given its request by value: it can reach only
 // the device, the sink (posting that job's events to the message thread) and the prompt channel,
-// never a component. Its outcome comes back as the completion, which runs on the message thread
-// with the job's end record; the completion's first step is settle().
+// never a component. Its outcome comes back on the message thread: the runner settles it first
+// (every kind alike), then runs the completion with the job's end record, unless settling says the
+// outcome is not to be shown.
 class TransferRunner
 {
 public:
@@ -78,23 +88,32 @@ public:
     bool canStartTransfer();
 
     // Starts `body (context, request)` on the transfer thread with `events` as what it shows;
-    // `completion` gets its outcome and end record on the message thread unless the runner is gone
-    // by then. Returns false when the ports could not be opened (the job is dropped and no
-    // completion follows).
+    // on the message thread its outcome is settled as `settling` says, then `completion` gets it
+    // with its end record, unless the runner is gone by then. Returns false when the ports could
+    // not be opened (the job is dropped and no completion follows).
     template <typename Request, typename Outcome>
     bool startTransfer (Outcome (*body) (JobContext&, const Request&), Request request, TransferEvents events,
+                        Settling<Outcome> settling,
                         std::function<void (const Outcome&, const TransferEnd&)> completion)
     {
         return launch (std::move (events),
-                       [body, request = std::move (request), completion = std::move (completion)] (
-                           JobContext& context, const TransferEnd& ranOn, const Post& post)
+                       [this, body, request = std::move (request), settling = std::move (settling),
+                        completion = std::move (completion)] (JobContext& context, const TransferEnd& ranOn,
+                                                              const Post& post)
                        {
                            auto outcome = body (context, request);
                            auto end = outcome.end();
                            end.deviceId = ranOn.deviceId;
                            end.deviceName = ranOn.deviceName;
-                           post ([completion, outcome = std::move (outcome), end]
-                                 { completion (outcome, end); });
+                           post (
+                               [this, settling, completion, outcome = std::move (outcome), end]
+                               {
+                                   std::function<void()> resume;
+                                   if (settling.resume != nullptr)
+                                       resume = [go = settling.resume, outcome] { go (outcome); };
+                                   if (settle (settling.label, end, std::move (resume)))
+                                       completion (outcome, end);
+                               });
                        });
     }
 
@@ -113,7 +132,7 @@ public:
     void postProgress (int done, int total);
     void postStatus (const juce::String& text);
 
-    // The first step of every completion. What is left of a job its instrument cut short is kept
+    // Done for every job before its completion. What is left of a job its instrument cut short is kept
     // for when that instrument is ready again. False when the job was stopped because another
     // instrument was chosen: the rest is kept for the first one and the outcome is not shown.
     bool settle (const juce::String& label, const TransferEnd& end, std::function<void()> resume);

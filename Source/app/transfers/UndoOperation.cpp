@@ -123,21 +123,16 @@ void UndoOperation::runUndo (const SnapshotStore::Change& change,
     const auto count = static_cast<int> (slots.size());
     if (transfers.startTransfer<UndoRequest, UndoOutcome> (
             &runUndoJob, std::move (request), {},
-            [this, label, reading] (const UndoOutcome& outcome, const TransferEnd& end)
-            { completed (outcome, end, label, reading); }))
+            {label,
+             [this, reading] (const UndoOutcome& outcome) { runUndo (outcome.change, outcome.remaining); }},
+            [this, label] (const UndoOutcome& outcome, const TransferEnd& end)
+            { completed (outcome, end, label); }))
         shell.setStatus ("Restoring " + juce::String (count) + (count == 1 ? " slot..." : " slots..."));
     shell.updateActionStates();
 }
 
-void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label,
-                               const std::shared_ptr<SnapshotStore::ReadingChange>& reading)
+void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label)
 {
-    // The job took each restored slot out of the change; what is left stays in the store.
-    auto resume = [this, change = outcome.change, slots = outcome.remaining, reading]
-    { runUndo (change, slots); };
-    if (!transfers.settle (label, end, std::move (resume)))
-        return;
-
     panes.device.clearSelection();
     panes.library.clearSelection();
     shell.setStatus (undoStatusText (outcome, end.deviceName, label));

@@ -45,8 +45,7 @@ private:
     void lookUp (Direction direction);
     void changeFound (Direction direction, const DeviceInfo& device,
                       const std::optional<SnapshotStore::Change>& latest);
-    void completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label,
-                    const std::shared_ptr<SnapshotStore::ReadingChange>& reading);
+    void completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label);
     SnapshotStore storeForCurrentDevice() const;
 
     ConnectionManager& connection;

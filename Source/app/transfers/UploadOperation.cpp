@@ -184,22 +184,19 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     // When the instrument cannot be reached, its status line stays: nothing is uploading.
     if (transfers.startTransfer<UploadRequest, UploadOutcome> (
             &runUploadJob, std::move (request), uploadEvents(),
-            [this, operation, leftOut, reading] (const UploadOutcome& outcome, const TransferEnd& end)
-            { completed (outcome, end, operation, leftOut, reading); }))
+            // The resume is kept as the same operation, so that a kept preset sent back stays a
+            // restore; the changes it sends from stay in the store while it is kept.
+            {"Upload", [this, operation, leftOut, reading] (const UploadOutcome& outcome)
+             { runUpload (outcome.remainingPresets, outcome.remainingSlots, operation, leftOut); }},
+            [this, leftOut] (const UploadOutcome& outcome, const TransferEnd& end)
+            { completed (outcome, end, leftOut); }))
         shell.setStatus ("Uploading " + countOfPresets (count) + "...");
     shell.updateActionStates();
 }
 
 void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end,
-                                 const juce::String& operation, const juce::String& leftOut,
-                                 const std::vector<std::shared_ptr<SnapshotStore::ReadingChange>>& reading)
+                                 const juce::String& leftOut)
 {
-    // The resume is kept as the same operation, so that a kept preset sent back stays a restore.
-    auto resume = [this, presets = outcome.remainingPresets, slots = outcome.remainingSlots, operation,
-                   leftOut, reading] { runUpload (presets, slots, operation, leftOut); };
-    if (!transfers.settle ("Upload", end, std::move (resume)))
-        return;
-
     panes.device.clearSelection();
     panes.library.clearSelection();
     const auto status = uploadStatusText (outcome, end.deviceName);

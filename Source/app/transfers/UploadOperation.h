@@ -32,9 +32,7 @@ private:
     // Damaged files are sent only when the user answers this question so.
     void askAboutDamaged (const juce::Array<LibraryPreset>& presets);
     void planUpload (const juce::Array<LibraryPreset>& presets, const juce::String& leftOut);
-    void completed (const UploadOutcome& outcome, const TransferEnd& end, const juce::String& operation,
-                    const juce::String& leftOut,
-                    const std::vector<std::shared_ptr<SnapshotStore::ReadingChange>>& reading);
+    void completed (const UploadOutcome& outcome, const TransferEnd& end, const juce::String& leftOut);
 
     ConnectionManager& connection;
     TransferRunner& transfers;

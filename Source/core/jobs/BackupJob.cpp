@@ -397,9 +397,9 @@ juce::String backupStatusText (const BackupOutcome& outcome)
     if (outcome.folderUnavailable)
         return "Backup failed - cannot create " + folder;
     if (outcome.stopped)
-        return "Backup stopped - saved " + saved + " to " + folder + failed;
+        return stoppedText ("Backup", false, rest.deviceName, "saved " + saved + " to " + folder) + failed;
     if (outcome.disconnected)
-        return "Backup stopped - " + rest.deviceName + " disconnected (saved " + saved + ")" + failed;
+        return stoppedText ("Backup", true, rest.deviceName, "saved " + saved) + failed;
     if (outcome.notResponding)
         return "Backup stopped - " + rest.deviceName + " not responding (saved " + saved + ")" + failed;
     return "Backed up " + saved + " from " + rest.deviceName + " to " + folder + failed;

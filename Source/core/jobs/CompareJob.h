@@ -56,7 +56,15 @@ struct CompareOutcome
     bool complete() const { return remaining() == 0; }
     bool resumable() const { return !stopped && remaining() > 0; }
     CompareCounts counts() const;
-    TransferEnd end() const { return {stopped, disconnected, remaining(), resumable(), {}, {}}; }
+    TransferEnd end() const
+    {
+        TransferEnd ended;
+        ended.stopped = stopped;
+        ended.disconnected = disconnected;
+        ended.remaining = remaining();
+        ended.resumable = resumable();
+        return ended;
+    }
 };
 
 // The request for reading every filled slot of a slot list.

@@ -150,11 +150,8 @@ juce::String deleteStatusText (const DeleteOutcome& outcome, const juce::String&
 
     const auto notVerified = notVerifiedNote (outcome.notVerified);
 
-    if (outcome.stopped)
-        return "Delete stopped - deleted " + ofTotal + notVerified;
-
-    if (outcome.disconnected)
-        return "Delete stopped - " + deviceName + " disconnected (deleted " + ofTotal + ")" + notVerified;
+    if (outcome.stopped || outcome.disconnected)
+        return stoppedText ("Delete", !outcome.stopped, deviceName, "deleted " + ofTotal) + notVerified;
 
     if (deleted == outcome.total)
         return "Deleted " + juce::String (deleted) + (deleted == 1 ? " preset from " : " presets from ") +

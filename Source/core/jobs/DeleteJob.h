@@ -14,7 +14,15 @@ struct DeleteOutcome
     int notKept = 0;              // slots left alone because their presets could not be kept first
     juce::Array<int> notVerified; // deletes acknowledged after which the slot still reads filled
 
-    TransferEnd end() const { return {stopped, disconnected, total - deletedSlots.size(), false, {}, {}}; }
+    TransferEnd end() const
+    {
+        TransferEnd ended;
+        ended.stopped = stopped;
+        ended.disconnected = disconnected;
+        ended.remaining = total - deletedSlots.size();
+        ended.resumable = false;
+        return ended;
+    }
 };
 
 struct DeleteRequest

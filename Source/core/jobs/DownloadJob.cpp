@@ -272,10 +272,8 @@ juce::String downloadStatusText (const DownloadOutcome& outcome, const juce::Str
 {
     const auto saved = countOfPresets (outcome.downloaded);
 
-    if (outcome.stopped)
-        return "Download stopped - saved " + saved;
-    if (outcome.resumable)
-        return "Download stopped - " + deviceName + " disconnected (saved " + saved + ")";
+    if (outcome.stopped || outcome.resumable)
+        return stoppedText ("Download", !outcome.stopped, deviceName, "saved " + saved);
     if (outcome.error.isNotEmpty())
         return outcome.error;
     if (outcome.cancelled)

@@ -33,7 +33,16 @@ struct DownloadOutcome
     juce::String startStableId;
 
     // The instrument going away is the only end that leaves items without an error or a Cancel.
-    TransferEnd end() const { return {stopped, resumable, remaining, resumable, {}, {}}; }
+    TransferEnd end() const
+    {
+        TransferEnd ended;
+        ended.stopped = stopped;
+        // Items left without a Stop: the instrument went away.
+        ended.disconnected = resumable;
+        ended.remaining = remaining;
+        ended.resumable = resumable;
+        return ended;
+    }
 };
 
 // Runs the download (transfer thread). Each preset is written safely (a synced temporary file

@@ -63,11 +63,9 @@ juce::String deviceRenameStatusText (const RenameOutcome& outcome, const juce::S
     if (outcome.nameWritten)
         return "Renamed slot " + juce::String (outcome.slot) + " to " + outcome.newName.trim();
 
-    if (outcome.stopped)
-        return "Rename stopped - name rolled back";
-
-    if (outcome.disconnected)
-        return "Rename stopped - " + deviceName + " disconnected";
+    if (outcome.stopped || outcome.disconnected)
+        return stoppedText ("Rename", !outcome.stopped, deviceName,
+                            outcome.stopped ? "name rolled back" : juce::String());
 
     return "Couldn't rename preset on " + deviceName + notKeptNote (outcome.notKept ? 1 : 0) +
            (outcome.notVerified ? notVerifiedNote ({outcome.slot}) : juce::String());

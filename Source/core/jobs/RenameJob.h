@@ -26,7 +26,15 @@ struct RenameOutcome
     bool notKept = false;     // left alone because the preset could not be kept first
     bool notVerified = false; // the store was acknowledged but the slot does not read back renamed
 
-    TransferEnd end() const { return {stopped, disconnected, nameWritten ? 0 : 1, false, {}, {}}; }
+    TransferEnd end() const
+    {
+        TransferEnd ended;
+        ended.stopped = stopped;
+        ended.disconnected = disconnected;
+        ended.remaining = nameWritten ? 0 : 1;
+        ended.resumable = false;
+        return ended;
+    }
 };
 
 // The name as the instrument can hold it: its first `nameLength` characters.

@@ -39,6 +39,18 @@ struct TransferEnd
     juce::String deviceName;
 };
 
+// The status line of a transfer cut short, for every kind and the command line alike: "Upload
+// stopped - uploaded 2 of 5" after a Stop, "Upload stopped - Halvorn disconnected (uploaded 2 of
+// 5)" when the instrument went away. Without `done` the second form ends at "disconnected".
+inline juce::String stoppedText (const juce::String& label, bool instrumentGone,
+                                 const juce::String& deviceName, const juce::String& done)
+{
+    if (!instrumentGone)
+        return label + " stopped - " + done;
+    return label + " stopped - " + deviceName + " disconnected" +
+           (done.isEmpty() ? juce::String() : " (" + done + ")");
+}
+
 // "1 preset" / "2 presets": every count in a status line.
 inline juce::String countOfPresets (int count)
 {

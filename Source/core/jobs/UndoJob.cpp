@@ -269,10 +269,8 @@ juce::String undoStatusText (const UndoOutcome& outcome, const juce::String& dev
     const auto ofTotal = juce::String (outcome.restored()) + " of " + juce::String (outcome.total);
     const auto notes = skippedNote (outcome.skippedSlots) + notKeptNote (outcome.notKept) +
                        notVerifiedNote (outcome.notVerified);
-    if (outcome.stopped)
-        return label + " stopped - restored " + ofTotal + notes;
-    if (outcome.resumable)
-        return label + " stopped - " + deviceName + " disconnected (restored " + ofTotal + ")" + notes;
+    if (outcome.stopped || outcome.resumable)
+        return stoppedText (label, !outcome.stopped, deviceName, "restored " + ofTotal) + notes;
     if (outcome.restored() < outcome.total)
         return "Restored " + ofTotal + " slots on " + deviceName + notes;
     return "Restored " + countOfSlots (outcome.restored()) + " on " + deviceName;

@@ -45,7 +45,12 @@ struct UndoOutcome
     int restored() const { return restoredSlots.size() + clearedSlots.size(); }
     TransferEnd end() const
     {
-        return {stopped, disconnected, static_cast<int> (remaining.size()), resumable, {}, {}};
+        TransferEnd ended;
+        ended.stopped = stopped;
+        ended.disconnected = disconnected;
+        ended.remaining = static_cast<int> (remaining.size());
+        ended.resumable = resumable;
+        return ended;
     }
 };
 

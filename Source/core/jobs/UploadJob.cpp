@@ -331,11 +331,8 @@ juce::String uploadStatusText (const UploadOutcome& outcome, const juce::String&
 
     const auto notes = notVerifiedNote (outcome.notVerified) + tooLongNote (outcome.tooLong);
 
-    if (outcome.stopped)
-        return "Upload stopped - uploaded " + ofTotal + notes;
-
-    if (outcome.resumable)
-        return "Upload stopped - " + deviceName + " disconnected (uploaded " + ofTotal + ")" + notes;
+    if (outcome.stopped || outcome.resumable)
+        return stoppedText ("Upload", !outcome.stopped, deviceName, "uploaded " + ofTotal) + notes;
 
     if (outcome.uploadedSlots.size() == outcome.count)
         return buildUploadStatusString (outcome.uploadedSlots, outcome.total, deviceName);

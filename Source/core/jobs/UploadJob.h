@@ -37,7 +37,15 @@ struct UploadOutcome
     juce::Array<int> notVerified; // stores acknowledged that the instrument does not show
     int tooLong = 0;              // presets not sent: a part longer than MIDI can send in one message
 
-    TransferEnd end() const { return {stopped, disconnected, remainingPresets.size(), resumable, {}, {}}; }
+    TransferEnd end() const
+    {
+        TransferEnd ended;
+        ended.stopped = stopped;
+        ended.disconnected = disconnected;
+        ended.remaining = remainingPresets.size();
+        ended.resumable = resumable;
+        return ended;
+    }
 };
 
 // Reads one preset file and stores it in a slot. A file that cannot be read, does not hold
