@@ -1,4 +1,5 @@
 #include "AppPrivateTrash.h"
+#include "core/threads/ThreadChecks.h"
 #include "ui/WindowManagerAtoms.h"
 #include <gtest/gtest.h>
 
@@ -23,5 +24,6 @@ int main (int argc, char** argv)
     ignoreXErrors();
     // The test thread is the message thread: components are created and driven on it.
     juce::ScopedJuceInitialiser_GUI juce;
+    ThreadChecks::markMessageThread();
     return RUN_ALL_TESTS();
 }

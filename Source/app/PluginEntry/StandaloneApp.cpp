@@ -13,6 +13,7 @@
 #include "app/window/PluginEditor.h"
 #include "app/window/WindowPlacement.h"
 #include "core/settings/SavedState.h"
+#include "core/threads/ThreadChecks.h"
 
 namespace
 {
@@ -50,6 +51,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        ThreadChecks::markMessageThread();
         const auto arguments = getCommandLineParameterArray();
         const auto files = OpenedFiles::fromCommandLine (arguments, juce::File::getCurrentWorkingDirectory());
 

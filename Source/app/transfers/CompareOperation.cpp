@@ -1,4 +1,5 @@
 #include "app/transfers/CompareOperation.h"
+#include "core/threads/ThreadChecks.h"
 
 #include "ui/Theme.h"
 
@@ -178,6 +179,7 @@ bool CompareOperation::marksAreOf (const juce::String& stableId)
 
 void CompareOperation::slotsChanged (const juce::String& stableId, const juce::Array<SlotChange>& changes)
 {
+    ThreadChecks::expectMessageThread ("CompareOperation::slotsChanged");
     if (!marksAreOf (stableId))
         return;
 

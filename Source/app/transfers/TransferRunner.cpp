@@ -1,4 +1,5 @@
 #include "app/transfers/TransferRunner.h"
+#include "core/threads/ThreadChecks.h"
 
 #include "core/jobs/DeviceChangeRecorder.h"
 #include "core/jobs/RenameJob.h"
@@ -137,6 +138,7 @@ juce::String TransferRunner::quitQuestion() const
 
 bool TransferRunner::launch (TransferEvents events, Launchable job)
 {
+    ThreadChecks::expectMessageThread ("TransferRunner::launch");
     stopTransfer();
 
     auto& device = connection.getDevice();
@@ -239,6 +241,7 @@ void TransferRunner::stopTransfer()
 
 bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, std::function<void()> resume)
 {
+    ThreadChecks::expectMessageThread ("TransferRunner::settle");
     const auto onCurrent = end.deviceId == connection.getCurrentDevice().stableId;
     if (end.stopped && !onCurrent)
     {
@@ -255,6 +258,7 @@ bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, 
 void TransferRunner::prepareResume (const juce::String& label, int count, std::function<void()> action,
                                     const juce::String& deviceId)
 {
+    ThreadChecks::expectMessageThread ("TransferRunner::prepareResume");
     resumeLabel = label;
     resumeCount = count;
     resumeAction = std::move (action);

@@ -1,4 +1,5 @@
 #include "app/window/PluginEditor.h"
+#include "core/threads/ThreadChecks.h"
 
 #include "core/models/DeviceCatalog.h"
 #include "ui/FileNameText.h"
@@ -397,6 +398,7 @@ void TessaryAudioProcessorEditor::updateActionStates()
 void TessaryAudioProcessorEditor::showSlotsChanged (const juce::String& stableId,
                                                     const juce::Array<SlotChange>& changes)
 {
+    ThreadChecks::expectMessageThread ("TessaryAudioProcessorEditor::showSlotsChanged");
     // A job of an instrument no longer shown changed that one's slots, not these.
     if (!connection.hasDevice() || stableId != connection.getCurrentDevice().stableId)
         return;

@@ -363,6 +363,7 @@ juce::StringArray existingBackupFiles (const BackupRequest& request)
 
 BackupOutcome runBackupJob (JobContext& ctx, const BackupRequest& request)
 {
+    ctx.expectJobThread ("runBackupJob");
     auto outcome = Backup (ctx, request).run();
     // A folder that holds part of the instrument says so; the run that completes it says no more.
     outcome.markerFailed = !BackupMarker::update (outcome);

@@ -150,6 +150,7 @@ std::shared_ptr<SoundIdentity::LibraryIndex> indexFolders (const DeviceInfo& mod
 
 CompareOutcome runCompareJob (JobContext& ctx, const CompareRequest& request)
 {
+    ctx.expectJobThread ("runCompareJob");
     return Compare (ctx, request).run();
 }
 

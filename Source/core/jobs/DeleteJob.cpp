@@ -140,6 +140,7 @@ private:
 
 DeleteOutcome runDeleteJob (JobContext& context, const DeleteRequest& request)
 {
+    context.expectJobThread ("runDeleteJob");
     return Delete (context, request).run();
 }
 

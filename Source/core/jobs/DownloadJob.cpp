@@ -265,6 +265,7 @@ private:
 
 DownloadOutcome runDownloadJob (JobContext& ctx, const DownloadRequest& request)
 {
+    ctx.expectJobThread ("runDownloadJob");
     return Download (ctx, request).run();
 }
 

@@ -38,6 +38,7 @@ SlotWrite renamePresetOnDevice (JobContext& context, int slot, const juce::Strin
 
 RenameOutcome runRenameJob (JobContext& context, const RenameRequest& request)
 {
+    context.expectJobThread ("runRenameJob");
     RenameOutcome outcome;
     outcome.slot = request.slot;
     outcome.newName = request.newName;

@@ -20,6 +20,7 @@ SlotWrite SlotWriter::ended (SlotWrite::End end, int64_t sentBefore) const
 
 SlotWrite SlotWriter::store (const Dump& dump, int slot)
 {
+    context.expectJobThread ("SlotWriter::store");
     auto& device = context.device;
     const auto sentBefore = device.slotWritesSent();
 
@@ -48,6 +49,7 @@ SlotWrite SlotWriter::store (const Dump& dump, int slot)
 
 SlotWrite SlotWriter::erase (int slot)
 {
+    context.expectJobThread ("SlotWriter::erase");
     auto& device = context.device;
     const auto sentBefore = device.slotWritesSent();
 

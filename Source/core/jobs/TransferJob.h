@@ -3,6 +3,7 @@
 #include "core/device/MidiDevice.h"
 #include "core/jobs/PromptChannel.h"
 #include "core/jobs/TransferSink.h"
+#include "core/threads/ThreadChecks.h"
 
 // Everything a transfer job can reach while it runs on the device's transfer thread: the device,
 // the sink that reports to the window, the prompt channel and its own thread. The rest of a
@@ -18,6 +19,8 @@ struct JobContext
     bool verifyWrites = true;
 
     bool shouldStop() const { return thread.threadShouldExit(); }
+    // What a job does runs on the thread it was given, which is never the message thread.
+    void expectJobThread (const char* where) const { ThreadChecks::expectThread (thread, where); }
     // The one way a job changes the listed slots: into the device's slot data, then to the sink.
     void slotsChanged (const juce::Array<SlotChange>& changes)
     {

@@ -200,6 +200,7 @@ private:
 
 UndoOutcome runUndoJob (JobContext& context, const UndoRequest& request)
 {
+    context.expectJobThread ("runUndoJob");
     return Undo (context, request).run();
 }
 

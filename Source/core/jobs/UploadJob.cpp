@@ -310,6 +310,7 @@ private:
 
 UploadOutcome runUploadJob (JobContext& context, const UploadRequest& request)
 {
+    context.expectJobThread ("runUploadJob");
     return Upload (context, request).run();
 }
 

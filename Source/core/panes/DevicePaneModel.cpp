@@ -1,4 +1,5 @@
 #include "core/panes/DevicePaneModel.h"
+#include "core/threads/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -6,12 +7,14 @@ using namespace SelectionRows;
 
 void DevicePaneModel::setSlots (juce::Array<DeviceSlot> newSlots)
 {
+    ThreadChecks::expectMessageThread ("DevicePaneModel::setSlots");
     device = std::move (newSlots);
     refilter();
 }
 
 void DevicePaneModel::updateSlot (int slot, const juce::String& name, int category)
 {
+    ThreadChecks::expectMessageThread ("DevicePaneModel::updateSlot");
     auto entry =
         std::find_if (device.begin(), device.end(), [slot] (const DeviceSlot& s) { return s.slot == slot; });
 
@@ -69,6 +72,7 @@ void DevicePaneModel::filterRows (const RememberedKeys& selected, AscendingRows&
 
 void DevicePaneModel::setMarks (std::map<int, SoundIdentity::Mark> newMarks)
 {
+    ThreadChecks::expectMessageThread ("DevicePaneModel::setMarks");
     if (newMarks == marks)
         return;
 

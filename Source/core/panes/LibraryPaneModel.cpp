@@ -1,4 +1,5 @@
 #include "core/panes/LibraryPaneModel.h"
+#include "core/threads/ThreadChecks.h"
 
 using namespace SelectionRows;
 
@@ -16,6 +17,7 @@ juce::String groupedDigits (int value)
 
 void LibraryPaneModel::setPresets (juce::Array<LibraryPreset> newPresets)
 {
+    ThreadChecks::expectMessageThread ("LibraryPaneModel::setPresets");
     library = std::move (newPresets);
     presetsReadSoFar = -1;
     sorted.reset();

@@ -1,4 +1,5 @@
 #include "core/panes/PaneModel.h"
+#include "core/threads/ThreadChecks.h"
 
 #include "core/models/TessaryData.h"
 
@@ -20,6 +21,7 @@ void PaneModel::setCurrentDevice (const DeviceInfo& info)
 
 void PaneModel::setFilter (const juce::String& text, int category, bool notInLibraryOnly)
 {
+    ThreadChecks::expectMessageThread ("PaneModel::setFilter");
     filter.setText (text);
     filter.category = notInLibraryOnly ? -1 : category;
     filter.notInLibraryOnly = notInLibraryOnly;
@@ -120,6 +122,7 @@ RememberedKeys PaneModel::rememberSelectedKeys() const
 
 void PaneModel::setSelection (const AscendingRows& rows)
 {
+    ThreadChecks::expectMessageThread ("PaneModel::setSelection");
     selectedRows = rows.isEmpty() ? juce::SparseSet<int>() : rows.build();
 }
 
