@@ -6,7 +6,7 @@ namespace DuplicateGroups
 {
 namespace
 {
-constexpr int unitsBetweenClockLooks = 256;
+constexpr int unitsBetweenClockLooks = 64;
 }
 
 DuplicateSearch::DuplicateSearch (std::shared_ptr<const ScannedFolders> foldersToSearch)
@@ -20,7 +20,29 @@ DuplicateSearch::DuplicateSearch (std::shared_ptr<const ScannedFolders> foldersT
         presets += static_cast<size_t> (folder.presets.size());
     refs.reserve (presets);
     next.reserve (presets);
-    chainOfSound.reserve (presets);
+    // At most half full, so that probes stay short.
+    size_t slots = 16;
+    while (slots < presets * 2)
+        slots *= 2;
+    sounds.resize (slots);
+}
+
+std::pair<int, bool> DuplicateSearch::chainFor (const SoundIdentity::Key& key, uint8_t modelId)
+{
+    // The key is a hash already: its high half spreads the sounds well.
+    const auto mask = sounds.size() - 1;
+    for (auto at = static_cast<size_t> (key.high ^ (modelId * 0x9e3779b97f4a7c15ULL)) & mask;;
+         at = (at + 1) & mask)
+    {
+        auto& slot = sounds[at];
+        if (slot.chain < 0)
+        {
+            slot = {key, static_cast<int> (chains.size()), modelId};
+            return {slot.chain, true};
+        }
+        if (slot.key == key && slot.modelId == modelId)
+            return {slot.chain, false};
+    }
 }
 
 bool DuplicateSearch::advance (int units)
@@ -70,7 +92,7 @@ int DuplicateSearch::indexSome (int units)
         if (folderAt >= static_cast<int> (folders->size()))
         {
             // The sounds are not needed any more, and a large library's table is worth giving back.
-            std::unordered_map<Sound, int, SoundHash>().swap (chainOfSound);
+            std::vector<SoundSlot>().swap (sounds);
             sizeCounts.assign (2, 0);
             phase = Phase::count;
             return done;
@@ -94,14 +116,14 @@ int DuplicateSearch::indexSome (int units)
         refs.push_back ({folderAt, index});
         next.push_back (-1);
 
-        const Sound sound{*folder.sounds[static_cast<size_t> (index)], folder.modelId};
-        const auto [found, isNew] = chainOfSound.try_emplace (sound, static_cast<int> (chains.size()));
+        const auto [chainIndex, isNew] =
+            chainFor (*folder.sounds[static_cast<size_t> (index)], folder.modelId);
         if (isNew)
         {
             chains.push_back ({ref, ref, 1});
             continue;
         }
-        auto& chain = chains[static_cast<size_t> (found->second)];
+        auto& chain = chains[static_cast<size_t> (chainIndex)];
         next[static_cast<size_t> (chain.last)] = ref;
         chain.last = ref;
         ++chain.size;

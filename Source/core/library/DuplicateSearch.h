@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace DuplicateGroups
 {
@@ -41,21 +42,13 @@ private:
         int index = 0;
     };
 
-    struct Sound
+    // One sound of one model and its chain: an open-addressed table in one block, so that filling
+    // it allocates nothing per preset and giving it back is one free.
+    struct SoundSlot
     {
         SoundIdentity::Key key;
+        int chain = -1; // -1: empty
         uint8_t modelId = 0;
-
-        bool operator== (const Sound& other) const { return key == other.key && modelId == other.modelId; }
-    };
-
-    struct SoundHash
-    {
-        size_t operator() (const Sound& sound) const
-        {
-            return SoundIdentity::KeyHash{}(sound.key) ^
-                   (static_cast<size_t> (sound.modelId) * 0x9e3779b97f4a7c15ULL);
-        }
     };
 
     struct Chain
@@ -65,6 +58,8 @@ private:
         int size = 0;
     };
 
+    // The chain of a sound, made when the sound is new; true with it when it was.
+    std::pair<int, bool> chainFor (const SoundIdentity::Key& key, uint8_t modelId);
     int indexSome (int units);
     int countSome (int units);
     int orderSome (int units);
@@ -76,7 +71,7 @@ private:
 
     // index
     int folderAt = 0, presetAt = 0;
-    std::unordered_map<Sound, int, SoundHash> chainOfSound;
+    std::vector<SoundSlot> sounds;
     std::vector<Ref> refs;
     std::vector<int> next;
     std::vector<Chain> chains;
