@@ -73,8 +73,9 @@ GroupNames namesOf (const DuplicateGroups::Result& result, const juce::File& roo
     {
         std::vector<std::string> names;
         for (size_t i = 0; i < group.members.size(); ++i)
-            names.push_back ((i == group.kept ? "+" : "") +
-                             group.members[i].preset.file.getRelativePathFrom (root).toStdString());
+            names.push_back (
+                (i == group.kept ? "+" : "") +
+                group.members[i].preset.file.getRelativePathFrom (root).replace ("\\", "/").toStdString());
         groups.push_back (names);
     }
     return groups;
@@ -192,7 +193,8 @@ TEST (DuplicateGroups, AllButOneLeavesTheKeptMemberOfEachGroup)
     const auto result = DuplicateGroups::find (scanned (root, {"A", "B"}));
     std::vector<std::string> chosen;
     for (const auto& member : DuplicateGroups::allButOne (result))
-        chosen.push_back (member.preset.file.getRelativePathFrom (root.get()).toStdString());
+        chosen.push_back (
+            member.preset.file.getRelativePathFrom (root.get()).replace ("\\", "/").toStdString());
 
     EXPECT_EQ (chosen, (std::vector<std::string>{"A/Bb.syx", "B/Dd.syx", "B/Ee.syx"}));
     EXPECT_EQ (DuplicateGroups::countText (result), "5 presets in 2 groups");
@@ -225,14 +227,32 @@ TEST (DuplicateGroups, ARowTheScanDidNotListJoinsNoGroup)
 
     DuplicateGroups::SoundCollector collector (halvorn());
     auto presets = MidiSysex::scanLibrary (halvorn(), root.get(), collector.callback());
+    ASSERT_EQ (presets.size(), 2);
+    // A record of a listed file made apart from the scan (its path in text of its own) is found by
+    // its path.
+    presets.set (
+        1, MidiSysex::makeLibraryPreset (halvorn(), juce::File (root.get().getFullPathName() + "/B.syx")));
     // Saved after the scan, with the same sound: the scan never saw its bytes.
     ASSERT_TRUE (writeBytes (root / "C.syx", bytesOf ({"C.syx", "C", 1})));
     presets.add (MidiSysex::makeLibraryPreset (halvorn(), root / "C.syx"));
 
     const auto folder = collector.attach (root.get(), presets);
     ASSERT_EQ (folder.sounds.size(), 3u);
+    EXPECT_TRUE (folder.sounds[1].has_value());
     EXPECT_FALSE (folder.sounds[2].has_value());
     EXPECT_EQ (namesOf (DuplicateGroups::find ({folder}), root.get()), (GroupNames{{"+A.syx", "B.syx"}}));
+
+    // Once told of the new file (read then, once), it joins; written over with another sound, it
+    // leaves again. A bank is not a preset row.
+    ASSERT_TRUE (collector.addFile (root / "C.syx"));
+    EXPECT_EQ (namesOf (DuplicateGroups::find ({collector.attach (root.get(), presets)}), root.get()),
+               (GroupNames{{"+A.syx", "B.syx", "C.syx"}}));
+    ASSERT_TRUE (writeBytes (root / "C.syx", bytesOf ({"C.syx", "C", 2})));
+    ASSERT_TRUE (collector.addFile (root / "C.syx"));
+    EXPECT_EQ (namesOf (DuplicateGroups::find ({collector.attach (root.get(), presets)}), root.get()),
+               (GroupNames{{"+A.syx", "B.syx"}}));
+    ASSERT_TRUE (writeBytes (root / "D.syx", bytesOf ({"D.syx", "D", 1, &halvorn(), Kind::bank})));
+    EXPECT_FALSE (collector.addFile (root / "D.syx"));
 }
 
 TEST (DuplicateGroups, StepByStepFindsWhatOneGoFinds)

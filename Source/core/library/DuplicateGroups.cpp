@@ -1,6 +1,10 @@
 #include "core/library/DuplicateGroups.h"
 
 #include "core/library/DuplicateSearch.h"
+#include "core/library/FolderFiles.h"
+#include "core/protocol/SysexParts.h"
+
+#include <algorithm>
 
 namespace DuplicateGroups
 {
@@ -12,14 +16,58 @@ SoundCollector::SoundCollector (const DeviceInfo& modelToUse)
 MidiSysex::OnPresetBytes SoundCollector::callback()
 {
     return [this] (const juce::File& file, const unsigned char* data, size_t size)
-    {
-        const auto fingerprint = SoundIdentity::ofFileBytes (model, data, size);
-        if (fingerprint.valid)
-            soundsByPath[file.getFullPathName()] = fingerprint.loose;
-    };
+    { add (file, data, size); };
 }
 
-ScannedFolder SoundCollector::attach (const juce::File& folder, juce::Array<LibraryPreset> presets) const
+void SoundCollector::add (const juce::File& file, const unsigned char* data, size_t size)
+{
+    const auto fingerprint = SoundIdentity::ofFileBytes (model, data, size);
+    if (!fingerprint.valid)
+        return;
+    const auto path = file.getFullPathName();
+    seen.push_back ({path.getCharPointer().getAddress(), path, fingerprint.loose});
+    sorted = false;
+    byPath.clear();
+}
+
+bool SoundCollector::addFile (const juce::File& file)
+{
+    std::vector<unsigned char> bytes;
+    if (!FolderFiles::readWholeFile (file, bytes) ||
+        !SysexParts::holdsExactlyOneDump (model, bytes.data(), bytes.size()))
+        return false;
+    // A file written over since it was added is known by its new sound.
+    seen.erase (std::remove_if (seen.begin(), seen.end(),
+                                [&] (const Seen& entry) { return entry.path == file.getFullPathName(); }),
+                seen.end());
+    add (file, bytes.data(), bytes.size());
+    return true;
+}
+
+std::optional<SoundIdentity::Key> SoundCollector::soundOf (const juce::String& path)
+{
+    if (!sorted)
+    {
+        std::sort (seen.begin(), seen.end(), [] (const Seen& a, const Seen& b) { return a.text < b.text; });
+        sorted = true;
+    }
+    const void* text = path.getCharPointer().getAddress();
+    const auto found =
+        std::lower_bound (seen.begin(), seen.end(), text,
+                          [] (const Seen& entry, const void* wanted) { return entry.text < wanted; });
+    if (found != seen.end() && found->text == text)
+        return found->sound;
+
+    // A record made apart from the scan (the same path in other text): by the path itself.
+    if (byPath.empty())
+        for (const auto& entry : seen)
+            byPath.emplace (entry.path, entry.sound);
+    if (const auto byText = byPath.find (path); byText != byPath.end())
+        return byText->second;
+    return std::nullopt;
+}
+
+ScannedFolder SoundCollector::attach (const juce::File& folder, juce::Array<LibraryPreset> presets)
 {
     ScannedFolder scanned;
     scanned.folder = folder;
@@ -27,10 +75,7 @@ ScannedFolder SoundCollector::attach (const juce::File& folder, juce::Array<Libr
     scanned.modelName = model.name;
     scanned.sounds.reserve (static_cast<size_t> (presets.size()));
     for (const auto& preset : presets)
-    {
-        const auto found = soundsByPath.find (preset.file.getFullPathName());
-        scanned.sounds.push_back (found != soundsByPath.end() ? std::optional (found->second) : std::nullopt);
-    }
+        scanned.sounds.push_back (soundOf (preset.file.getFullPathName()));
     scanned.presets = std::move (presets);
     return scanned;
 }

@@ -43,18 +43,31 @@ public:
 
     MidiSysex::OnPresetBytes callback();
 
+    // A preset file written after the scan (a download, a rename, a save): read now, the one read
+    // it gets. False when it does not hold exactly one preset of the model.
+    bool addFile (const juce::File& file);
+
     // The folder with each preset's sound; a preset the scan did not list (a row added later)
     // gets none and so joins no group.
-    ScannedFolder attach (const juce::File& folder, juce::Array<LibraryPreset> presets) const;
+    ScannedFolder attach (const juce::File& folder, juce::Array<LibraryPreset> presets);
 
 private:
-    struct PathHash
+    struct Seen
     {
-        size_t operator() (const juce::String& path) const { return static_cast<size_t> (path.hashCode64()); }
+        // A listed preset's path shares its text with the file the scan handed over, so the text's
+        // address finds it without reading the path; holding the path keeps that address its own.
+        const void* text = nullptr;
+        juce::String path;
+        SoundIdentity::Key sound;
     };
 
+    void add (const juce::File& file, const unsigned char* data, size_t size);
+    std::optional<SoundIdentity::Key> soundOf (const juce::String& path);
+
     DeviceInfo model;
-    std::unordered_map<juce::String, SoundIdentity::Key, PathHash> soundsByPath;
+    std::vector<Seen> seen; // by text address once attaching
+    bool sorted = false;
+    std::unordered_map<juce::String, SoundIdentity::Key> byPath; // made only when an address is not found
 };
 
 // Lists a folder as the Library pane does and keeps each preset's sound.
