@@ -301,6 +301,10 @@ LINES
                           on && /^  -/ && length($0) > 20 && gsub(/ /, " ", $0) > 3 &&
                           !(substr($0, 20, 1) == " " && substr($0, 21, 1) != " ") { print }' "$work/out")
         [[ -z $misaligned ]] || fail "option descriptions out of their column: $misaligned"
+        # A command's description starts in its column, never joined to a long name.
+        joined=$(awk '/^Commands:$/ { on = 1; next } /^$/ { on = 0 }
+                      on && /^  [^ ]/ && length($0) > 12 && substr($0, 12, 1) != " " { print }' "$work/out")
+        [[ -z $joined ]] || fail "command descriptions joined to their names: $joined"
         ;;
 
     verbose)
