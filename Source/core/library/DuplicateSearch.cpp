@@ -15,9 +15,20 @@ DuplicateSearch::DuplicateSearch (std::shared_ptr<const ScannedFolders> foldersT
     if (folders == nullptr)
         folders = std::make_shared<const ScannedFolders>();
 
+    // A folder listed again (for the same model) is left out: its presets are not copies of
+    // themselves.
     size_t presets = 0;
-    for (const auto& folder : *folders)
-        presets += static_cast<size_t> (folder.presets.size());
+    for (size_t f = 0; f < folders->size(); ++f)
+    {
+        const auto& folder = (*folders)[f];
+        const auto again =
+            std::any_of (folders->begin(), folders->begin() + static_cast<std::ptrdiff_t> (f),
+                         [&folder] (const ScannedFolder& earlier)
+                         { return earlier.modelId == folder.modelId && earlier.folder == folder.folder; });
+        repeated.push_back (again);
+        if (!again)
+            presets += static_cast<size_t> (folder.presets.size());
+    }
     refs.reserve (presets);
     next.reserve (presets);
     // At most half full, so that probes stay short.
@@ -99,7 +110,7 @@ int DuplicateSearch::indexSome (int units)
         }
 
         const auto& folder = (*folders)[static_cast<size_t> (folderAt)];
-        if (presetAt >= folder.presets.size())
+        if (presetAt >= folder.presets.size() || repeated[static_cast<size_t> (folderAt)])
         {
             ++folderAt;
             presetAt = 0;

@@ -9,8 +9,10 @@
 namespace DuplicateGroups
 {
 // Finds the groups in small steps, so that the work can be spread over a thread's idle moments
-// (several timer callbacks on the message thread, for instance) without one long stretch. The
-// folders are shared, not copied, and must not change while the search runs.
+// without one long stretch; from a message-thread timer, for instance:
+//     if (search.advanceFor (std::chrono::milliseconds (4))) show (search.takeResult());
+// On a thread of its own, find() does the same in one go. The folders are shared, not copied, and
+// must not change while the search runs.
 class DuplicateSearch
 {
 public:
@@ -70,6 +72,7 @@ private:
     Phase phase = Phase::index;
 
     // index
+    std::vector<bool> repeated; // of each folder: listed before
     int folderAt = 0, presetAt = 0;
     std::vector<SoundSlot> sounds;
     std::vector<Ref> refs;
