@@ -5,6 +5,7 @@
 #include "core/protocol/SysexParts.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace DuplicateGroups
 {
@@ -48,13 +49,14 @@ std::optional<SoundIdentity::Key> SoundCollector::soundOf (const juce::String& p
 {
     if (!sorted)
     {
-        std::sort (seen.begin(), seen.end(), [] (const Seen& a, const Seen& b) { return a.text < b.text; });
+        std::sort (seen.begin(), seen.end(),
+                   [] (const Seen& a, const Seen& b) { return std::less<const void*>() (a.text, b.text); });
         sorted = true;
     }
     const void* text = path.getCharPointer().getAddress();
-    const auto found =
-        std::lower_bound (seen.begin(), seen.end(), text,
-                          [] (const Seen& entry, const void* wanted) { return entry.text < wanted; });
+    const auto found = std::lower_bound (seen.begin(), seen.end(), text,
+                                         [] (const Seen& entry, const void* wanted)
+                                         { return std::less<const void*>() (entry.text, wanted); });
     if (found != seen.end() && found->text == text)
         return found->sound;
 
