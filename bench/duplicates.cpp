@@ -206,10 +206,12 @@ void BM_SlicedFind (benchmark::State& state)
     std::vector<double> longest, longestCpu, totals, slices, spins;
     for (auto _ : state)
     {
-        DuplicateGroups::DuplicateSearch search (scannedLibrary());
-        double longestSlice = 0.0, longestSliceCpu = 0.0;
-        int count = 0;
+        // Making the search is the first stretch: it sets up the table of sounds.
         const auto start = Clock::now();
+        const auto cpuStart = threadCpuMs();
+        DuplicateGroups::DuplicateSearch search (scannedLibrary());
+        double longestSlice = msSince (start), longestSliceCpu = threadCpuMs() - cpuStart;
+        int count = 0;
         for (bool finished = false; !finished; ++count)
         {
             const auto sliceStart = Clock::now();
