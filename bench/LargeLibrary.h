@@ -2,8 +2,8 @@
 
 // A library as a musician who has owned the instrument for years keeps it: 100,000 Halvorn presets
 // in 200 folders, 30 % of them copies of another preset in the library - two thirds of those
-// under another name, a third byte for byte in another folder. Written once into a temporary
-// folder, removed with it.
+// under another name, a third byte for byte in another folder. Written into a new temporary
+// folder, or into a given one (a library folder of a temporary home), and removed with it.
 #include "../tests/core/DumpFixtures.h"
 
 #include "core/models/HalvornModel.h"
@@ -22,7 +22,11 @@ public:
     static constexpr int defaultFolders = 200;
 
     explicit LargeLibrary (int presetCount = defaultPresets, int folderCount = defaultFolders,
-                           double copyShare = 0.3)
+                           double copyShare = 0.3, const juce::File& rootToUse = {})
+        : root (rootToUse != juce::File()
+                    ? rootToUse
+                    : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("tessary-bench-library-", "", false))
     {
         root.createDirectory();
         for (int f = 0; f < folderCount; ++f)
@@ -84,8 +88,7 @@ public:
     LargeLibrary (const LargeLibrary&) = delete;
     LargeLibrary& operator= (const LargeLibrary&) = delete;
 
-    juce::File root{juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("tessary-bench-library-", "", false)};
+    const juce::File root;
     juce::Array<juce::File> folders;
     int presets = 0;
     int expectedGroups = 0;  // sounds met two or more times
