@@ -32,7 +32,7 @@ enum class Kind
     damaged // the preset with its first part's checksum off
 };
 
-struct FileSpec
+struct PresetFile
 {
     std::string path; // "folder/file.syx"
     std::string name; // the name inside
@@ -49,12 +49,12 @@ Dump dumpOf (const DeviceInfo& model, const std::string& name, uint32_t seed)
     return makeDump (model, layout);
 }
 
-Bytes bytesOf (const FileSpec& spec)
+Bytes bytesOf (const PresetFile& file)
 {
-    auto bytes = concat (dumpOf (*spec.model, spec.name, spec.seed));
-    if (spec.kind == Kind::bank)
-        append (bytes, concat (dumpOf (*spec.model, spec.name + " 2", spec.seed + 1)));
-    if (spec.kind == Kind::damaged)
+    auto bytes = concat (dumpOf (*file.model, file.name, file.seed));
+    if (file.kind == Kind::bank)
+        append (bytes, concat (dumpOf (*file.model, file.name + " 2", file.seed + 1)));
+    if (file.kind == Kind::damaged)
     {
         const auto firstPartEnd =
             static_cast<size_t> (std::find (bytes.begin(), bytes.end(), 0xf7) - bytes.begin());
@@ -100,7 +100,7 @@ TEST (DuplicateGroups, GroupsPresetsOfTheSameSoundOnly)
     {
         const char* what;
         std::vector<std::string> folders;
-        std::vector<FileSpec> files;
+        std::vector<PresetFile> files;
         GroupNames groups;
         const char* count;
     };
@@ -186,12 +186,12 @@ TEST (DuplicateGroups, AllButOneLeavesTheKeptMemberOfEachGroup)
     TempFolder root;
     for (const auto* folder : {"A", "B"})
         ASSERT_TRUE ((root / folder).createDirectory());
-    const FileSpec files[] = {{"A/Bb.syx", "Bb", 1, &halvorn(), Kind::damaged},
-                              {"A/Cc.syx", "Cc", 1},
-                              {"B/Dd.syx", "Dd", 1},
-                              {"B/Ee.syx", "Ee", 2},
-                              {"A/Ee.syx", "Ee", 2},
-                              {"A/Ff.syx", "Ff", 3}};
+    const PresetFile files[] = {{"A/Bb.syx", "Bb", 1, &halvorn(), Kind::damaged},
+                                {"A/Cc.syx", "Cc", 1},
+                                {"B/Dd.syx", "Dd", 1},
+                                {"B/Ee.syx", "Ee", 2},
+                                {"A/Ee.syx", "Ee", 2},
+                                {"A/Ff.syx", "Ff", 3}};
     for (const auto& file : files)
         ASSERT_TRUE (writeBytes (root / file.path, bytesOf (file)));
 
@@ -226,7 +226,7 @@ TEST (DuplicateGroups, CountTextForms)
 TEST (DuplicateGroups, ARowTheScanDidNotListJoinsNoGroup)
 {
     TempFolder root;
-    const FileSpec listed[] = {{"A.syx", "A", 1}, {"B.syx", "B", 1}};
+    const PresetFile listed[] = {{"A.syx", "A", 1}, {"B.syx", "B", 1}};
     for (const auto& file : listed)
         ASSERT_TRUE (writeBytes (root / file.path, bytesOf (file)));
 
