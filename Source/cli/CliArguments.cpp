@@ -175,6 +175,14 @@ ParsedArguments parseArguments (const juce::ArgumentList& arguments)
         return {options, {}};
     }
 
+    if (options.command == Command::duplicates)
+    {
+        if (positionals.isEmpty())
+            return failure ("duplicates needs a folder");
+        options.folders = positionals;
+        return {options, {}};
+    }
+
     const auto needsFolder = options.command == Command::backup || options.command == Command::restore ||
                              options.command == Command::compare;
     if (needsFolder && positionals.isEmpty())

@@ -14,7 +14,8 @@ struct CliOptions
         backup,
         restore,
         compare,
-        history
+        history,
+        duplicates
     };
 
     // What `history` does: list the changes, show one change's kept presets, or save them.
@@ -42,6 +43,8 @@ struct CliOptions
     juce::String model;    // history: "Halvorn" or "Delva"; empty: every model
     HistoryAction historyAction = HistoryAction::list;
     int changeNumber = 0; // history show/save: 1 is the newest change listed
+
+    juce::StringArray folders; // duplicates: every folder given, in order
 };
 
 struct ParsedArguments

@@ -22,6 +22,8 @@ int runRestore (const CliOptions& options, const CliStreams& streams);
 int runCompare (const CliOptions& options, const CliStreams& streams);
 // Reads only the snapshot folder: no instrument is needed.
 int runHistory (const CliOptions& options, const CliStreams& streams);
+// Reads only the folders given: no instrument is needed.
+int runDuplicates (const CliOptions& options, const CliStreams& streams);
 
 // restore of a folder that is a change kept in the snapshot folder: only slots that still hold
 // exactly what that change wrote are put back, as Undo does.

@@ -99,7 +99,14 @@ juce::String usageText()
         text << "  " << synopsisLine (command) << "\n";
     text << "  tessary-cli --help\n\nCommands:\n";
     for (const auto& command : CliTable::commands())
-        text << wrapped (command.description, "  " + juce::String (command.name).paddedRight (' ', 10), 12);
+    {
+        // A name too long for its column has its description on the next line, as options do.
+        const auto name = "  " + juce::String (command.name);
+        if (name.length() >= 12)
+            text << name << "\n" << wrapped (command.description, juce::String::repeatedString (" ", 12), 12);
+        else
+            text << wrapped (command.description, name.paddedRight (' ', 12), 12);
+    }
 
     text << "\nOptions:\n";
     for (const auto& option : CliTable::options())

@@ -49,6 +49,8 @@ int main (int argc, char* argv[])
                 return runCompare (options, streams);
             case CliOptions::Command::history:
                 return runHistory (options, streams);
+            case CliOptions::Command::duplicates:
+                return runDuplicates (options, streams);
             case CliOptions::Command::help:
                 break;
         }

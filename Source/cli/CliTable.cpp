@@ -7,8 +7,8 @@
 
 namespace CliTable
 {
-const char* const purpose = "list, back up and restore the presets of Delva and Halvorn synthesizers, and "
-                            "compare them with a folder";
+const char* const purpose = "list, back up and restore the presets of Delva and Halvorn synthesizers, "
+                            "compare them with a folder, and find copies in folders";
 
 const char* const streamsNote = "Progress goes to stderr (a bar on a terminal), results to stdout.";
 
@@ -33,6 +33,12 @@ const std::vector<CommandEntry>& commands()
          "lists the changes Tessary made to the instruments, newest first, with the presets each one "
          "replaced: 'show N' lists the kept presets of change N, 'save N DIR' copies them into DIR as "
          "NNN_Name.syx (a name already taken gets a numbered one; nothing is replaced)."},
+        {Command::duplicates, "duplicates", "DIR...",
+         "lists the presets of the folders that hold the same sound (the same bytes without the name) as "
+         "another, group by group, largest first: the same groups as Find Duplicates. KEEP says which "
+         "one of each group Select All But One leaves out: the first in the order of the folders given "
+         "and, within a folder, of the Library pane (slot-numbered files first) that is not damaged. Bank "
+         "files are not looked at; presets of different models never share a group. Nothing is changed."},
     };
     return table;
 }
@@ -58,8 +64,9 @@ const std::vector<OptionEntry>& options()
          true},
         {"--model",
          modelChoices.toRawUTF8(),
-         {Command::history},
-         "history: only the changes made to instruments of this model",
+         {Command::history, Command::duplicates},
+         "history: only the changes made to instruments of this model; duplicates: only presets of this "
+         "model",
          true},
         {"--no-prefix", nullptr, {Command::backup}, "backup: file names without the slot number", true},
         {"--force", nullptr, {Command::backup}, "backup: replace files that already exist in DIR", true},
@@ -74,7 +81,11 @@ const std::vector<OptionEntry>& options()
          {Command::compare},
          "compare: a preset saved under another name counts as saved",
          true},
-        {"--json", nullptr, {Command::compare}, "compare: print the result as one JSON object", true},
+        {"--json",
+         nullptr,
+         {Command::compare, Command::duplicates},
+         "compare, duplicates: print the result as one JSON object",
+         true},
         {"--pause",
          "MS",
          {},

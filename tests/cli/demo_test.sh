@@ -281,6 +281,10 @@ restore --demo --device Halvorn $work/missing|no folder
 backup --demo $work/d|several instruments present - choose one with --device
 backup --demo --loose $work/d|--loose does not apply to backup
 compare --demo --device Halvorn $work/missing|is not a folder
+duplicates --demo|duplicates needs a folder
+duplicates $work/d $work/missing|is not a folder
+duplicates --model Frob $work/d|unknown model 'Frob'
+duplicates --device Halvorn $work/d|--device does not apply to duplicates
 LINES
         ;;
 
@@ -290,12 +294,17 @@ LINES
         expect_in out "Usage:"
         expect_in out "tessary-cli backup [--device NAME|ID] [--no-prefix] [--force] [--demo] DIR"
         expect_in out "tessary-cli compare [--device NAME|ID] [--loose] [--json] [--demo] DIR"
+        expect_in out "tessary-cli duplicates [--model Halvorn|Delva] [--json] [--demo] DIR..."
         # Every option's description starts in one column, a long option's on the line below it
         # (a line of the option alone has at most the space before its value).
         misaligned=$(awk '/^Options:$/ { on = 1; next } /^$/ { on = 0 }
                           on && /^  -/ && length($0) > 20 && gsub(/ /, " ", $0) > 3 &&
                           !(substr($0, 20, 1) == " " && substr($0, 21, 1) != " ") { print }' "$work/out")
         [[ -z $misaligned ]] || fail "option descriptions out of their column: $misaligned"
+        # A command's description starts in its column, never joined to a long name.
+        joined=$(awk '/^Commands:$/ { on = 1; next } /^$/ { on = 0 }
+                      on && /^  [^ ]/ && length($0) > 12 && substr($0, 12, 1) != " " { print }' "$work/out")
+        [[ -z $joined ]] || fail "command descriptions joined to their names: $joined"
         ;;
 
     verbose)
@@ -352,6 +361,59 @@ assert result["device"] == "Halvorn" and result["complete"], result
 assert (result["saved"], result["savedUnderAnotherName"], result["notInLibrary"]) == (290, 1, 1), result
 assert [(s["slot"], s["status"]) for s in result["unsaved"]] == [(2, "notInLibrary")], result
 PY
+        ;;
+
+    duplicates)
+        backup_halvorn "$work/lib"
+        run duplicates "$work/lib"
+        expect_status 0
+        [[ $(cat "$work/out") == "No duplicates found" ]] || fail "the backup has copies: $(cat "$work/out")"
+
+        # An exact copy in another folder; the same sound under another name (another first letter in
+        # the name field) in the same folder; a bank holding a listed preset's sound; the Delva's
+        # presets in a folder of their own.
+        mkdir "$work/more"
+        five=$(ls "$work"/lib/005_*.syx)
+        seven=$(ls "$work"/lib/007_*.syx)
+        cp "$five" "$work/more/Copy.syx"
+        cp "$seven" "$work/lib/Renamed.syx"
+        letter=$(od -An -c -j10 -N1 "$work/lib/Renamed.syx" | tr -d ' ')
+        [[ $letter == Z ]] && other=Y || other=Z
+        printf '%s' "$other" | dd of="$work/lib/Renamed.syx" bs=1 seek=10 conv=notrunc status=none
+        cat "$work"/lib/009_*.syx "$work"/lib/010_*.syx >"$work/more/Bank.syx"
+        run backup --demo --device Delva --no-prefix "$work/delva"
+        expect_status 0
+        before=$(for folder in lib more delva; do fingerprint "$work/$folder"; done)
+
+        # A folder named twice is read once.
+        run duplicates "$work/lib" "$work/more" "$work/delva" "$work/lib"
+        expect_status 0
+        [[ $(wc -l <"$work/out") -eq 6 ]] || fail "expected a header, four rows and the count: $(cat "$work/out")"
+        head -n 1 "$work/out" | grep -qE '^GROUP +KEEP +MODEL +NAME +FILE$' || fail "no header: $(cat "$work/out")"
+        # Groups of one size in the order of their first member; the slot-numbered file of the first
+        # folder is kept.
+        for row in "1 +yes +Halvorn +.+ $five" "1 +no +Halvorn +.+ $work/more/Copy.syx" \
+            "2 +yes +Halvorn +.+ $seven" "2 +no +Halvorn +.+ $work/lib/Renamed.syx"; do
+            grep -qE "^$row\$" "$work/out" || fail "no row '$row': $(cat "$work/out")"
+        done
+        [[ $(tail -n 1 "$work/out") == "4 presets in 2 groups" ]] || fail "wrong count: $(cat "$work/out")"
+        [[ $(for folder in lib more delva; do fingerprint "$work/$folder"; done) == "$before" ]] ||
+            fail "duplicates changed files"
+
+        run duplicates --json "$work/lib" "$work/more"
+        expect_status 0
+        python3 - "$work/out" "$five" "$work/more/Copy.syx" "$seven" "$work/lib/Renamed.syx" <<'PY' || fail "unexpected JSON: $(cat "$work/out")"
+import json, sys
+result = json.load(open(sys.argv[1]))
+assert result["presets"] == 4 and result["summary"] == "4 presets in 2 groups", result
+groups = [[(m["file"], m["kept"]) for m in g["members"]] for g in result["groups"]]
+assert groups == [[(sys.argv[2], True), (sys.argv[3], False)], [(sys.argv[4], True), (sys.argv[5], False)]], groups
+assert all(g["model"] == "Halvorn" for g in result["groups"]), result
+PY
+
+        run duplicates --model Delva "$work/lib" "$work/more"
+        expect_status 0
+        [[ $(cat "$work/out") == "No duplicates found" ]] || fail "Delva presets found: $(cat "$work/out")"
         ;;
 
     *)

@@ -86,7 +86,7 @@ case $scenario in
         ;;
 
     completion)
-        expect_replies $'backup\ncompare\nhistory\nlist\nrestore' "$cli" ""
+        expect_replies $'backup\ncompare\nduplicates\nhistory\nlist\nrestore' "$cli" ""
         expect_replies "restore" "$cli" re
         expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" --
         expect_replies $'--demo\n--help\n--pause\n--verbose' "$cli" list --
@@ -96,6 +96,7 @@ case $scenario in
         expect_replies "20" "$cli" restore --pause = 2
         expect_replies "--yes" "$cli" --demo restore --y
         expect_replies $'--demo\n--device\n--help\n--json\n--loose\n--pause\n--verbose' "$cli" compare --
+        expect_replies $'--demo\n--help\n--json\n--model\n--pause\n--verbose' "$cli" duplicates --
         # Device names from the simulated instruments' `list`.
         expect_replies $'Delva\nHalvorn' "$cli" --demo backup --device ""
         expect_replies "Halvorn" "$cli" backup --demo --device H
@@ -104,6 +105,7 @@ case $scenario in
         mkdir -p "$work/folders/alpha" "$work/folders/beta"
         touch "$work/folders/apple.syx"
         expect_replies "$work/folders/alpha" "$cli" --demo backup "$work/folders/a"
+        expect_replies "$work/folders/beta" "$cli" duplicates "$work/folders/alpha" "$work/folders/b"
 
         # Names are the instruments' own words: quoted for the command line, never run.
         cat >"$work/stand-in" <<STANDIN
