@@ -91,19 +91,15 @@ void LibraryFileOperations::doLibraryRename (int id, const juce::String& newName
 void LibraryFileOperations::askAboutRenameClash (int id, const juce::File& oldFile, const juce::File& target,
                                                  const juce::String& newName)
 {
-    auto* alert = dialogs.makeAlert (
-        "File already exists", PresetRename::renameClashMessage (target, connection.getCurrentDevice()));
-    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Keep both", 2);
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialogs.show (alert,
-                  [this, id, oldFile, target, newName] (int result)
-                  {
-                      if (result == 1)
-                          finishLibraryRename (id, oldFile, target, newName);
-                      else if (result == 2)
-                          finishLibraryRename (id, oldFile, PresetRename::keepBothTarget (target), newName);
-                  });
+    dialogs.askFileExists (PresetRename::renameClashMessage (target, connection.getCurrentDevice()), false,
+                           [this, id, oldFile, target, newName] (int result, bool)
+                           {
+                               if (result == 1)
+                                   finishLibraryRename (id, oldFile, target, newName);
+                               else if (result == 2)
+                                   finishLibraryRename (id, oldFile, PresetRename::keepBothTarget (target),
+                                                        newName);
+                           });
 }
 
 void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFile, const juce::File& newFile,

@@ -1,5 +1,7 @@
 #include "app/services/Dialogs.h"
 
+#include "ui/Theme.h"
+
 Dialogs::Dialogs (juce::Component& ownerToUse)
     : owner (ownerToUse)
 {
@@ -189,4 +191,27 @@ void Dialogs::runSystemChooser (const ChooserRequest& request, ChosenCallback on
                               });
                           onChosen (results);
                       });
+}
+
+void Dialogs::askFileExists (const juce::String& message, bool offerDontAsk,
+                             std::function<void (int result, bool forTheRest)> onAnswer)
+{
+    auto* alert = makeAlert ("File already exists", message);
+
+    std::shared_ptr<juce::ToggleButton> dontAsk;
+    if (offerDontAsk)
+    {
+        // Owned by the callback, which outlives the window's use of it.
+        dontAsk = std::make_shared<juce::ToggleButton> ("Don't ask me anymore");
+        dontAsk->setName ({}); // the alert would print a custom component's name above it as a label
+        dontAsk->setColour (juce::ToggleButton::textColourId, Theme::text);
+        dontAsk->setSize (320, 28);
+        alert->addCustomComponent (dontAsk.get());
+    }
+
+    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Keep both", 2);
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    show (alert, [dontAsk, onAnswer = std::move (onAnswer)] (int result)
+          { onAnswer (result, dontAsk != nullptr && dontAsk->getToggleState()); });
 }

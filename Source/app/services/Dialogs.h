@@ -51,6 +51,12 @@ public:
         showInfoWindow (owner, title, message);
     }
 
+    // "File already exists" with `message`: Overwrite (1, Return), Keep both (2), Cancel (0, Escape),
+    // the one question for every place that may replace a file. With `offerDontAsk`, a "Don't ask
+    // me anymore" box whose state comes with the answer, for the rest of a run.
+    void askFileExists (const juce::String& message, bool offerDontAsk,
+                        std::function<void (int result, bool forTheRest)> onAnswer);
+
     // The window's content, which questions are centred on.
     juce::Component& getOwner() const { return owner; }
 

@@ -84,28 +84,12 @@ void DownloadOperation::presetSaved (const juce::String& name)
 void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fileName,
                                               int remainingIncludingThis)
 {
-    auto* alert = dialogs.makeAlert (
-        "File already exists", ReplacedFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
-                                                                   connection.getCurrentDevice()));
-
-    std::shared_ptr<juce::ToggleButton> dontAsk;
-    if (remainingIncludingThis > 1)
-    {
-        // Owned by the callback, which outlives the window's use of it.
-        dontAsk = std::make_shared<juce::ToggleButton> ("Don't ask me anymore");
-        dontAsk->setName ({}); // the alert would print a custom component's name above it as a label
-        dontAsk->setColour (juce::ToggleButton::textColourId, Theme::text);
-        dontAsk->setSize (320, 28);
-        alert->addCustomComponent (dontAsk.get());
-    }
-
-    alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Keep both", 2);
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
     auto& prompts = transfers.getPrompts();
-    dialogs.show (alert, [&prompts, ticket, dontAsk] (int result)
-                  { prompts.answer (ticket, result, dontAsk != nullptr && dontAsk->getToggleState()); });
+    dialogs.askFileExists (ReplacedFiles::replaceQuestionText (runningFolder.getChildFile (fileName),
+                                                               connection.getCurrentDevice()),
+                           remainingIncludingThis > 1,
+                           [&prompts, ticket] (int result, bool forTheRest)
+                           { prompts.answer (ticket, result, forTheRest); });
 }
 
 void DownloadOperation::completed (const DownloadOutcome& outcome, const TransferEnd& end)

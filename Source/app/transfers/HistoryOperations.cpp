@@ -255,34 +255,30 @@ void HistoryOperations::saveNext (std::shared_ptr<SaveRun> run)
         if (saved == HistorySave::Saved::nameTaken)
         {
             // The usual question; the run goes on once it is answered.
-            auto* alert =
-                dialogs.makeAlert ("File already exists", ReplacedFiles::replaceQuestionText (target, model));
-            alert->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
-            alert->addButton ("Keep both", 2);
-            alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-            dialogs.show (alert,
-                          [this, run, bytes, target, token = std::weak_ptr<bool> (alive)] (int result)
-                          {
-                              if (token.expired())
-                                  return;
-                              if (result == 0)
-                              {
-                                  run->cancelled = true;
-                                  finishSave (*run);
-                                  return;
-                              }
-                              juce::File beside;
-                              const auto done = result == 1 ? HistorySave::replace (bytes, target)
-                                                            : HistorySave::saveBeside (bytes, target, beside);
-                              if (done == HistorySave::Saved::written)
-                                  ++(result == 1 ? run->counts.saved : run->counts.renamed);
-                              else if (done == HistorySave::Saved::alreadyThere)
-                                  ++run->counts.alreadyThere;
-                              else
-                                  ++run->counts.failed;
-                              ++run->next;
-                              saveNext (run);
-                          });
+            dialogs.askFileExists (
+                ReplacedFiles::replaceQuestionText (target, model), false,
+                [this, run, bytes, target, token = std::weak_ptr<bool> (alive)] (int result, bool)
+                {
+                    if (token.expired())
+                        return;
+                    if (result == 0)
+                    {
+                        run->cancelled = true;
+                        finishSave (*run);
+                        return;
+                    }
+                    juce::File beside;
+                    const auto done = result == 1 ? HistorySave::replace (bytes, target)
+                                                  : HistorySave::saveBeside (bytes, target, beside);
+                    if (done == HistorySave::Saved::written)
+                        ++(result == 1 ? run->counts.saved : run->counts.renamed);
+                    else if (done == HistorySave::Saved::alreadyThere)
+                        ++run->counts.alreadyThere;
+                    else
+                        ++run->counts.failed;
+                    ++run->next;
+                    saveNext (run);
+                });
             return;
         }
 
