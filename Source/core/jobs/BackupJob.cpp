@@ -3,6 +3,7 @@
 
 #include "core/jobs/DownloadJob.h"
 #include "core/jobs/PresetReceive.h"
+#include "core/jobs/SlotReading.h"
 #include "core/library/FileWriteQueue.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
@@ -67,36 +68,34 @@ public:
 
         writes.emplace (FileWriteQueue::Rules{[this] { return ctx.shouldStop(); }, false});
         ctx.sink.postProgress (0, n);
-        for (int i = 0; i < n; ++i)
+        SlotReading::Steps steps;
+        steps.received = [this] (int i, const ReceivedPreset& received)
         {
-            if (ctx.shouldStop())
-                return stop (i);
-            if (!ctx.deviceOpen())
-                return disconnect (i);
-
-            const auto received = receivePreset (ctx, request.slots[i], request.names[i]);
-            switch (received.end)
-            {
-                case ReceivedPreset::End::stopped:
-                    return stop (i);
-                case ReceivedPreset::End::disconnected:
-                    return disconnect (i);
-                case ReceivedPreset::End::notReceived:
-                    // Only answers that never came count: a garbled one shows the line works.
-                    unansweredInARow = ctx.device.isAnswerOutstanding() ? unansweredInARow + 1 : 0;
-                    if (unansweredInARow >= request.maxUnansweredInARow)
-                        return stopAnswering (i);
-                    fail (i, BackupFailure::Reason::notReceived, {});
-                    writes->addMarker ([this, i] (FileWriteQueue::End end, const juce::File&)
-                                       { stepEnded (i, end); });
-                    break;
-                case ReceivedPreset::End::received:
-                    unansweredInARow = 0;
-                    save (i, received);
-                    break;
-            }
+            save (i, received);
+            return true;
+        };
+        steps.notReceived = [this] (int i)
+        {
+            fail (i, BackupFailure::Reason::notReceived, {});
+            writes->addMarker ([this, i] (FileWriteQueue::End end, const juce::File&)
+                               { stepEnded (i, end); });
+            return true;
+        };
+        const auto ended = SlotReading::run (ctx, request.slots, request.names, n,
+                                             juce::jmax (1, request.maxUnansweredInARow), steps);
+        switch (ended.end)
+        {
+            case SlotReading::End::stopped:
+                return stop (ended.at);
+            case SlotReading::End::disconnected:
+                return disconnect (ended.at);
+            case SlotReading::End::notResponding:
+                return stopAnswering (ended.at, ended.unansweredInARow);
+            case SlotReading::End::done:
+            case SlotReading::End::endedByJob:
+                break;
         }
-        return finish (n);
+        return finish (ended.at);
     }
 
 private:
@@ -236,7 +235,7 @@ private:
 
     // The slots unanswered in a row are most likely fine on an instrument that stopped answering:
     // they go back to the rest instead of counting as failures.
-    BackupOutcome stopAnswering (int i)
+    BackupOutcome stopAnswering (int i, int unansweredInARow)
     {
         outcome.notResponding = true;
         return finish (i - (unansweredInARow - 1));
@@ -292,7 +291,6 @@ private:
     const int n;
     BackupOutcome outcome;
     juce::StringArray taken;
-    int unansweredInARow = 0;
 
     // Shared with the writer's thread.
     std::mutex lock;

@@ -1,6 +1,6 @@
 #include "core/jobs/CompareJob.h"
 
-#include "core/jobs/PresetReceive.h"
+#include "core/jobs/SlotReading.h"
 
 namespace
 {
@@ -22,36 +22,35 @@ public:
         const auto total = before + n;
         ctx.sink.postProgress (before, total);
 
-        for (int i = 0; i < n; ++i)
+        SlotReading::Steps steps;
+        steps.received = [this, before, total] (int i, const ReceivedPreset& received)
         {
-            if (ctx.shouldStop())
-                return stop (i);
-            if (!ctx.deviceOpen())
-                return disconnect (i);
-
-            const auto slot = request.slots[i];
-            const auto received = receivePreset (ctx, slot, request.names[i]);
-            switch (received.end)
-            {
-                case ReceivedPreset::End::stopped:
-                    return stop (i);
-                case ReceivedPreset::End::disconnected:
-                    return disconnect (i);
-                case ReceivedPreset::End::notReceived:
-                    unansweredInARow = ctx.device.isAnswerOutstanding() ? unansweredInARow + 1 : 0;
-                    if (unansweredInARow >= request.maxUnansweredInARow)
-                        return stopAnswering (i);
-                    outcome.notReceived.add (slot);
-                    break;
-                case ReceivedPreset::End::received:
-                    unansweredInARow = 0;
-                    outcome.read.push_back ({slot, received.name, received.dump,
-                                             SoundIdentity::ofDump (ctx.device.getInfo(), received.dump)});
-                    break;
-            }
+            outcome.read.push_back ({request.slots[i], received.name, received.dump,
+                                     SoundIdentity::ofDump (ctx.device.getInfo(), received.dump)});
             ctx.sink.postProgress (before + i + 1, total);
+            return true;
+        };
+        steps.notReceived = [this, before, total] (int i)
+        {
+            outcome.notReceived.add (request.slots[i]);
+            ctx.sink.postProgress (before + i + 1, total);
+            return true;
+        };
+        const auto ended = SlotReading::run (ctx, request.slots, request.names, n,
+                                             juce::jmax (1, request.maxUnansweredInARow), steps);
+        switch (ended.end)
+        {
+            case SlotReading::End::stopped:
+                return stop (ended.at);
+            case SlotReading::End::disconnected:
+                return disconnect (ended.at);
+            case SlotReading::End::notResponding:
+                return stopAnswering (ended.at, ended.unansweredInARow);
+            case SlotReading::End::done:
+            case SlotReading::End::endedByJob:
+                break;
         }
-        return finish (n);
+        return finish (ended.at);
     }
 
 private:
@@ -68,7 +67,7 @@ private:
     }
 
     // The slots unanswered in a row are most likely fine: they go back to the rest.
-    CompareOutcome stopAnswering (int i)
+    CompareOutcome stopAnswering (int i, int unansweredInARow)
     {
         outcome.notResponding = true;
         const auto earlierMisses = unansweredInARow - 1;
@@ -102,7 +101,6 @@ private:
     const CompareRequest& request;
     const int n;
     CompareOutcome outcome;
-    int unansweredInARow = 0;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/jobs/DownloadJob.h"
 
 #include "core/jobs/PresetReceive.h"
+#include "core/jobs/SlotReading.h"
 #include "core/library/FileWriteQueue.h"
 #include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
@@ -32,9 +33,19 @@ public:
     {
         ctx.sink.postProgress (0, n);
 
-        for (int i = 0; i < n; ++i)
-            if (!downloadItem (i))
-                break;
+        SlotReading::Steps steps;
+        // A write that failed ends the job with its error before anything else is asked.
+        steps.mayGoOn = [this] (int) { return !writes.hasFailed(); };
+        steps.beforeRequest = [this] (int i) { return chooseFile (i); };
+        steps.received = [this] (int i, const ReceivedPreset& received) { return save (i, received); };
+        steps.notReceived = [this] (int i)
+        {
+            outcome.error = "Failed to receive preset: " + request.names[i];
+            return false;
+        };
+        const auto ended = SlotReading::run (ctx, request.slots, request.names, n, 0, steps);
+        if (ended.end == SlotReading::End::stopped || ended.end == SlotReading::End::disconnected)
+            endItem (ended.at, ended.end == SlotReading::End::stopped);
         writes.finish();
         takeWriteResults();
 
@@ -48,35 +59,26 @@ public:
     }
 
 private:
-    // Does item i; false ends the loop, with the outcome saying why.
-    bool downloadItem (int i)
+    // The file item i goes to, chosen before its preset is asked for; false ends the loop, with
+    // the outcome saying why.
+    bool chooseFile (int i)
+    {
+        chosenName = PresetFileNames::downloadFileName (request.slots[i], request.names[i], request.addPrefix);
+        target = chooseTarget (chosenName, i);
+        // Only a file there when the name was chosen was agreed to be replaced.
+        replacing = target.has_value() && target->exists();
+        return target.has_value();
+    }
+
+    // Writes item i's preset to the file chosen for it; false ends the loop.
+    bool save (int i, const ReceivedPreset& received)
     {
         const auto slot = request.slots[i];
-        const auto& name = request.names[i];
-
-        if (writes.hasFailed())
-            return false;
-        if (ctx.shouldStop())
-            return endItem (i, true);
-        if (!ctx.deviceOpen())
-            return endItem (i, false);
-
-        auto fileName = PresetFileNames::downloadFileName (slot, name, request.addPrefix);
-        auto target = chooseTarget (fileName, i);
-        if (!target.has_value())
-            return false;
-        // Only a file there when the name was chosen was agreed to be replaced.
-        auto replacing = target->exists();
-
-        const auto received = receivePreset (ctx, slot, name);
-        if (!arrived (received, i, name))
-            return false;
-
         if (received.renamed)
         {
             const auto renamedFile =
                 PresetFileNames::downloadFileName (slot, received.name, request.addPrefix);
-            if (renamedFile != fileName)
+            if (renamedFile != chosenName)
             {
                 target = chooseTarget (renamedFile, i);
                 if (!target.has_value())
@@ -177,24 +179,6 @@ private:
         return false;
     }
 
-    // Whether a preset arrived for item i and may be written; otherwise the outcome says why not.
-    bool arrived (const ReceivedPreset& received, int i, const juce::String& name)
-    {
-        switch (received.end)
-        {
-            case ReceivedPreset::End::received:
-                return true;
-            case ReceivedPreset::End::stopped:
-                return endItem (i, true);
-            case ReceivedPreset::End::disconnected:
-                return endItem (i, false);
-            case ReceivedPreset::End::notReceived:
-                break;
-        }
-        outcome.error = "Failed to receive preset: " + name;
-        return false;
-    }
-
     // The file item i is written to, after the overwrite question when one exists; nothing when
     // the loop ends (cancel, stop, vanished device). A name that is taken, on disk or by a write
     // still queued, first lets every queued write end: the question and the free sibling are then
@@ -252,6 +236,10 @@ private:
     const int n;
     DownloadOutcome outcome;
     std::optional<int> rememberedAnswer;
+    // The file chosen for the item being read, and whether a file there is agreed to be replaced.
+    juce::String chosenName;
+    std::optional<juce::File> target;
+    bool replacing = false;
 
     // Written by the writer's thread, read once it has finished.
     int downloaded = 0;
