@@ -1,10 +1,10 @@
 #include "core/history/SnapshotStore.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetContent.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/library/SimpleXml.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
-#include "core/settings/SimpleXml.h"
 
 #include <algorithm>
 #include <memory>

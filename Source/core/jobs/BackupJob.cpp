@@ -4,9 +4,9 @@
 #include "core/jobs/DownloadJob.h"
 #include "core/jobs/PresetReceive.h"
 #include "core/library/FileWriteQueue.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/platform/FolderFiles.h"
 
 #include <algorithm>
 #include <mutex>

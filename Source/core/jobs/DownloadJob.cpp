@@ -2,9 +2,9 @@
 
 #include "core/jobs/PresetReceive.h"
 #include "core/library/FileWriteQueue.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include <limits>
 #include <optional>

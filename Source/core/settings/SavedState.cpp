@@ -1,7 +1,7 @@
 #include "core/settings/SavedState.h"
 
+#include "core/library/SimpleXml.h"
 #include "core/platform/UserFolders.h"
-#include "core/settings/SimpleXml.h"
 
 namespace SavedState
 {
