@@ -5,6 +5,7 @@
 // ratio to the transfer's. Last, the same loops against an instrument that takes 5 ms per answer:
 // the time the instrument's answers take (answers sent times 5 ms) is the limit, which the raw
 // exchange shows the simulator keeps and the device loop must come close to.
+#include "core/device/MidiDevice.h"
 #include "core/models/HalvornModel.h"
 #include "core/protocol/MidiLog.h"
 #include "core/protocol/MidiSysex.h"

@@ -4,7 +4,7 @@
 //
 // Input: [offset: 4 bytes][length: 2 bytes][copy length: 2 bytes][copy bytes...][pack bytes...].
 #include "core/history/SnapshotStore.h"
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include <cstddef>
 #include <cstdint>

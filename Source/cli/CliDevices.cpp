@@ -43,7 +43,7 @@ std::vector<DeviceModel> findPresent()
 {
     return DeviceDiscovery::findInstruments (DeviceCatalog::getModels(),
                                              DeviceDiscovery::listPorts (MidiPortSystem::get()),
-                                             SavedState::readSavedDevices());
+                                             SavedState::readSettings().savedDevices);
 }
 
 juce::String nothingFoundText()

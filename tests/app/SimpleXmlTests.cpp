@@ -1,5 +1,5 @@
 #include "app/process/PluginProcessor.h"
-#include "core/settings/SimpleXml.h"
+#include "core/library/SimpleXml.h"
 
 #include <gtest/gtest.h>
 

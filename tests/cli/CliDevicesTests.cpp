@@ -28,7 +28,6 @@ protected:
             unsetenv ("XDG_CONFIG_HOME");
     }
 
-    // The settings file as the window leaves it: its state in JUCE's binary container, base64.
     void saveWindowState (std::initializer_list<SavedDevice> records)
     {
         juce::Array<SavedDevice> devices;
@@ -36,6 +35,20 @@ protected:
             devices.add (record);
         juce::XmlElement root ("TessaryState");
         SavedDevices::write (*root.createNewChildElement ("DeviceLabels"), devices);
+        saveState (root);
+    }
+
+    // The window's settings, written by the class the window writes them with.
+    static void saveWindowSettings (const AppSettings& window)
+    {
+        juce::XmlElement root ("TessaryState");
+        window.writeTo (root);
+        saveState (root);
+    }
+
+    // The settings file as the window leaves it: its state in JUCE's binary container, base64.
+    static void saveState (const juce::XmlElement& root)
+    {
         const auto text = root.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 
         juce::MemoryOutputStream state;
@@ -82,6 +95,44 @@ TEST_F (CliDevicesTest, FindsWhatTheWindowFindsWithTheUsersLabelsAndProbes)
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getInfo().modelId, delvaId);
     EXPECT_EQ (CliDevices::askFirmware (*device), "2.1.4");
+}
+
+TEST_F (CliDevicesTest, UsesTheLabelsAndProbesTheWindowsSettingsHold)
+{
+    ports.addInstrument (SimulatedModel::halvorn());
+    ports.addInstrument (SimulatedModel::delva(), "USB Interface");
+    const auto delvaId = DeviceCatalog::getModels().back().info.modelId;
+
+    struct Case
+    {
+        const char* what;
+        const char* label; // for the Halvorn's ports; empty: none
+        bool probed;       // the interface's ports were found to be a Delva
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        {"labelled and probed", "Studio", true, {"Studio@20-0", "USB Interface MIDI 1@24-0"}},
+        {"label taken away again", "", true, {"Halvorn@20-0", "USB Interface MIDI 1@24-0"}},
+        {"nothing saved about them", "", false, {"Halvorn@20-0"}},
+    };
+    for (const auto& c : cases)
+    {
+        AppSettings window;
+        // Other settings beside them, as the window saves them all in one document.
+        window.editorWidth = 1500;
+        window.setVerifyDeviceWrites (false);
+        window.setSnapshotRetention (7);
+        window.setDeviceLabel ("20-0", "Studio", "Halvorn MIDI 1");
+        window.setDeviceLabel ("20-0", c.label, "Halvorn MIDI 1");
+        if (c.probed)
+            window.getOrCreateSavedDevice ("24-0", "USB Interface MIDI 1").productId = delvaId;
+        saveWindowSettings (window);
+
+        EXPECT_EQ (found(), c.expected) << c.what;
+        const auto read = SavedState::readSettings();
+        EXPECT_EQ (read.getSnapshotRetention(), 7) << c.what;
+        EXPECT_FALSE (read.getVerifyDeviceWrites()) << c.what;
+    }
 }
 
 TEST_F (CliDevicesTest, WithoutASequencerItSaysSo)

@@ -1,7 +1,7 @@
 #include "DumpFixtures.h"
 #include "TempFolder.h"
 
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include <gtest/gtest.h>
 

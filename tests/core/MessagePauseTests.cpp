@@ -1,5 +1,6 @@
 // The pause between messages against an interface that loses messages sent too close together.
 #include "WaitFor.h"
+#include "core/device/MidiDevice.h"
 #include "core/models/HalvornModel.h"
 #include "sim/VirtualMidiPorts.h"
 

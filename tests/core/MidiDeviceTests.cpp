@@ -1,5 +1,6 @@
 // The device connection against a simulated instrument, with real threads and real timeouts.
 #include "WaitFor.h"
+#include "core/device/MidiDevice.h"
 #include "core/device/PortDiscovery.h"
 #include "core/models/DelvaModel.h"
 #include "core/models/DeviceCatalog.h"

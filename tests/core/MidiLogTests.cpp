@@ -1,5 +1,6 @@
 // The MIDI log: what it keeps, how it reads, and what the device layer records into it.
 #include "WaitFor.h"
+#include "core/device/MidiDevice.h"
 #include "core/models/HalvornModel.h"
 #include "core/protocol/MidiLog.h"
 #include "core/protocol/MidiSysex.h"

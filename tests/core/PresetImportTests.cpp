@@ -2,10 +2,10 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetImport.h"
 #include "core/models/DelvaModel.h"
 #include "core/models/HalvornModel.h"
+#include "core/platform/FolderFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFiles.h"
 #include "core/library/PresetRename.h"
 #include "core/models/HalvornModel.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <gtest/gtest.h>

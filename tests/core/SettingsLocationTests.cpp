@@ -51,7 +51,7 @@ protected:
 
     static juce::String labelRead()
     {
-        const auto devices = SavedState::readSavedDevices();
+        const auto devices = SavedState::readSettings().savedDevices;
         return devices.isEmpty() ? juce::String ("(none)") : devices.getFirst().label;
     }
 

@@ -1,7 +1,7 @@
 #include "SoakCensus.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetContent.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 namespace Soak

@@ -1,7 +1,7 @@
 #include "app/library/LibraryController.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/settings/AppSettings.h"
 
 namespace

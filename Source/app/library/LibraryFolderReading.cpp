@@ -1,6 +1,6 @@
 #include "app/library/LibraryFolderReading.h"
 
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/SysexParts.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/transfers/BackupOperation.h"
 
 #include "core/jobs/BackupMarker.h"
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 
 BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
                                   Shell& shellToUse, LibraryController& libraryToUse, PresetPane& pane,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device/MidiDevice.h"
+#include "core/models/ModelCategories.h"
 
 #include <array>
 
@@ -12,12 +13,8 @@ public:
     explicit HalvornDevice (const DeviceInfo& info);
     ~HalvornDevice() override;
 
-    // Both models' category names, indexed by the category byte on the wire. Constant data, so
-    // that descriptions built while the program starts up can read it.
-    static constexpr std::array<const char*, 19> categoryNames{
-        "Uncategorized", "Synth",   "Pad",        "Keys",     "Lead",  "Bass", "Organ",
-        "Brass",         "Mallets", "Percussive", "Drum",     "Gated", "Atmo", "Vocal",
-        "Noise",         "FX",      "Arp",        "Sequence", "Chord"};
+    // Both models' category names, indexed by the category byte on the wire.
+    static constexpr std::array<const char*, 19> categoryNames = ModelCategories::names;
 
     // MIDI input thread: one received message, by its command byte.
     void handleMessage (unsigned char command, const unsigned char* bytes, int size) override;

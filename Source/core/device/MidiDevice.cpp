@@ -1,74 +1,16 @@
 #include "core/device/MidiDevice.h"
 
+#include "core/device/DeviceClock.h"
 #include "core/protocol/MidiLog.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <algorithm>
 
-namespace
-{
-// Runs one job on its own thread; the job gets the thread so that it can check for a stop.
-class FunctionThread final : public juce::Thread
-{
-public:
-    FunctionThread (const juce::String& name, std::function<void (juce::Thread&)> jobToRun)
-        : juce::Thread (name)
-        , job (std::move (jobToRun))
-    {
-    }
+// The requests the instrument answers and how its answers are taken: bounded, cancellable waits,
+// acknowledgements, dumps, slot names and the firmware version. The ports and the pacing they go
+// through are in MidiLink.cpp, the transfer thread in TransferThread.cpp.
 
-    void run() override
-    {
-        if (job)
-            job (*this);
-    }
-
-private:
-    std::function<void (juce::Thread&)> job;
-};
-
-// Wakes a sleeping wait when its thread is asked to stop, by whoever asks.
-class ExitSignalWake final : public juce::Thread::Listener
-{
-public:
-    ExitSignalWake (juce::Thread* threadToWatch, std::function<void()> wakeToCall)
-        : thread (threadToWatch)
-        , wake (std::move (wakeToCall))
-    {
-        if (thread != nullptr)
-            thread->addListener (this);
-    }
-
-    ~ExitSignalWake() override
-    {
-        if (thread != nullptr)
-            thread->removeListener (this);
-    }
-
-    void exitSignalSent() override { wake(); }
-
-private:
-    juce::Thread* thread;
-    std::function<void()> wake;
-
-    JUCE_DECLARE_NON_COPYABLE (ExitSignalWake)
-};
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds> (
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-bool hasPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
-{
-    for (const auto& port : ports)
-        if (port.identifier == identifier)
-            return true;
-    return false;
-}
-} // namespace
+using DeviceClock::nowMs;
 
 MidiDevice::MidiDevice (DeviceInfo infoToUse)
     : ackEvent (false)
@@ -91,55 +33,6 @@ void MidiDevice::shutDown()
     closePorts();
 }
 
-//==============================================================================
-bool MidiDevice::openPorts()
-{
-    closePorts();
-
-    if (info.outputId.isEmpty() || info.inputId.isEmpty())
-        return false;
-
-    auto& ports = MidiPortSystem::get();
-    if (!hasPort (ports.getAvailableOutputs(), info.outputId) ||
-        !hasPort (ports.getAvailableInputs(), info.inputId))
-        return false;
-
-    std::shared_ptr<MidiOutputPort> newOutput = ports.openOutput (info.outputId);
-    auto newInput = ports.openInput (info.inputId, *this);
-
-    if (newOutput == nullptr || newInput == nullptr)
-        return false;
-
-    forgetConnectionState();
-    {
-        const juce::ScopedLock lock (portLock);
-        output = std::move (newOutput);
-        input = std::move (newInput);
-        portsOpen = true;
-    }
-    input->start();
-    return true;
-}
-
-void MidiDevice::closePorts()
-{
-    std::unique_ptr<MidiInputPort> closingInput;
-    std::shared_ptr<MidiOutputPort> closingOutput;
-    {
-        const juce::ScopedLock lock (portLock);
-        closingInput = std::move (input);
-        closingOutput = std::move (output);
-        portsOpen = false;
-    }
-
-    // Stopping waits for an answer being handled, which may itself be sending.
-    if (closingInput != nullptr)
-        closingInput->stop();
-    closingInput.reset();
-    closingOutput.reset();
-    releaseWaits();
-}
-
 void MidiDevice::forgetConnectionState()
 {
     awaitedList = 0;
@@ -153,78 +46,11 @@ void MidiDevice::forgetConnectionState()
     dumpPartLengths.clear();
 }
 
-bool MidiDevice::ensurePortsOpen()
-{
-    return isOpen() || openPorts();
-}
-
-void MidiDevice::sendSysEx (const juce::MidiMessage& message)
-{
-    std::shared_ptr<MidiOutputPort> port;
-    {
-        const juce::ScopedLock lock (portLock);
-        port = output;
-    }
-
-    if (port == nullptr)
-        return;
-
-    const juce::ScopedLock lock (sendLock);
-    if (!waitForMessageGap())
-        return;
-    // Its place in the log is taken first: the answer may be logged by the input thread before
-    // sending returns. The time it went is read once, for the pause and for the log.
-    auto& log = MidiLog::shared();
-    const auto place = log.reserve();
-    port->sendMessageNow (message);
-    lastSentAtMs = juce::Time::getMillisecondCounterHiRes();
-    log.fill (place, MidiLogEntry::Direction::sent, message.getRawData(), message.getRawDataSize(),
-              lastSentAtMs);
-}
-
-bool MidiDevice::waitForMessageGap()
-{
-    const auto pause = messagePauseMs.load();
-    if (pause <= 0)
-        return true;
-
-    // The counter counts whole microseconds: a hair more, so that none comes a fraction early.
-    const auto sendAt = lastSentAtMs + pause + 0.01;
-    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < sendAt;
-         now = juce::Time::getMillisecondCounterHiRes())
-    {
-        const auto left = std::chrono::duration<double, std::milli> (sendAt - now);
-        if (!sleepUntil (std::chrono::steady_clock::now() +
-                             std::chrono::duration_cast<std::chrono::steady_clock::duration> (left),
-                         nullptr))
-            return false;
-    }
-    return true;
-}
-
-bool MidiDevice::sleepUntil (std::chrono::steady_clock::time_point deadline, juce::Thread* thread)
-{
-    const ExitSignalWake exitWake (thread, [this] { wakeSleepers(); });
-    std::unique_lock<std::mutex> lock (sleepLock);
-    return !sleepersWake.wait_until (
-        lock, deadline, [&] { return !isOpen() || (thread != nullptr && thread->threadShouldExit()); });
-}
-
-void MidiDevice::wakeSleepers()
-{
-    // Taken once, so that a sleeper between its check and its sleep cannot miss the wake.
-    {
-        const std::lock_guard<std::mutex> lock (sleepLock);
-    }
-    sleepersWake.notify_all();
-}
-
 void MidiDevice::sendRequest (unsigned char command, const std::vector<unsigned char>& payload)
 {
     sendSysEx (MidiSysex::buildRequest (info, command, payload));
 }
 
-//==============================================================================
 void MidiDevice::requestFirmwareVersion()
 {
     firmwareRetries = 0;
@@ -274,12 +100,6 @@ bool MidiDevice::isNameListIncomplete()
 bool MidiDevice::checksumsDiffer()
 {
     return checksumDifferenceUnreported.exchange (false);
-}
-
-int64_t MidiDevice::msSinceLastArrival() const
-{
-    const auto last = lastArrivalMs.load();
-    return last == neverArrived ? std::numeric_limits<int64_t>::max() : nowMs() - last;
 }
 
 void MidiDevice::slotNamesArrived (const juce::Array<DeviceSlot>& records, bool intact)
@@ -382,7 +202,6 @@ void MidiDevice::setFirmwareVersion (const juce::String& version)
     firmwareLoaded = true;
 }
 
-//==============================================================================
 bool MidiDevice::waitSliced (juce::WaitableEvent& event, juce::Thread& thread)
 {
     // Given up on silence, not on a fixed time: a long answer on a slow line takes seconds.
@@ -654,55 +473,6 @@ void MidiDevice::releaseWaits()
     wakeSleepers();
 }
 
-//==============================================================================
-void MidiDevice::startTransfer (std::function<void (juce::Thread&)> job)
-{
-    signalStop();
-    waitForStop();
-
-    transferThread = std::make_unique<FunctionThread> (info.name + "Transfer", std::move (job));
-    transferThread->startThread();
-}
-
-bool MidiDevice::transferRunning() const
-{
-    return transferThread != nullptr && transferThread->isThreadRunning();
-}
-
-void MidiDevice::signalStop()
-{
-    if (transferThread != nullptr)
-        transferThread->signalThreadShouldExit();
-    releaseWaits();
-}
-
-void MidiDevice::waitForStop()
-{
-    if (transferThread == nullptr)
-        return;
-
-    transferThread->signalThreadShouldExit();
-    releaseWaits();
-    // Never cancelled: a job asked to stop ends by itself once its bounded waits and the disk work
-    // it had begun (a pack's sync, a change record, pruning) are done. Killing it there could leave
-    // a half-written record behind, or end the whole process.
-    while (!transferThread->waitForThreadToExit (stopWaitMs))
-        juce::Logger::outputDebugString (info.name + "Transfer is still finishing its work after a stop");
-    transferThread.reset();
-}
-
-bool MidiDevice::waitForEnd()
-{
-    if (transferThread == nullptr)
-        return true;
-    if (!transferThread->waitForThreadToExit (stopTimeoutMs))
-        return false;
-
-    transferThread.reset();
-    return true;
-}
-
-//==============================================================================
 void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     if (!message.isSysEx())
@@ -727,13 +497,6 @@ void MidiDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
     }
 
     handleMessage (bytes[4], bytes, size);
-}
-
-void MidiDevice::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8* bytes, int numBytesSoFar,
-                                            double)
-{
-    if (isFromThisInstrument (bytes, numBytesSoFar))
-        lastArrivalMs = nowMs();
 }
 
 bool MidiDevice::isFromThisInstrument (const unsigned char* bytes, int size) const

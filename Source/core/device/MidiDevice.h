@@ -23,6 +23,9 @@
 // polls the flags; the MIDI input thread delivers every answer and asks again for a slot-name
 // list or firmware version that came damaged; the transfer thread runs the job given to
 // startTransfer and waits for the instrument there.
+//
+// Its units: the link (ports, pacing, arrival clock) in MidiLink.cpp, the protocol in
+// MidiDevice.cpp, the transfer thread in TransferThread.cpp.
 class MidiDevice : public juce::MidiInputCallback
 {
 public:

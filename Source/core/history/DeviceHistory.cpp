@@ -1,7 +1,7 @@
 #include "core/history/DeviceHistory.h"
 
 #include "core/library/Bin.h"
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "core/history/HistorySave.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/platform/FolderFiles.h"
 
 namespace HistorySave
 {

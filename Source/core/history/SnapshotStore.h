@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/models/DeviceRecords.h"
+#include "core/history/ChangeRecord.h"
+#include "core/history/SnapshotPack.h"
 
 #include <optional>
 #include <vector>
@@ -26,80 +27,12 @@ class SnapshotStore
 {
 public:
     static constexpr int maxChanges = 50;
-    static constexpr int emptySlotsPerRecordWrite = 16;
+    static constexpr int emptySlotsPerRecordWrite = SnapshotPack::emptySlotsPerRecordWrite;
 
-    // What a change leaves in a slot: a preset (its fingerprint, PresetContent::fingerprint) or
-    // nothing.
-    struct Written
-    {
-        juce::String name;        // empty when the slot is left empty
-        juce::String fingerprint; // empty when the slot is left empty
-
-        static Written preset (const juce::String& name, const juce::String& fingerprint)
-        {
-            return {name, fingerprint};
-        }
-        static Written emptySlot() { return {}; }
-        bool leavesEmpty() const { return fingerprint.isEmpty(); }
-    };
-
-    struct Slot
-    {
-        int slot = 0;
-        bool wasEmpty = true;
-        juce::String previousName;        // empty when the slot was empty
-        juce::String previousFile;        // file name inside the change folder; empty when it was empty
-        juce::String previousFingerprint; // of the kept preset; empty when the slot was empty
-        juce::String writtenName;         // what the change left in the slot; empty when it emptied it
-        juce::String writtenFingerprint;  // empty when the change emptied the slot
-        bool writtenKnown = true;         // false in records that did not note what was written
-        bool setAside = false;            // an Undo found the slot changed since: not offered again
-        // An Undo sent the kept preset back without verification: an acknowledgement carries no
-        // identity, so the kept preset stays (not offered to Undo again) until the user deletes
-        // the change.
-        bool restoredUnverified = false;
-        // Where the kept preset is held durably when previousFile is only a copy: a pack file of
-        // the change folder with the presets of one batch, at this offset and length. Empty in
-        // records that sync every kept file of its own.
-        juce::String packFile;
-        int64_t packOffset = 0;
-        int packLength = 0;
-    };
-
-    struct Change
-    {
-        juce::File folder;
-        juce::String operation; // "Upload", "Restore", "Delete", "Rename", "Undo", "Redo"
-        // For an Undo or a Redo: the operation whose writes it takes back or makes again
-        // ("Upload"), so that its own undo or redo can say what it does.
-        juce::String ofOperation;
-        juce::Time when;      // for people; the order is `sequence`
-        int64_t sequence = 0; // 0 in records made before changes were numbered
-        int modelId = -1;     // -1 when the record does not say
-        int manufacturerId = -1;
-        std::vector<Slot> slots;
-        int undoneSlots = 0; // slots an Undo put back (they are no longer among `slots`)
-
-        // Not part of the record: whether the record on disk is behind `slots`.
-        bool recordUnsaved = false;
-        int unsavedEmptySlots = 0;
-
-        bool isOfModel (const DeviceInfo& model) const
-        {
-            return modelId == model.modelId && manufacturerId == model.manufacturerId;
-        }
-        // Slots an Undo may still work on.
-        std::vector<Slot> slotsToUndo() const;
-        // An Undo's own writes: they are not stepped back by the next Undo but taken back by Redo.
-        bool isUndo() const { return operation == "Undo"; }
-        // The operation the change stands for to the user: an Undo or Redo of an upload is about
-        // the upload.
-        juce::String userOperation() const
-        {
-            return (operation == "Undo" || operation == "Redo") && ofOperation.isNotEmpty() ? ofOperation
-                                                                                            : operation;
-        }
-    };
+    // The record's contents (ChangeRecord.h): what a change leaves in a slot, a kept slot, a change.
+    using Written = ChangeRecord::Written;
+    using Slot = ChangeRecord::Slot;
+    using Change = ChangeRecord::Change;
 
     // $XDG_DATA_HOME/Tessary/snapshots, falling back to ~/.local/share/Tessary/snapshots.
     static juce::File defaultRoot();
@@ -113,14 +46,8 @@ public:
     // Starts a new, empty change of this model (its record is written when the first slot is kept).
     std::optional<Change> beginChange (const juce::String& operation, const DeviceInfo& model) const;
 
-    // What a slot held before a change, to keep: a preset, or nothing (an empty slot).
-    struct SlotToKeep
-    {
-        int slot = 0;
-        juce::String name; // the preset's name; unused for an empty slot
-        std::vector<std::vector<unsigned char>> messages;
-        Written written;
-    };
+    // What a slot held before a change, to keep (SnapshotPack.h).
+    using SlotToKeep = SnapshotPack::SlotToKeep;
 
     // Keeps several slots before they are changed, at the cost of one: the presets' files are
     // written, synced together and put in place, then the record is updated once. Notes of empty

@@ -5,9 +5,9 @@
 #include "core/jobs/PresetReceive.h"
 #include "core/jobs/SlotReading.h"
 #include "core/library/FileWriteQueue.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/platform/FolderFiles.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "core/jobs/DeviceMarks.h"
 
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 #include "core/protocol/SysexParts.h"
 

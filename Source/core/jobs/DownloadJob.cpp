@@ -3,9 +3,9 @@
 #include "core/jobs/PresetReceive.h"
 #include "core/jobs/SlotReading.h"
 #include "core/library/FileWriteQueue.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include <limits>
 #include <optional>

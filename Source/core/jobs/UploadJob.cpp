@@ -1,8 +1,8 @@
 #include "core/jobs/UploadJob.h"
 
 #include "core/jobs/SlotWriter.h"
-#include "core/library/FolderFiles.h"
 #include "core/models/TessaryData.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <optional>

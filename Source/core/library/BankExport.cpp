@@ -2,10 +2,10 @@
 #include "core/library/LibraryOrder.h"
 
 #include "core/library/FileInUse.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <algorithm>

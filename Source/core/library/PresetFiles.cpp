@@ -1,9 +1,9 @@
 #include "core/library/PresetFiles.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/LibraryOrder.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/models/TessaryData.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 #include "core/protocol/SysexParts.h"
 

@@ -1,11 +1,11 @@
 #include "core/library/PresetImport.h"
 
 #include "core/library/FileChooserFolder.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/PresetFiles.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/models/DeviceCatalog.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "core/library/PresetRename.h"
 
 #include "core/library/FileInUse.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/PresetFiles.h"
 #include "core/library/ReplacedFiles.h"
+#include "core/platform/FolderFiles.h"
 
 namespace PresetRename
 {

@@ -1,10 +1,10 @@
 #include "core/library/PresetSaveAs.h"
 
 #include "core/library/FileInUse.h"
-#include "core/library/FolderFiles.h"
 #include "core/library/PresetFileNames.h"
 #include "core/library/ReplacedFiles.h"
 #include "core/library/SafeFileWrite.h"
+#include "core/platform/FolderFiles.h"
 
 namespace PresetSaveAs
 {

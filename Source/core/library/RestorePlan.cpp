@@ -1,8 +1,8 @@
 #include "core/library/RestorePlan.h"
 
-#include "core/library/FolderFiles.h"
 #include "core/library/LibraryOrder.h"
 #include "core/library/PresetFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
 
 #include <algorithm>

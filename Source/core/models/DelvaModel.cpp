@@ -1,7 +1,6 @@
 #include "core/models/DelvaModel.h"
 
-#include "core/device/HalvornDevice.h"
-#include "core/models/HalvornModel.h"
+#include "core/models/ModelCategories.h"
 
 const DeviceInfo& DelvaData::getDeviceInfo()
 {
@@ -13,8 +12,8 @@ const DeviceInfo& DelvaData::getDeviceInfo()
         description.numSlots = 360;
         description.nameLength = 24;
         description.nameOffset = 10;
-        description.categoryNames = juce::StringArray (
-            HalvornDevice::categoryNames.data(), static_cast<int> (HalvornDevice::categoryNames.size()));
+        description.categoryNames = juce::StringArray (ModelCategories::names.data(),
+                                                       static_cast<int> (ModelCategories::names.size()));
         description.manufacturerId = 0x3e;
         description.modelId = 0x30;
         description.deviceId = 0x00;
@@ -23,10 +22,4 @@ const DeviceInfo& DelvaData::getDeviceInfo()
         return description;
     }();
     return info;
-}
-
-// The Delva speaks the Halvorn's protocol.
-std::unique_ptr<MidiDevice> DelvaData::create (const DeviceInfo& info)
-{
-    return std::make_unique<HalvornDevice> (info);
 }

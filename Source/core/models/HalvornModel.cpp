@@ -1,6 +1,6 @@
 #include "core/models/HalvornModel.h"
 
-#include "core/device/HalvornDevice.h"
+#include "core/models/ModelCategories.h"
 
 const DeviceInfo& HalvornData::getDeviceInfo()
 {
@@ -12,8 +12,8 @@ const DeviceInfo& HalvornData::getDeviceInfo()
         description.numSlots = 360;
         description.nameLength = 24;
         description.nameOffset = 10;
-        description.categoryNames = juce::StringArray (
-            HalvornDevice::categoryNames.data(), static_cast<int> (HalvornDevice::categoryNames.size()));
+        description.categoryNames = juce::StringArray (ModelCategories::names.data(),
+                                                       static_cast<int> (ModelCategories::names.size()));
         description.manufacturerId = 0x3e;
         description.modelId = 0x2f;
         description.deviceId = 0x00;
@@ -22,9 +22,4 @@ const DeviceInfo& HalvornData::getDeviceInfo()
         return description;
     }();
     return info;
-}
-
-std::unique_ptr<MidiDevice> HalvornData::create (const DeviceInfo& info)
-{
-    return std::make_unique<HalvornDevice> (info);
 }

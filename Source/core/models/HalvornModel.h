@@ -1,8 +1,11 @@
 #pragma once
 
-#include "core/device/MidiDevice.h"
+#include "core/models/DeviceRecords.h"
 
-// The Halvorn: what tells it apart from the other models, and what drives it.
+#include <memory>
+
+// The Halvorn: what tells it apart from the other models, and what drives it (`create` is
+// defined next to the device class it makes, in core/device/).
 struct HalvornData
 {
     static const DeviceInfo& getDeviceInfo();

@@ -13,7 +13,7 @@
 // it, so the window reads and writes these fields on the processor directly, and a controller
 // that needs only the settings takes this part of it. The options added since (verification,
 // pause, retention, the window's place) keep their accessors, which hold them within range.
-// Message thread only.
+// The window uses its settings on the message thread only; the command line reads a copy of its own.
 class AppSettings
 {
 public:

@@ -1,7 +1,7 @@
 #include "core/settings/SavedState.h"
 
+#include "core/library/SimpleXml.h"
 #include "core/platform/UserFolders.h"
-#include "core/settings/SimpleXml.h"
 
 namespace SavedState
 {
@@ -86,22 +86,21 @@ std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes)
     return root != nullptr && root->hasTagName ("TessaryState") ? std::move (root) : nullptr;
 }
 
-juce::Array<SavedDevice> readSavedDevices()
+AppSettings readSettings()
 {
+    AppSettings read;
     const auto file = settingsFileInUse();
     if (!file.existsAsFile())
-        return {};
+        return read;
 
     // Read only: the window owns the file and may be writing it.
     juce::PropertiesFile settings (file, settingsOptions());
     juce::MemoryBlock state;
     if (!state.fromBase64Encoding (settings.getValue ("filterState")) || state.getSize() == 0)
-        return {};
+        return read;
 
-    const auto root = fromBinary (state.getData(), static_cast<int> (state.getSize()));
-    if (root == nullptr)
-        return {};
-    const auto* labels = root->getChildByName ("DeviceLabels");
-    return labels != nullptr ? SavedDevices::read (*labels) : juce::Array<SavedDevice>();
+    if (const auto root = fromBinary (state.getData(), static_cast<int> (state.getSize())))
+        read.readFrom (*root);
+    return read;
 }
 } // namespace SavedState

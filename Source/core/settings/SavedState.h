@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/device/SavedDevices.h"
+#include "core/settings/AppSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
 // The window's saved state: an XML document under the root "TessaryState", kept by the
-// standalone window in its settings file. The command line reads the same file for the user's
-// device labels and probed ports.
+// standalone window in its settings file. The command line reads the same file, through the same
+// class (AppSettings), for the user's device labels and probed ports.
 namespace SavedState
 {
 // The folder for the program's settings: $XDG_CONFIG_HOME/Tessary, or ~/.config/Tessary.
@@ -42,6 +42,7 @@ juce::PropertiesFile::Options settingsOptions();
 // it is not a well-formed state document.
 std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes);
 
-// The device records of the settings file; empty when there is none or it is damaged.
-juce::Array<SavedDevice> readSavedDevices();
+// The settings the window saved, read by the class the window reads them with; the defaults when
+// there is no settings file or it is damaged. Read only: the window owns the file.
+AppSettings readSettings();
 } // namespace SavedState

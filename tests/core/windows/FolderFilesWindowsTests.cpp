@@ -1,6 +1,6 @@
 // Reading library files by Win32 calls: what a scan lists and reads.
 #include "core/TempFolder.h"
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/platform/Processes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading library files on POSIX systems, by plain system calls.
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/platform/Processes.h"
 
 #include <algorithm>

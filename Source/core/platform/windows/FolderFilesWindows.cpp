@@ -1,6 +1,6 @@
 // Reading library files on Windows, by plain Win32 calls: a scan of thousands of presets must cost
 // little more than the reads themselves.
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/platform/Processes.h"
 
 #include <windows.h>

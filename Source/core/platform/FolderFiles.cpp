@@ -1,4 +1,4 @@
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 
 #include "core/platform/Processes.h"
 

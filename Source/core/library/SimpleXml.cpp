@@ -1,4 +1,4 @@
-#include "core/settings/SimpleXml.h"
+#include "core/library/SimpleXml.h"
 
 #include <cstring>
 
