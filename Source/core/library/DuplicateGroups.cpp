@@ -1,7 +1,7 @@
 #include "core/library/DuplicateGroups.h"
 
 #include "core/library/DuplicateSearch.h"
-#include "core/library/FolderFiles.h"
+#include "core/platform/FolderFiles.h"
 #include "core/protocol/SysexParts.h"
 
 #include <algorithm>
