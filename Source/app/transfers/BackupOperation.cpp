@@ -3,14 +3,13 @@
 #include "core/jobs/BackupMarker.h"
 #include "core/platform/FolderFiles.h"
 
-BackupOperation::BackupOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                  Shell& shellToUse, LibraryController& libraryToUse, PresetPane& pane,
+BackupOperation::BackupOperation (const TransferServices& services, LibraryController& libraryToUse,
                                   Clock clock)
-    : connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
+    : connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
     , library (libraryToUse)
-    , libraryModel (*pane.getLibraryModel())
+    , libraryModel (services.panes.libraryModel)
     , now (std::move (clock))
 {
 }

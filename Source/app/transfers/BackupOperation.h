@@ -22,8 +22,8 @@ public:
     using Clock = std::function<juce::Time()>;
 
     BackupOperation (
-        ConnectionManager& connection, TransferRunner& transfers, Shell& shell, LibraryController& library,
-        PresetPane& libraryPane, Clock now = [] { return juce::Time::getCurrentTime(); });
+        const TransferServices& services, LibraryController& library,
+        Clock now = [] { return juce::Time::getCurrentTime(); });
 
     void doBackUpDevice();
     void run (const BackupRequest& request);

@@ -3,15 +3,13 @@
 
 #include "ui/Theme.h"
 
-CompareOperation::CompareOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                    Shell& shellToUse, Dialogs& dialogsToUse, LibraryController& libraryToUse,
-                                    TransferPanes panesToUse)
-    : connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
+CompareOperation::CompareOperation (const TransferServices& services, LibraryController& libraryToUse)
+    : connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
     , library (libraryToUse)
-    , panes (panesToUse)
+    , panes (services.panes)
 {
 }
 

@@ -17,8 +17,7 @@
 class CompareOperation
 {
 public:
-    CompareOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell,
-                      Dialogs& dialogs, LibraryController& library, TransferPanes panes);
+    CompareOperation (const TransferServices& services, LibraryController& library);
 
     // Connected with every slot name loaded, and no transfer running.
     bool canCompare() const;

@@ -1,13 +1,11 @@
 #include "app/transfers/DeviceEditOperations.h"
 
-DeviceEditOperations::DeviceEditOperations (ConnectionManager& connectionToUse,
-                                            TransferRunner& transfersToUse, Shell& shellToUse,
-                                            Dialogs& dialogsToUse, TransferPanes panesToUse)
-    : connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
-    , panes (panesToUse)
+DeviceEditOperations::DeviceEditOperations (const TransferServices& services)
+    : connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
+    , panes (services.panes)
 {
 }
 

@@ -13,8 +13,7 @@
 class DeviceEditOperations
 {
 public:
-    DeviceEditOperations (ConnectionManager& connection, TransferRunner& transfers, Shell& shell,
-                          Dialogs& dialogs, TransferPanes panes);
+    explicit DeviceEditOperations (const TransferServices& services);
 
     void doDelete();
     void startDeleteTransfer (const juce::Array<int>& slots);

@@ -4,15 +4,13 @@
 #include "core/settings/AppSettings.h"
 #include "ui/Theme.h"
 
-DownloadOperation::DownloadOperation (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
-                                      TransferRunner& transfersToUse, Shell& shellToUse,
-                                      Dialogs& dialogsToUse, TransferPanes panesToUse)
+DownloadOperation::DownloadOperation (AppSettings& settingsToUse, const TransferServices& services)
     : settings (settingsToUse)
-    , connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
-    , panes (panesToUse)
+    , connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
+    , panes (services.panes)
 {
 }
 

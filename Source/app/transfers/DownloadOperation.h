@@ -15,8 +15,7 @@ class AppSettings;
 class DownloadOperation
 {
 public:
-    DownloadOperation (AppSettings& settings, ConnectionManager& connection, TransferRunner& transfers,
-                       Shell& shell, Dialogs& dialogs, TransferPanes panes);
+    DownloadOperation (AppSettings& settings, const TransferServices& services);
 
     void doDownload();
     void runDownload (const juce::Array<juce::String>& names, const juce::Array<int>& slots,

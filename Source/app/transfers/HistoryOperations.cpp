@@ -93,18 +93,16 @@ struct HistoryOperations::SaveRun
     bool cancelled = false;
 };
 
-HistoryOperations::HistoryOperations (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
-                                      TransferRunner& transfersToUse, UploadOperation& uploadToUse,
-                                      LibraryController& libraryToUse, TransferPanes panesToUse,
-                                      Shell& shellToUse, Dialogs& dialogsToUse)
+HistoryOperations::HistoryOperations (AppSettings& settingsToUse, const TransferServices& services,
+                                      UploadOperation& uploadToUse, LibraryController& libraryToUse)
     : settings (settingsToUse)
-    , connection (connectionToUse)
-    , transfers (transfersToUse)
+    , connection (services.connection)
+    , transfers (services.transfers)
     , upload (uploadToUse)
     , library (libraryToUse)
-    , panes (panesToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
+    , panes (services.panes)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
     , storeRoot (SnapshotStore::defaultRoot())
 {
 }

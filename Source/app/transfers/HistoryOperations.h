@@ -17,9 +17,8 @@ class AppSettings;
 class HistoryOperations
 {
 public:
-    HistoryOperations (AppSettings& settings, ConnectionManager& connection, TransferRunner& transfers,
-                       UploadOperation& upload, LibraryController& library, TransferPanes panes, Shell& shell,
-                       Dialogs& dialogs);
+    HistoryOperations (AppSettings& settings, const TransferServices& services, UploadOperation& upload,
+                       LibraryController& library);
     ~HistoryOperations();
 
     // Opens the window (or brings it to the front) on the connected instrument's model, or the

@@ -27,6 +27,19 @@ struct TransferPanes
     DevicePaneModel& deviceModel;
 };
 
+class TransferRunner;
+
+// What every transfer operation works with: the instrument, the runner, the status line, the
+// questions and the two panes. The editor makes it once and hands it to each operation.
+struct TransferServices
+{
+    ConnectionManager& connection;
+    TransferRunner& transfers;
+    Shell& shell;
+    Dialogs& dialogs;
+    TransferPanes panes;
+};
+
 // For a question about replacing these slots: " 'Glass Lead' is not saved in the library.", or
 // nothing when every one of them is. The compare marks know; without them the note is empty.
 using NotSavedNote = std::function<juce::String (const juce::Array<int>& slots)>;

@@ -2,13 +2,12 @@
 
 #include "core/jobs/DeviceChangeRecorder.h"
 
-UndoOperation::UndoOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                              Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
-    : connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
-    , panes (panesToUse)
+UndoOperation::UndoOperation (const TransferServices& services)
+    : connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
+    , panes (services.panes)
 {
 }
 

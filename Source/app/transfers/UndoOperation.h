@@ -15,8 +15,7 @@
 class UndoOperation
 {
 public:
-    UndoOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
-                   TransferPanes panes);
+    explicit UndoOperation (const TransferServices& services);
     ~UndoOperation();
 
     // Connected, and the store holds a change of this instrument.

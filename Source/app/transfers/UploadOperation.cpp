@@ -6,13 +6,12 @@
 #include "core/jobs/DeviceChangeRecorder.h"
 #include "core/jobs/UploadPlanner.h"
 
-UploadOperation::UploadOperation (ConnectionManager& connectionToUse, TransferRunner& transfersToUse,
-                                  Shell& shellToUse, Dialogs& dialogsToUse, TransferPanes panesToUse)
-    : connection (connectionToUse)
-    , transfers (transfersToUse)
-    , shell (shellToUse)
-    , dialogs (dialogsToUse)
-    , panes (panesToUse)
+UploadOperation::UploadOperation (const TransferServices& services)
+    : connection (services.connection)
+    , transfers (services.transfers)
+    , shell (services.shell)
+    , dialogs (services.dialogs)
+    , panes (services.panes)
 {
 }
 

@@ -13,8 +13,7 @@
 class UploadOperation
 {
 public:
-    UploadOperation (ConnectionManager& connection, TransferRunner& transfers, Shell& shell, Dialogs& dialogs,
-                     TransferPanes panes);
+    explicit UploadOperation (const TransferServices& services);
 
     void doUpload();
     // `operation` names the change the snapshot store keeps ("Restore" for a kept preset sent back).

@@ -285,15 +285,15 @@ private:
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
     LibraryRowUpdates libraryRows{libraryPane, [this] { return connection.getCurrentDevice(); }};
-    DownloadOperation download{settings, connection, transfers, *this, dialogs, {libraryPane, devicePane}};
-    UploadOperation upload{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
-    DeviceEditOperations deviceEdits{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    TransferServices transferServices{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    DownloadOperation download{settings, transferServices};
+    UploadOperation upload{transferServices};
+    DeviceEditOperations deviceEdits{transferServices};
     LibraryFileOperations libraryFiles{settings, connection, library, libraryPane, *this, dialogs};
     ImportExportOperations importExport{
         settings, connection, library, libraryPane, *this, dialogs, processor.lastBankExportFolder};
-    UndoOperation undo{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
-    HistoryOperations history{settings, connection, transfers, upload, library, {libraryPane, devicePane},
-                              *this,    dialogs};
+    UndoOperation undo{transferServices};
+    HistoryOperations history{settings, transferServices, upload, library};
     DeviceMenu deviceMenu{settings, processor, connection, *this, dialogs, *this, connectionPill};
     AppCommands appCommands{{settings, processor.getTessaryLookAndFeel(), connection, library, libraryPane,
                              devicePane, *this, dialogs, *this, menuButton, [this] { selectionChanged(); }}};
@@ -308,8 +308,8 @@ public:
     juce::ComponentDragger& windowDragger{standaloneWindow.windowDragger};
 
 private:
-    BackupOperation backup{connection, transfers, *this, library, libraryPane};
-    CompareOperation compare{connection, transfers, *this, dialogs, library, {libraryPane, devicePane}};
+    BackupOperation backup{transferServices, library};
+    CompareOperation compare{transferServices, library};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaryAudioProcessorEditor)
 };
