@@ -38,22 +38,12 @@ public:
         };
         const auto ended = SlotReading::run (ctx, request.slots, request.names, n,
                                              juce::jmax (1, request.maxUnansweredInARow), steps);
-        switch (ended.end)
-        {
-            case SlotReading::End::stopped:
-                return stop (ended.at);
-            case SlotReading::End::disconnected:
-                return disconnect (ended.at);
-            case SlotReading::End::notResponding:
-                return stopAnswering (ended.at, ended.unansweredInARow);
-            case SlotReading::End::done:
-            case SlotReading::End::endedByJob:
-                break;
-        }
-        return finish (ended.at);
+        return SlotReading::endJob (*this, ended);
     }
 
 private:
+    friend struct ::SlotReading;
+
     CompareOutcome stop (int i)
     {
         outcome.stopped = true;

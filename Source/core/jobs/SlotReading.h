@@ -42,4 +42,24 @@ struct SlotReading
     // With `maxUnansweredInARow` 0 the loop never gives up by itself.
     static Ended run (JobContext& ctx, const juce::Array<int>& slots, const juce::Array<juce::String>& names,
                       int count, int maxUnansweredInARow, const Steps& steps);
+
+    // For a job that ends as its reading ended (backup, compare): its stop, disconnect,
+    // stopAnswering or finish at the slot the loop ended at.
+    template <typename Job>
+    static auto endJob (Job& job, const Ended& ended)
+    {
+        switch (ended.end)
+        {
+            case End::stopped:
+                return job.stop (ended.at);
+            case End::disconnected:
+                return job.disconnect (ended.at);
+            case End::notResponding:
+                return job.stopAnswering (ended.at, ended.unansweredInARow);
+            case End::done:
+            case End::endedByJob:
+                break;
+        }
+        return job.finish (ended.at);
+    }
 };
