@@ -246,12 +246,12 @@ bool TransferRunner::settle (const juce::String& label, const TransferEnd& end, 
     if (end.stopped && !onCurrent)
     {
         if (end.remaining > 0)
-            prepareResume (label, end.remaining, std::move (resume), end.deviceId);
+            prepareResume (label, end.remaining, std::move (resume), end.deviceId, end.slotNames);
         return false;
     }
 
     if (end.resumable)
-        prepareResume (label, end.remaining, std::move (resume), end.deviceId);
+        prepareResume (label, end.remaining, std::move (resume), end.deviceId, end.slotNames);
     return true;
 }
 
@@ -266,10 +266,23 @@ void TransferRunner::prepareResume (const juce::String& label, int count, std::f
     resumeSlotNames = slotNamesNow();
 }
 
+void TransferRunner::prepareResume (const juce::String& label, int count, std::function<void()> action,
+                                    const juce::String& deviceId, const juce::StringArray& slotNamesThen)
+{
+    prepareResume (label, count, std::move (action), deviceId);
+    if (!slotNamesThen.isEmpty())
+        resumeSlotNames = slotNamesThen;
+}
+
 juce::StringArray TransferRunner::slotNamesNow() const
 {
+    return slotNamesOf (connection.getDevice());
+}
+
+juce::StringArray TransferRunner::slotNamesOf (MidiDevice& device)
+{
     juce::StringArray names;
-    for (const auto& slot : connection.getDevice().getData().getSlotList())
+    for (const auto& slot : device.getData().getSlotList())
         names.add (slot.name.trimEnd());
     return names;
 }

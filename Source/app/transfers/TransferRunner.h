@@ -118,6 +118,7 @@ public:
                            auto end = outcome.end();
                            end.deviceId = ranOn.deviceId;
                            end.deviceName = ranOn.deviceName;
+                           end.slotNames = slotNamesOf (context.device);
                            post (
                                [this, settling, completion, outcome = std::move (outcome), end]
                                {
@@ -171,6 +172,9 @@ public:
     // offered for `deviceId` (empty: the current instrument).
     void prepareResume (const juce::String& label, int count, std::function<void()> action,
                         const juce::String& deviceId = {});
+    // The same, comparing the instrument later with these slot names rather than the ones listed now.
+    void prepareResume (const juce::String& label, int count, std::function<void()> action,
+                        const juce::String& deviceId, const juce::StringArray& slotNamesThen);
 
     // The regular tick: the last progress text goes once no transfer runs.
     void tick();
@@ -183,6 +187,7 @@ private:
     bool launch (TransferEvents events, Launchable job);
     void post (std::function<void()> onMessageThread);
     juce::StringArray slotNamesNow() const;
+    static juce::StringArray slotNamesOf (MidiDevice& device);
 
     ConnectionManager& connection;
     Shell& shell;

@@ -40,6 +40,10 @@ struct TransferEnd
     bool resumable = false;    // cut short by the instrument with items left: it can go on later
     juce::String deviceId;     // the instrument the job ran on, filled in by whoever started it
     juce::String deviceName;
+    // Its slot names as the job left them, read on the job's thread when it ended (by whoever
+    // started it): what a resume later compares the instrument with, whatever the connection did
+    // with its list in between.
+    juce::StringArray slotNames;
 };
 
 // The status line of a transfer cut short, for every kind and the command line alike: "Upload
