@@ -24,8 +24,7 @@ void DuplicateFinder::find()
         shell.setStatus ("The library is still being read - find duplicates once it is in");
         return;
     }
-    const auto& sounds = reading.getSounds();
-    if (sounds == nullptr || libraryModel.getPresets().isEmpty())
+    if (reading.getSounds() == nullptr || libraryModel.getPresets().isEmpty())
     {
         shell.setStatus ("No presets to look through for duplicates");
         return;
@@ -33,12 +32,21 @@ void DuplicateFinder::find()
 
     cancel();
 
+    rows = libraryModel.getPresets();
+    sounds = reading.getSounds();
+    folders = std::make_shared<DuplicateGroups::ScannedFolders>();
+    shell.setStatus ("Finding duplicates...");
+    startTimer (1);
+}
+
+bool DuplicateFinder::prepareSome (double untilMs)
+{
     // The listed presets, folder by folder as they are listed.
-    std::unordered_map<juce::String, size_t> folderAt;
-    std::vector<juce::Array<LibraryPreset>> byFolder;
-    std::vector<juce::File> folderFiles;
-    for (const auto& preset : libraryModel.getPresets())
+    for (; rowAt < rows.size(); ++rowAt)
     {
+        if ((rowAt & 1023) == 0 && juce::Time::getMillisecondCounterHiRes() > untilMs)
+            return false;
+        const auto& preset = rows.getReference (rowAt);
         const auto parent = preset.file.getParentDirectory();
         const auto [found, isNew] = folderAt.emplace (parent.getFullPathName(), byFolder.size());
         if (isNew)
@@ -49,31 +57,35 @@ void DuplicateFinder::find()
         byFolder[found->second].add (preset);
     }
 
-    folders = std::make_shared<DuplicateGroups::ScannedFolders>();
-    for (size_t i = 0; i < byFolder.size(); ++i)
+    for (; attachAt < byFolder.size(); ++attachAt)
     {
-        auto scanned = sounds->attach (folderFiles[i], byFolder[i]);
+        if (juce::Time::getMillisecondCounterHiRes() > untilMs)
+            return false;
+        auto scanned = sounds->attach (folderFiles[attachAt], byFolder[attachAt]);
         // A row written after the read (a download, a rename) is read now, once.
         auto added = false;
         for (size_t k = 0; k < scanned.sounds.size(); ++k)
             if (!scanned.sounds[k].has_value())
                 added = sounds->addFile (scanned.presets.getReference (static_cast<int> (k)).file) || added;
         if (added)
-            scanned = sounds->attach (folderFiles[i], std::move (byFolder[i]));
+            scanned = sounds->attach (folderFiles[attachAt], std::move (byFolder[attachAt]));
         folders->push_back (std::move (scanned));
     }
-
-    search = std::make_unique<DuplicateGroups::DuplicateSearch> (folders);
-    shell.setStatus ("Finding duplicates...");
-    startTimer (1);
+    return true;
 }
 
 void DuplicateFinder::timerCallback()
 {
-    if (search == nullptr)
+    if (folders == nullptr)
     {
         stopTimer();
         return;
+    }
+    if (search == nullptr)
+    {
+        if (!prepareSome (juce::Time::getMillisecondCounterHiRes() + sliceMs))
+            return;
+        search = std::make_unique<DuplicateGroups::DuplicateSearch> (folders);
     }
     if (search->advanceFor (std::chrono::milliseconds (sliceMs)))
         finish();
@@ -83,8 +95,7 @@ void DuplicateFinder::finish()
 {
     stopTimer();
     const auto result = search->takeResult();
-    search.reset();
-    folders.reset();
+    cancel();
 
     keptIds.clearQuick();
     std::vector<std::vector<int>> groups;
@@ -182,6 +193,13 @@ void DuplicateFinder::cancel()
     stopTimer();
     search.reset();
     folders.reset();
+    rows.clear();
+    sounds.reset();
+    rowAt = 0;
+    folderAt.clear();
+    byFolder.clear();
+    folderFiles.clear();
+    attachAt = 0;
 }
 
 bool DuplicateFinder::isShowingGroups() const

@@ -6,6 +6,8 @@
 #include "ui/PresetPane.h"
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 // Find Duplicates in the Library pane: groups the listed presets by sound from what the folder
 // read took (no file is read again, except one written since), a few milliseconds at a time on
@@ -21,7 +23,7 @@ public:
     ~DuplicateFinder() override;
 
     void find();
-    bool isSearching() const noexcept { return search != nullptr; }
+    bool isSearching() const noexcept { return folders != nullptr; }
     // Every member of each shown group but the one kept, ready for the Bin.
     void selectAllButOne();
     // Back to the whole list (Escape, "Show All Presets", another folder).
@@ -35,12 +37,23 @@ public:
 
 private:
     void timerCallback() override;
+    // Sorts the listed presets into their folders and takes each one's sound, a share at a time;
+    // true once every folder is ready for the search.
+    bool prepareSome (double untilMs);
     void finish();
 
     PresetPane& pane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     LibraryFolderReading& reading;
+    // What the search looks through, made from the rows as they were when it started.
+    juce::Array<LibraryPreset> rows;
+    std::shared_ptr<DuplicateGroups::SoundCollector> sounds;
+    int rowAt = 0;
+    std::unordered_map<juce::String, size_t> folderAt;
+    std::vector<juce::Array<LibraryPreset>> byFolder;
+    std::vector<juce::File> folderFiles;
+    size_t attachAt = 0;
     std::shared_ptr<DuplicateGroups::ScannedFolders> folders;
     std::unique_ptr<DuplicateGroups::DuplicateSearch> search;
     // The kept member of each group found, by library id.
