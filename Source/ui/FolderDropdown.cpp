@@ -127,6 +127,14 @@ juce::PopupMenu PresetPane::createFolderDropdown (const std::shared_ptr<FolderDr
         menu.addItem (FolderDropdownIds::undoRemove, "Undo remove");
 
     menu.addItem (FolderDropdownIds::chooseFolder, "+ Choose folder...");
+
+    // Shown only with two folders or more: with one, it would list the same rows.
+    if (folders.size() > 1)
+    {
+        menu.addSeparator();
+        menu.addItem (FolderDropdownIds::allFolders, "All library folders", true,
+                      libraryModel != nullptr && libraryModel->isShowingAllFolders());
+    }
     return menu;
 }
 
@@ -165,6 +173,14 @@ void PresetPane::folderDropdownItemChosen (int itemId, const juce::StringArray& 
     {
         if (onAddFolder)
             onAddFolder();
+
+        return;
+    }
+
+    if (itemId == FolderDropdownIds::allFolders)
+    {
+        if (onAllFoldersSelected)
+            onAllFoldersSelected();
 
         return;
     }

@@ -58,4 +58,6 @@ namespace FolderDropdownIds
 constexpr int heading = 10000;
 constexpr int undoRemove = 9998;
 constexpr int chooseFolder = 9999;
+// Far above the folder rows' ids, which count up from 1.
+constexpr int allFolders = 20000;
 } // namespace FolderDropdownIds

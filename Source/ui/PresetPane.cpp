@@ -174,7 +174,10 @@ void PresetPane::modelChanged (const PaneChange& change)
             if (libraryModel != nullptr)
             {
                 const auto& selected = libraryModel->getSelectedFolder();
-                folderButton.setPath (selected.isEmpty() ? juce::String ("Choose folder...") : selected);
+                folderButton.setPath (libraryModel->isShowingAllFolders()
+                                          ? juce::String ("All library folders")
+                                      : selected.isEmpty() ? juce::String ("Choose folder...")
+                                                           : selected);
             }
             repaint();
             break;

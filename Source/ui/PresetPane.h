@@ -42,6 +42,12 @@ public:
     std::function<void (const juce::String& path)> onFolderRemoved;
     std::function<void()> onUndoFolderRemoval;
     std::function<void()> onAddFolder;
+    // "All library folders" chosen in the folder dropdown.
+    std::function<void()> onAllFoldersSelected;
+    // The library row menu's Find Duplicates, "Select All But One in Each Group" and the way back.
+    std::function<void()> onFindDuplicatesRequested;
+    std::function<void()> onSelectAllButOneRequested;
+    std::function<void()> onShowAllPresetsRequested;
     std::function<void()> onSelectionChanged;
     std::function<void (const juce::String& description, int slot)> onPresetsDropped;
     std::function<void()> onDeleteRequested;

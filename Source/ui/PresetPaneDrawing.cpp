@@ -328,6 +328,22 @@ void PresetPane::paintListBoxItem (int row, juce::Graphics& g, int width, int he
         kind == Kind::device && dropCount > 0 && juce::isPositiveAndBelow (dropRow, getNumRows());
     const auto highlighted = dropHovering ? (row >= dropRow && row < dropRow + dropCount) : selected;
 
+    // Duplicate groups: every other group on a faint ground, a line where a group begins.
+    if (libraryModel != nullptr && libraryModel->isShowingGroups())
+    {
+        const auto group = libraryModel->groupOfRow (row);
+        if (group % 2 == 1)
+        {
+            g.setColour (Theme::rowHover);
+            g.fillRect (rect);
+        }
+        if (row > 0 && libraryModel->groupOfRow (row - 1) != group)
+        {
+            g.setColour (Theme::line2);
+            g.fillRect (rect.withHeight (1));
+        }
+    }
+
     if (highlighted)
     {
         g.setColour (Theme::getSelection (*this));
@@ -410,6 +426,17 @@ void PresetPane::paintLibraryRow (juce::Graphics& g, const LibraryPreset& preset
     }
 
     g.setFont (font);
+
+    // With every folder shown, each row's folder, dimmed, at the right of the name column.
+    if (libraryModel->isShowingAllFolders())
+    {
+        const auto folderName = preset.file.getParentDirectory().getFileName();
+        const auto folderWidth = juce::jmin (main.getWidth() * 2 / 5, font.getStringWidth (folderName) + 12);
+        g.setColour (Theme::faint.withAlpha (0.8f));
+        g.drawText (folderName, main.removeFromRight (folderWidth), juce::Justification::centredRight, true);
+        main.removeFromRight (8);
+    }
+
     g.setColour (Theme::text);
 
     if (preset.file.getFileNameWithoutExtension() == preset.name)

@@ -17,6 +17,9 @@ constexpr int rename = 2;
 constexpr int saveAs = 3;
 constexpr int exportBank = 4;
 constexpr int selectUnsaved = 5;
+constexpr int findDuplicates = 6;
+constexpr int selectAllButOne = 7;
+constexpr int showAllPresets = 8;
 } // namespace MenuIds
 
 PresetPane* paneOf (juce::Component* component)
@@ -116,6 +119,18 @@ juce::PopupMenu PresetPane::createContextMenu()
         deleteText = n == 1 ? juce::String ("Delete preset") : "Delete " + juce::String (n) + " presets";
 
     menu.addItem (MenuIds::deleteItem, deleteText);
+
+    if (isLibrary)
+    {
+        menu.addSeparator();
+        menu.addItem (MenuIds::findDuplicates, "Find Duplicates", onFindDuplicatesRequested != nullptr);
+        if (libraryModel->isShowingGroups())
+        {
+            menu.addItem (MenuIds::selectAllButOne, "Select All But One in Each Group",
+                          libraryModel->numGroupsShown() > 0 && onSelectAllButOneRequested != nullptr);
+            menu.addItem (MenuIds::showAllPresets, "Show All Presets", onShowAllPresetsRequested != nullptr);
+        }
+    }
 
     if (!isLibrary)
     {
@@ -226,6 +241,21 @@ void PresetPane::contextMenuItemChosen (int itemId, int clickedRow, int clickedL
         case MenuIds::selectUnsaved:
             if (onSelectUnsavedRequested)
                 onSelectUnsavedRequested();
+            break;
+
+        case MenuIds::findDuplicates:
+            if (onFindDuplicatesRequested)
+                onFindDuplicatesRequested();
+            break;
+
+        case MenuIds::selectAllButOne:
+            if (onSelectAllButOneRequested)
+                onSelectAllButOneRequested();
+            break;
+
+        case MenuIds::showAllPresets:
+            if (onShowAllPresetsRequested)
+                onShowAllPresetsRequested();
             break;
 
         default:

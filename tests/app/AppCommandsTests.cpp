@@ -80,39 +80,24 @@ TEST_F (AppCommandsTest, TheMenuListsEveryCommandInOrder)
 
     const auto menu = commands.describeAppMenu();
     // The menu's first commands in their groups, then the safety net and the line's settings.
-    EXPECT_EQ (AppTest::describe (menu), juce::StringArray ({"Disconnect Device",
-                                                             "Refresh Device",
-                                                             "Select All on Device",
-                                                             "---",
-                                                             "Refresh Library",
-                                                             "Import Presets into Library...",
-                                                             "Export Selected from Library...",
-                                                             "---",
-                                                             "Clear Selection",
-                                                             "---",
-                                                             "Brannoc Website",
-                                                             "Open Manual",
-                                                             "---",
-                                                             "About Tessary",
-                                                             "---",
-                                                             "Download Selected",
-                                                             "Upload Selected",
-                                                             "Undo Last Device Change",
-                                                             "Redo Last Device Change",
-                                                             "Back Up Device",
-                                                             "Device History...",
-                                                             "Compare Device with Library",
-                                                             "Verify Device Writes",
-                                                             "Pause Between Messages",
-                                                             "MIDI Log",
-                                                             "Files Not Listed in Library..."}));
+    EXPECT_EQ (AppTest::describe (menu),
+               juce::StringArray ({"Disconnect Device", "Refresh Device", "Select All on Device", "---",
+                                   "Refresh Library", "Import Presets into Library...",
+                                   "Export Selected from Library...", "Find Duplicates",
+                                   // Only while the groups are shown.
+                                   "[Select All But One in Each Group]", "[Show All Presets]", "---",
+                                   "Clear Selection", "---", "Brannoc Website", "Open Manual", "---",
+                                   "About Tessary", "---", "Download Selected", "Upload Selected",
+                                   "Undo Last Device Change", "Redo Last Device Change", "Back Up Device",
+                                   "Device History...", "Compare Device with Library", "Verify Device Writes",
+                                   "Pause Between Messages", "MIDI Log", "Files Not Listed in Library..."}));
 
     juce::Array<int> ids;
     for (const auto& entry : menu)
         if (!entry.separator)
             ids.add (entry.id);
-    EXPECT_EQ (ids,
-               (juce::Array<int>{1, 2, 4, 3, 7, 8, 5, 9, 10, 6, 22, 23, 11, 24, 12, 15, 14, 13, 17, 16, 25}));
+    EXPECT_EQ (ids, (juce::Array<int>{1, 2,  4,  3,  7,  8,  26, 27, 28, 5,  9,  10,
+                                      6, 22, 23, 11, 24, 12, 15, 14, 13, 17, 16, 25}));
 }
 
 // The menu is its own table of commands: every row that can be chosen says what it does, and a

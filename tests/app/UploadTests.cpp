@@ -329,3 +329,30 @@ TEST_F (UploadTest, TheFilesOfAnInstrumentWithChecksumsOfItsOwnAreNotMarked)
     EXPECT_TRUE (editor().getProcessor().getSettings().modelsWithOwnChecksums.contains ("Halvorn"))
         << "remembered for the next start";
 }
+
+TEST_F (UploadTest, FromAllLibraryFoldersEachRowSendsItsOwnFile)
+{
+    halvorn->clearSlot (30);
+    halvorn->clearSlot (31);
+    const auto here = addFile ("Here.syx", "Here", 1);
+    const auto other = library().getSiblingFile ("Other folder");
+    ASSERT_TRUE (other.createDirectory());
+    auto thereParts = SimulatedSysex::makePreset (SimulatedModel::halvorn(), "There", 2, 3, 9);
+    juce::MemoryBlock bytes;
+    for (const auto& part : thereParts)
+        bytes.append (part.data(), part.size());
+    ASSERT_TRUE (other.getChildFile ("There.syx").replaceWithData (bytes.getData(), bytes.getSize()));
+    auto& app = open();
+    rescan();
+    editor().getLibrary().addUserFolder (other.getFullPathName());
+    editor().getLibraryPane().onAllFoldersSelected();
+    ASSERT_EQ (editor().getLibraryPane().getFilteredLibrary().size(), 2);
+
+    selectLibrary ({"Here", "There"});
+    selectSlots ({30});
+    pressUpload();
+    ASSERT_TRUE (waitForEnd ("Uploaded"));
+    EXPECT_EQ (app.status(), "Uploaded 2 presets to Halvorn: slots 30, 31");
+    EXPECT_EQ (halvorn->getPreset (30), here);
+    EXPECT_EQ (halvorn->getPreset (31), thereParts);
+}

@@ -48,15 +48,15 @@ TEST_F (FolderFixture, MenuListsFoldersWithSeparatorsAndActions)
         {2,
          true,
          {"[LIBRARY FOLDER]", threeFolders[0], threeFolders[1], "---", threeFolders[2], "---", "Undo remove",
-          "+ Choose folder..."}},
+          "+ Choose folder...", "---", "All library folders"}},
         {0,
          false,
-         {"[LIBRARY FOLDER]", threeFolders[0], threeFolders[1], threeFolders[2], "---",
-          "+ Choose folder..."}},
+         {"[LIBRARY FOLDER]", threeFolders[0], threeFolders[1], threeFolders[2], "---", "+ Choose folder...",
+          "---", "All library folders"}},
         {3,
          false,
-         {"[LIBRARY FOLDER]", threeFolders[0], threeFolders[1], threeFolders[2], "---",
-          "+ Choose folder..."}},
+         {"[LIBRARY FOLDER]", threeFolders[0], threeFolders[1], threeFolders[2], "---", "+ Choose folder...",
+          "---", "All library folders"}},
     };
 
     for (const auto& c : cases)

@@ -286,8 +286,14 @@ TEST_F (PanesFixture, ContextMenuItemsFollowTheSelection)
         juce::StringArray items;
     };
     const Case cases[] = {
-        {&library, {1}, {"Rename", "Save as...", "[Export as a bank...]", "---", "Delete file"}},
-        {&library, {1, 3}, {"[Rename]", "[Save as...]", "Export as a bank...", "---", "Delete 2 files"}},
+        // Find Duplicates stays disabled until the window plugs it in.
+        {&library,
+         {1},
+         {"Rename", "Save as...", "[Export as a bank...]", "---", "Delete file", "---", "[Find Duplicates]"}},
+        {&library,
+         {1, 3},
+         {"[Rename]", "[Save as...]", "Export as a bank...", "---", "Delete 2 files", "---",
+          "[Find Duplicates]"}},
         {&device, {0, 1}, {"Rename", "---", "Delete preset", "---", "[Select Unsaved]"}},
         {&device, {0, 2, 3, 5}, {"[Rename]", "---", "Delete 3 presets", "---", "[Select Unsaved]"}},
     };

@@ -280,6 +280,34 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                   return paneScene (
                       libraryPane(), [] (PresetPane& p) { rename (p, 2, "Deep Sub Bass 2"); }, true);
               })
+        .add ("all-folders",
+              "\"All library folders\": every folder's presets, each folder dimmed beside the name",
+              []
+              {
+                  auto pane = libraryPane();
+                  auto presets = libraryPresets();
+                  // The second half from two other folders.
+                  for (int i = presets.size() / 2; i < presets.size(); ++i)
+                  {
+                      auto& preset = presets.getReference (i);
+                      const auto other = i % 2 == 0 ? "/home/user/Music/Tessary" : "/data/synth/presets";
+                      preset.file = juce::File (other).getChildFile (preset.file.getFileName());
+                  }
+                  pane->getLibraryModel()->setShowingAllFolders (true);
+                  pane->setLibrary (presets);
+                  return paneScene (std::move (pane), [] (PresetPane& p) { selectRows (p, {2}); });
+              })
+        .add ("duplicates", "Find Duplicates: the groups together, every other one on a faint ground",
+              []
+              {
+                  auto pane = libraryPane();
+                  const auto& rows = pane->getLibrary();
+                  std::vector<std::vector<int>> groups{{rows[0].id, rows[3].id, rows[7].id},
+                                                       {rows[1].id, rows[9].id},
+                                                       {rows[4].id, rows[12].id}};
+                  pane->getLibraryModel()->showGroups (std::move (groups));
+                  return paneScene (std::move (pane), [] (PresetPane& p) { selectRows (p, {1, 2, 4, 6}); });
+              })
         .add ("narrow", "a narrow pane: names and file names cut short",
               []
               {

@@ -24,6 +24,7 @@ LibraryController::LibraryController (AppSettings& settingsToUse, PresetPane& pa
     , dialogs (dialogsToUse)
     , currentDevice (std::move (deviceSource))
     , reading (pane, shellToUse, currentDevice)
+    , duplicates (pane, shellToUse, reading)
 {
 }
 
@@ -37,9 +38,12 @@ juce::String LibraryController::restoreFolders()
         folder = libraryFolders.getFolders().isEmpty() ? juce::String() : libraryFolders.getFolders()[0];
     settings.defaultLibraryFolder = folder;
 
-    if (folder.isNotEmpty())
-        reading.fill (juce::File (folder));
     libraryModel.setFolderList (libraryFolders.getFolders(), folder, libraryFolders.numDefaults());
+    libraryModel.setShowingAllFolders (settings.showAllLibraryFolders && folder.isNotEmpty());
+    if (isShowingAllFolders())
+        reading.fillAll (existingFolders());
+    else if (folder.isNotEmpty())
+        reading.fill (juce::File (folder));
     return folder;
 }
 
@@ -51,7 +55,10 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         return;
     }
 
+    duplicates.cancel();
     settings.defaultLibraryFolder = path;
+    settings.showAllLibraryFolders = false;
+    libraryModel.setShowingAllFolders (false);
     // What a crash in the middle of a safe write left behind.
     if (path.isNotEmpty())
         FolderFiles::removeStaleTemporaryFiles (juce::File (path));
@@ -69,8 +76,105 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
         shell.setStatus (status + reading.unlistedNote());
 }
 
+void LibraryController::showAllFolders()
+{
+    const auto folders = existingFolders();
+    if (folders.isEmpty())
+    {
+        shell.setStatus ("No library folder to show - choose one first");
+        return;
+    }
+
+    // New files go where they went before; without such a folder, to the first one.
+    auto target = libraryModel.getSelectedFolder();
+    if (!libraryFolders.contains (target) || !juce::File (target).isDirectory())
+        target = folders[0];
+    settings.defaultLibraryFolder = target;
+    settings.showAllLibraryFolders = true;
+    libraryModel.setFolderList (libraryFolders.getFolders(), target, libraryFolders.numDefaults());
+    libraryModel.setShowingAllFolders (true);
+    for (const auto& folder : folders)
+        FolderFiles::removeStaleTemporaryFiles (juce::File (folder));
+    fillAllFolders ("Showing all library folders");
+}
+
+void LibraryController::fillAllFolders (const juce::String& status)
+{
+    duplicates.cancel();
+    reading.fillAll (existingFolders(), status);
+    libraryPane.clearSelection();
+    shell.updateActionStates();
+    if (!reading.isReading())
+        shell.setStatus (status);
+}
+
+void LibraryController::chooseDownloadFolderThen (std::function<void()> download)
+{
+    const auto folders = existingFolders();
+    if (!isShowingAllFolders() || downloadFolderAsked || folders.size() < 2)
+    {
+        download();
+        return;
+    }
+
+    auto* alert = dialogs.makeAlert ("Download to which folder?",
+                                     "All library folders are shown. Downloaded presets go into:");
+    alert->addComboBox ("folder", folders);
+    auto* box = alert->getComboBoxComponent ("folder");
+    const auto current = juce::jmax (0, folders.indexOf (libraryModel.getSelectedFolder()));
+    box->setSelectedItemIndex (current, juce::dontSendNotification);
+    auto chosen = std::make_shared<juce::String> (folders[current]);
+    box->onChange = [box, chosen, folders] { *chosen = folders[box->getSelectedItemIndex()]; };
+    alert->addButton ("Download", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    dialogs.show (alert,
+                  [this, chosen, download = std::move (download)] (int result)
+                  {
+                      if (result != 1)
+                      {
+                          shell.setStatus ("Download cancelled");
+                          return;
+                      }
+                      if (!juce::File (*chosen).isDirectory())
+                      {
+                          shell.setStatus ("Library folder unavailable: " + *chosen);
+                          return;
+                      }
+                      downloadFolderAsked = true;
+                      settings.defaultLibraryFolder = *chosen;
+                      libraryModel.setFolderList (libraryFolders.getFolders(), *chosen,
+                                                  libraryFolders.numDefaults());
+                      download();
+                  });
+}
+
+void LibraryController::refreshShown()
+{
+    if (isShowingAllFolders())
+        fillAllFolders ("Library refreshed");
+    else
+        rebuildLibraryFromFolder (libraryModel.getSelectedFolder());
+}
+
+juce::StringArray LibraryController::existingFolders() const
+{
+    juce::StringArray existing;
+    for (const auto& path : libraryFolders.getFolders())
+        if (juce::File (path).isDirectory())
+            existing.add (path);
+    return existing;
+}
+
 void LibraryController::rescanForModel()
 {
+    duplicates.cancel();
+    if (isShowingAllFolders())
+    {
+        reading.fillAll (existingFolders());
+        libraryPane.clearSelection();
+        return;
+    }
     const auto folder = libraryModel.getSelectedFolder();
     if (folder.isEmpty())
         return;
@@ -97,7 +201,17 @@ void LibraryController::removeLibraryFolder (const juce::String& path)
     writeFoldersBack();
 
     const auto current = libraryModel.getSelectedFolder();
-    if (current != path && libraryFolders.contains (current))
+    if (isShowingAllFolders() && !existingFolders().isEmpty())
+    {
+        // The other folders stay shown; new files go to another folder if they went to this one.
+        const auto target = current != path && libraryFolders.contains (current)
+                                ? current
+                                : firstExistingFolder (libraryFolders);
+        settings.defaultLibraryFolder = target;
+        libraryModel.setFolderList (libraryFolders.getFolders(), target, libraryFolders.numDefaults());
+        fillAllFolders ("Removed from list: " + path);
+    }
+    else if (current != path && libraryFolders.contains (current))
         libraryModel.setFolderList (libraryFolders.getFolders(), current, libraryFolders.numDefaults());
     else
         rebuildLibraryFromFolder (firstExistingFolder (libraryFolders));
@@ -119,6 +233,13 @@ void LibraryController::undoLibraryFolderRemoval()
     if (folder.isEmpty() || !juce::File (folder).isDirectory())
         folder = firstExistingFolder (libraryFolders);
 
+    if (isShowingAllFolders() && folder.isNotEmpty())
+    {
+        settings.defaultLibraryFolder = folder;
+        libraryModel.setFolderList (libraryFolders.getFolders(), folder, libraryFolders.numDefaults());
+        fillAllFolders ("Folder removal undone");
+        return;
+    }
     rebuildLibraryFromFolder (folder);
     shell.setStatus ("Folder removal undone");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/library/DuplicateFinder.h"
 #include "app/library/LibraryFolderReading.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
@@ -32,6 +33,15 @@ public:
     juce::String restoreFolders();
 
     void rebuildLibraryFromFolder (const juce::String& path);
+    // "All library folders": the presets of every library folder at once. New files still go to
+    // the folder chosen last (the selected folder).
+    void showAllFolders();
+    bool isShowingAllFolders() const { return libraryModel.isShowingAllFolders(); }
+    // Reads again what the pane shows: the folder, or all of them.
+    void refreshShown();
+    // Before a download while all folders are shown: asks once which folder new presets go to,
+    // then runs `download` (not when the question is cancelled).
+    void chooseDownloadFolderThen (std::function<void()> download);
     // Scans the shown folder again for the current model, e.g. after the model changed.
     void rescanForModel();
     void addUserFolder (const juce::String& path);
@@ -45,11 +55,15 @@ public:
     // A large folder is being read into the pane (see LibraryFolderReading).
     bool isReading() const { return reading.isReading(); }
     LibraryFolderReading& getReading() { return reading; }
+    DuplicateFinder& getDuplicates() { return duplicates; }
     const std::optional<FolderRemovalUndo>& getFolderRemovalUndo() const { return folderRemovalUndo; }
     bool canUndoRemoval() const { return folderRemovalUndo.has_value(); }
 
 private:
     void writeFoldersBack();
+    // The folders of the list that are there.
+    juce::StringArray existingFolders() const;
+    void fillAllFolders (const juce::String& status);
 
     AppSettings& settings;
     PresetPane& libraryPane;
@@ -60,6 +74,8 @@ private:
     LibraryFolders libraryFolders;
     std::optional<FolderRemovalUndo> folderRemovalUndo;
     LibraryFolderReading reading;
+    DuplicateFinder duplicates;
+    bool downloadFolderAsked = false;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryController)
 };

@@ -114,7 +114,7 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
             break;
         case PresetRename::RenameResult::oldFileStayed:
             // Both files are on disk now: list what is there.
-            library.rebuildLibraryFromFolder (libraryModel.getSelectedFolder());
+            library.refreshShown();
             break;
         case PresetRename::RenameResult::renamed:
             if (newFile != oldFile)

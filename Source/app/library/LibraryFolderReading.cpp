@@ -68,34 +68,70 @@ LibraryFolderReading::~LibraryFolderReading()
     stopTimer();
 }
 
-bool LibraryFolderReading::isLarge (const juce::File& folder)
+bool LibraryFolderReading::isLarge (const juce::StringArray& folders)
 {
     // Counting stops at the limit, so that telling costs little even for a huge folder.
     int files = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName().endsWithIgnoreCase (".syx") && ++files > largeFolderFiles)
-            return true;
+    for (const auto& folder : folders)
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File (folder), false, "*", juce::File::findFiles))
+            if (entry.getFile().getFileName().endsWithIgnoreCase (".syx") && ++files > largeFolderFiles)
+                return true;
     return false;
 }
 
 void LibraryFolderReading::fill (const juce::File& folder, const juce::String& statusWhenRead)
 {
+    read (juce::StringArray (folder.getFullPathName()), statusWhenRead);
+}
+
+void LibraryFolderReading::fillAll (const juce::StringArray& folders, const juce::String& statusWhenRead)
+{
+    read (folders, statusWhenRead);
+    readingSeveral = true;
+}
+
+void LibraryFolderReading::read (const juce::StringArray& folders, const juce::String& statusWhenRead)
+{
     abandonReading();
     unlistedFiles.clear();
-    folderBeingRead = folder;
+    readingSeveral = false;
+    folderBeingRead = juce::File (folders[0]);
 
-    if (!isLarge (folder))
+    const auto model = currentDevice();
+    // A new collector for each read: an abandoned read may still be handing bytes to its own.
+    sounds = std::make_shared<DuplicateGroups::SoundCollector> (model);
+    auto severalReader =
+        [base = reader, collector = sounds, folders] (const DeviceInfo& device, const juce::File&,
+                                                      const MidiSysex::OnPresetBytes& onBytes)
     {
-        const auto model = currentDevice();
-        auto presets = reader (model, folder, {});
-        unlistedFiles = findUnlisted (folder, presets, model);
+        const auto keep = collector->callback();
+        const MidiSysex::OnPresetBytes both =
+            [&] (const juce::File& file, const unsigned char* data, size_t size)
+        {
+            if (onBytes)
+                onBytes (file, data, size);
+            keep (file, data, size);
+        };
+        juce::Array<LibraryPreset> presets;
+        for (const auto& folder : folders)
+            if (juce::File (folder).isDirectory())
+                presets.addArray (base (device, juce::File (folder), both));
+        return presets;
+    };
+
+    if (!isLarge (folders))
+    {
+        auto presets = severalReader (model, folderBeingRead, {});
+        if (folders.size() == 1)
+            unlistedFiles = findUnlisted (folderBeingRead, presets, model);
         libraryModel.setPresets (std::move (presets));
         return;
     }
 
     statusAfter = statusWhenRead.isNotEmpty() ? statusWhenRead : shell.getStatus();
     reportedMeanwhile = false;
-    reading = std::make_unique<LibraryReadThread> (currentDevice(), folder, reader,
+    reading = std::make_unique<LibraryReadThread> (model, folderBeingRead, severalReader,
                                                    [this] (juce::Array<LibraryPreset> presets)
                                                    { finished (std::move (presets)); });
     libraryModel.showReading (0);
@@ -165,7 +201,9 @@ void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
     // Deleted after this call: the thread has handed its list over and ends.
     abandoned.push_back (std::move (reading));
 
-    unlistedFiles = findUnlisted (folderBeingRead, presets, currentDevice());
+    // Which files are not presets is told of one folder only.
+    if (!readingSeveral)
+        unlistedFiles = findUnlisted (folderBeingRead, presets, currentDevice());
     libraryModel.setPresets (std::move (presets));
     pane.clearSelection();
     statusAfter << unlistedNote();

@@ -2,6 +2,7 @@
 
 #include "app/library/LibraryReadThread.h"
 #include "app/services/Shell.h"
+#include "core/library/DuplicateGroups.h"
 #include "ui/PresetPane.h"
 
 #include <functional>
@@ -28,8 +29,15 @@ public:
     // folder is in, the status line shows `statusWhenRead` (empty: the status it showed before)
     // unless something else was reported there meanwhile.
     void fill (const juce::File& folder, const juce::String& statusWhenRead = {});
+    // Lists the presets of every one of `folders` at once, folder after folder, in place of
+    // whatever was listed or being read; a folder that is not there lists nothing.
+    void fillAll (const juce::StringArray& folders, const juce::String& statusWhenRead = {});
     // No rows, and no read in progress.
     void clear();
+
+    // The sound of each preset the last read listed, taken while the read held its bytes (Find
+    // Duplicates reads no file a second time). Null before the first read.
+    const std::shared_ptr<DuplicateGroups::SoundCollector>& getSounds() const noexcept { return sounds; }
 
     bool isReading() const noexcept { return reading != nullptr; }
 
@@ -54,7 +62,8 @@ public:
     void setReader (LibraryReadThread::Reader readerToUse) { reader = std::move (readerToUse); }
 
 private:
-    static bool isLarge (const juce::File& folder);
+    static bool isLarge (const juce::StringArray& folders);
+    void read (const juce::StringArray& folders, const juce::String& statusWhenRead);
 
     void timerCallback() override;
     void showProgress();
@@ -77,6 +86,8 @@ private:
     // or the last thing reported meanwhile.
     juce::String statusAfter;
     juce::File folderBeingRead;
+    bool readingSeveral = false;
+    std::shared_ptr<DuplicateGroups::SoundCollector> sounds;
     std::vector<Unlisted> unlistedFiles;
     bool reportedMeanwhile = false;
     juce::String shownOnStatusLine;

@@ -42,6 +42,13 @@ juce::Array<int> idsShowing (const LibraryPaneModel& library, const juce::Array<
 
 bool isShownFolder (const LibraryPaneModel& library, const juce::File& folder)
 {
+    if (library.isShowingAllFolders())
+    {
+        for (const auto& listed : library.getFolders())
+            if (folder == juce::File (listed))
+                return true;
+        return false;
+    }
     const auto shown = library.getSelectedFolder();
     return shown.isNotEmpty() && folder == juce::File (shown);
 }

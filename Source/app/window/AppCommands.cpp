@@ -77,6 +77,7 @@ MenuModel AppCommands::describeAppMenu()
     const auto canRedo = hooks.canRedoDeviceChange && hooks.canRedoDeviceChange();
     const auto plugged = [] (const std::function<void()>& hook) { return hook != nullptr; };
     // A hook is looked up when the row is chosen: whatever is plugged in then runs.
+    const auto showingDuplicates = hooks.isShowingDuplicates && hooks.isShowingDuplicates();
     const auto runHook = [this] (std::function<void()> AppActions::*hook)
     { return [this, hook] { run (hooks.*hook); }; };
 
@@ -104,6 +105,14 @@ MenuModel AppCommands::describeAppMenu()
         MenuEntry::item (exportPresets, "Export Selected from Library...",
                          parts.libraryPane.getModel().numSelected() > 1 && plugged (hooks.doExportPresets),
                          runHook (&AppActions::doExportPresets)),
+        MenuEntry::item (findDuplicates, "Find Duplicates", plugged (hooks.findDuplicates),
+                         runHook (&AppActions::findDuplicates)),
+        MenuEntry::item (selectAllButOne, "Select All But One in Each Group",
+                         showingDuplicates && plugged (hooks.selectAllButOne),
+                         runHook (&AppActions::selectAllButOne)),
+        MenuEntry::item (showAllPresets, "Show All Presets",
+                         showingDuplicates && plugged (hooks.showAllPresets),
+                         runHook (&AppActions::showAllPresets)),
         MenuEntry::line(),
         MenuEntry::item (clearSelection, "Clear Selection", true, [this] { clearSelections(); }),
         MenuEntry::line(),
@@ -256,10 +265,11 @@ void AppCommands::openMidiLog()
 void AppCommands::refreshLibraryFolder()
 {
     const auto folder = parts.libraryPane.getLibraryModel()->getSelectedFolder();
-    parts.library.rebuildLibraryFromFolder (folder);
+    const auto all = parts.library.isShowingAllFolders();
+    parts.library.refreshShown();
 
     // A folder that has gone keeps its "unavailable" report rather than claiming a refresh.
-    if (folder.isEmpty() || juce::File (folder).isDirectory())
+    if (all || folder.isEmpty() || juce::File (folder).isDirectory())
         parts.shell.setStatus ("Library refreshed");
 }
 
@@ -316,6 +326,12 @@ bool AppCommands::keyPressed (const juce::KeyPress& key)
 
     if (key.isKeyCode (juce::KeyPress::escapeKey))
     {
+        // Out of the duplicate groups first: the list the user knows comes back, selection and all.
+        if (hooks.isShowingDuplicates && hooks.isShowingDuplicates() && hooks.showAllPresets)
+        {
+            hooks.showAllPresets();
+            return true;
+        }
         clearBothSelections();
         return true;
     }

@@ -35,6 +35,10 @@ struct AppActions
     std::function<bool()> canUpload;         // whether the rail's upload button is enabled
     std::function<void()> showUnlistedFiles; // "Files Not Listed...": the folder's files that are not presets
     std::function<bool()> hasUnlistedFiles;
+    std::function<void()> findDuplicates;  // "Find Duplicates" in the library
+    std::function<void()> selectAllButOne; // "Select All But One in Each Group"
+    std::function<void()> showAllPresets;  // "Show All Presets", Escape: out of the duplicate groups
+    std::function<bool()> isShowingDuplicates;
 };
 
 // The header's application menu with every command, its enabling rule and its action, and the
@@ -69,7 +73,10 @@ public:
         downloadSelected = 22,
         uploadSelected = 23,
         redoDeviceChange = 24,
-        unlistedFiles = 25
+        unlistedFiles = 25,
+        findDuplicates = 26,
+        selectAllButOne = 27,
+        showAllPresets = 28
     };
 
     // The pauses "Pause Between Messages" offers, by item.

@@ -124,6 +124,10 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     libraryPane.onFolderRemoved = [this] (const juce::String& path) { removeLibraryFolder (path); };
     libraryPane.onUndoFolderRemoval = [this] { undoLibraryFolderRemoval(); };
     libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
+    libraryPane.onAllFoldersSelected = [this] { library.showAllFolders(); };
+    libraryPane.onFindDuplicatesRequested = [this] { library.getDuplicates().find(); };
+    libraryPane.onSelectAllButOneRequested = [this] { library.getDuplicates().selectAllButOne(); };
+    libraryPane.onShowAllPresetsRequested = [this] { library.getDuplicates().showAll(); };
     libraryPane.onDeleteRequested = [this] { appCommands.deleteInLibrary(); };
     libraryPane.onExportRequested = [this] { appCommands.exportFromLibrary(); };
     devicePane.onDeleteRequested = [this] { appCommands.deleteOnDevice(); };
@@ -233,6 +237,10 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     actions.canDownload = [this] { return transferRail.isDownloadEnabled(); };
     actions.doUpload = [this] { doUpload(); };
     actions.canUpload = [this] { return transferRail.isUploadEnabled(); };
+    actions.findDuplicates = [this] { library.getDuplicates().find(); };
+    actions.selectAllButOne = [this] { library.getDuplicates().selectAllButOne(); };
+    actions.showAllPresets = [this] { library.getDuplicates().showAll(); };
+    actions.isShowingDuplicates = [this] { return library.getDuplicates().isShowingGroups(); };
     actions.hasUnlistedFiles = [this] { return !library.getReading().getUnlistedFiles().empty(); };
     actions.showUnlistedFiles = [this]
     {

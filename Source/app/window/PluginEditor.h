@@ -80,7 +80,10 @@ public:
     void stopTransfer();
 
     // Transfers.
-    void doDownload() { download.doDownload(); }
+    void doDownload()
+    {
+        library.chooseDownloadFolderThen ([this] { download.doDownload(); });
+    }
     void doUpload() { upload.doUpload(); }
     void doDelete() { deviceEdits.doDelete(); }
     void undoLastDeviceChange() { undo.undoLastDeviceChange(); }

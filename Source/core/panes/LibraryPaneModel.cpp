@@ -1,6 +1,8 @@
 #include "core/panes/LibraryPaneModel.h"
 #include "core/threads/ThreadChecks.h"
 
+#include <unordered_map>
+
 using namespace SelectionRows;
 
 namespace
@@ -20,6 +22,9 @@ void LibraryPaneModel::setPresets (juce::Array<LibraryPreset> newPresets)
     ThreadChecks::expectMessageThread ("LibraryPaneModel::setPresets");
     library = std::move (newPresets);
     presetsReadSoFar = -1;
+    // Groups found in another list mean nothing in this one.
+    showingGroups = false;
+    groups.clear();
     sorted.reset();
     files.clear();
     files.reserve (static_cast<size_t> (library.size()));
@@ -46,6 +51,12 @@ void LibraryPaneModel::showReading (int presetsRead)
 void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows& reselected)
 {
     filteredLibrary.clearQuick();
+    shownGroupOfRow.clear();
+    if (showingGroups)
+    {
+        filterGroups (selected, reselected);
+        return;
+    }
 
     for (const auto& preset : library)
     {
@@ -65,8 +76,85 @@ void LibraryPaneModel::currentDeviceChanged()
     sorted.reset();
 }
 
+void LibraryPaneModel::filterGroups (const RememberedKeys& selected, AscendingRows& reselected)
+{
+    groupsShown = 0;
+    groupPresetsShown = 0;
+    std::unordered_map<int, int> indexOfId;
+    indexOfId.reserve (static_cast<size_t> (library.size()));
+    for (int i = 0; i < library.size(); ++i)
+        indexOfId.emplace (library.getReference (i).id, i);
+
+    std::vector<int> present;
+    for (const auto& group : groups)
+    {
+        present.clear();
+        for (const auto id : group)
+            if (const auto found = indexOfId.find (id); found != indexOfId.end())
+                present.push_back (found->second);
+        // What went to the Bin leaves its group; a group of one is no longer a duplicate.
+        if (present.size() < 2)
+            continue;
+
+        ++groupsShown;
+        groupPresetsShown += static_cast<int> (present.size());
+        for (const auto index : present)
+        {
+            const auto& preset = library.getReference (index);
+            if (!filter.matches (preset.name, preset.category))
+                continue;
+            if (selected.contains (preset.id))
+                reselected.add (filteredLibrary.size());
+            filteredLibrary.add (preset);
+            shownGroupOfRow.push_back (groupsShown - 1);
+        }
+    }
+}
+
+void LibraryPaneModel::showGroups (std::vector<std::vector<int>> groupIds)
+{
+    ThreadChecks::expectMessageThread ("LibraryPaneModel::showGroups");
+    groups = std::move (groupIds);
+    showingGroups = true;
+    refilter();
+}
+
+void LibraryPaneModel::showAllRows()
+{
+    if (!showingGroups)
+        return;
+    showingGroups = false;
+    groups.clear();
+    refilter();
+}
+
+int LibraryPaneModel::groupOfRow (int row) const
+{
+    if (!showingGroups || !juce::isPositiveAndBelow (row, static_cast<int> (shownGroupOfRow.size())))
+        return -1;
+    return shownGroupOfRow[static_cast<size_t> (row)];
+}
+
+void LibraryPaneModel::setShowingAllFolders (bool all)
+{
+    if (showingAllFolders == all)
+        return;
+    showingAllFolders = all;
+    sorted.reset();
+    notify (PaneChange::What::folders);
+}
+
 juce::String LibraryPaneModel::getCountLine() const
 {
+    if (showingGroups)
+    {
+        // The same words as the command line's duplicates listing.
+        if (groupsShown == 0)
+            return "No duplicates found";
+        return juce::String (groupPresetsShown) + (groupPresetsShown == 1 ? " preset in " : " presets in ") +
+               juce::String (groupsShown) + (groupsShown == 1 ? " group" : " groups");
+    }
+
     if (isReading())
         return "Reading library... " + groupedDigits (presetsReadSoFar) +
                (presetsReadSoFar == 1 ? " preset" : " presets");
@@ -84,6 +172,10 @@ void LibraryPaneModel::setFolderList (const juce::StringArray& folderPaths, cons
                                       int numDefaults)
 {
     folders = folderPaths;
+    folderIndex.clear();
+    for (int i = 0; i < folders.size(); ++i)
+        folderIndex.emplace (folders[i], i);
+    sorted.reset();
     selectedFolder = selected;
     numDefaultFolders = numDefaults;
     notify (PaneChange::What::folders);

@@ -3,8 +3,10 @@
 #include "core/library/PresetFiles.h"
 #include "core/panes/PaneModel.h"
 
+#include <functional>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +35,22 @@ public:
     void setFolderList (const juce::StringArray& folderPaths, const juce::String& selected, int numDefaults);
     const juce::StringArray& getFolders() const noexcept { return folders; }
     const juce::String& getSelectedFolder() const noexcept { return selectedFolder; }
+    // "All library folders": the rows are those of every folder of the list, and the selected
+    // folder stays the one new files go to.
+    void setShowingAllFolders (bool all);
+    const bool& isShowingAllFolders() const noexcept { return showingAllFolders; }
+
+    // Find Duplicates: only the rows of these groups (library ids, in list order), group by group,
+    // until showAllRows or another list. A group with fewer than two rows left is not shown.
+    void showGroups (std::vector<std::vector<int>> groupIds);
+    void showAllRows();
+    bool isShowingGroups() const noexcept { return showingGroups; }
+    // The group a shown row belongs to, counted from 0 (-1 outside the groups' view).
+    int groupOfRow (int row) const;
+    // The groups and presets the groups' view shows.
+    int numGroupsShown() const noexcept { return groupsShown; }
+    int numGroupPresetsShown() const noexcept { return groupPresetsShown; }
+
     // The first ones of the list are the program's own folders.
     const int& getNumDefaultFolders() const noexcept { return numDefaultFolders; }
     void setFolderUndoAvailable (bool available) { folderUndoAvailable = available; }
@@ -53,6 +71,9 @@ private:
     void currentDeviceChanged() override;
 
     bool isSorted();
+    // Library order; with all folders shown, folder by folder first.
+    std::function<bool (const LibraryPreset&, const LibraryPreset&)> rowOrder() const;
+    int folderIndexOf (const LibraryPreset& preset) const;
     void mergeRows (const std::vector<LibraryPreset>& added, const std::set<juce::String>& files);
     void insertRows (const std::vector<LibraryPreset>& added);
     void eraseFile (const juce::String& path);
@@ -70,4 +91,15 @@ private:
     int numDefaultFolders = 0;
     juce::String selectedFolder;
     bool folderUndoAvailable = false;
+    bool showingAllFolders = false;
+    std::unordered_map<juce::String, int> folderIndex;
+
+    bool showingGroups = false;
+    std::vector<std::vector<int>> groups;
+    std::vector<int> shownGroupOfRow; // beside filteredLibrary in the groups' view
+    int groupsShown = 0;
+    int groupPresetsShown = 0;
+
+    void filterGroups (const SelectionRows::RememberedKeys& selected,
+                       SelectionRows::AscendingRows& reselected);
 };

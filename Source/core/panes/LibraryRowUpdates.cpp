@@ -31,18 +31,36 @@ void insertAt (juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset
     }
 }
 
-auto libraryOrder (int numSlots)
-{
-    return [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
-    { return TessaryData::librarySort (a, b, numSlots); };
-}
 } // namespace
+
+std::function<bool (const LibraryPreset&, const LibraryPreset&)> LibraryPaneModel::rowOrder() const
+{
+    const auto numSlots = currentDevice.numSlots;
+    if (!showingAllFolders)
+        return [numSlots] (const LibraryPreset& a, const LibraryPreset& b)
+        { return TessaryData::librarySort (a, b, numSlots); };
+
+    // Every folder's rows together, the folders in the list's order, each in library order.
+    return [this, numSlots] (const LibraryPreset& a, const LibraryPreset& b)
+    {
+        const auto folderA = folderIndexOf (a), folderB = folderIndexOf (b);
+        if (folderA != folderB)
+            return folderA < folderB;
+        return TessaryData::librarySort (a, b, numSlots);
+    };
+}
+
+int LibraryPaneModel::folderIndexOf (const LibraryPreset& preset) const
+{
+    const auto found = folderIndex.find (preset.file.getParentDirectory().getFullPathName());
+    return found == folderIndex.end() ? folders.size() : found->second;
+}
 
 bool LibraryPaneModel::isSorted()
 {
     // Told once per list and model: a list set from elsewhere may come in any order.
     if (!sorted.has_value())
-        sorted = std::is_sorted (library.begin(), library.end(), libraryOrder (currentDevice.numSlots));
+        sorted = std::is_sorted (library.begin(), library.end(), rowOrder());
     return *sorted;
 }
 
@@ -62,12 +80,13 @@ void LibraryPaneModel::addOrUpdatePresets (const juce::Array<LibraryPreset>& bat
         preset.id = nextLibraryId++;
         added.push_back (std::move (preset));
     }
-    std::stable_sort (added.begin(), added.end(), libraryOrder (currentDevice.numSlots));
+    std::stable_sort (added.begin(), added.end(), rowOrder());
 
     const auto replacesRows =
         std::any_of (batchFiles.begin(), batchFiles.end(),
                      [this] (const juce::String& file) { return files.count (file) > 0; });
-    if (replacesRows || !isSorted())
+    // The groups' view is made again by a refilter, never by placing rows among it.
+    if (replacesRows || showingGroups || !isSorted())
         mergeRows (added, batchFiles);
     else
         insertRows (added);
@@ -79,7 +98,7 @@ void LibraryPaneModel::addOrUpdatePresets (const juce::Array<LibraryPreset>& bat
 void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
                                   const std::set<juce::String>& replaced)
 {
-    const auto inOrder = libraryOrder (currentDevice.numSlots);
+    const auto inOrder = rowOrder();
 
     // One pass over the rows: drop the replaced rows and merge the sorted batch in.
     juce::Array<LibraryPreset> merged;
@@ -109,7 +128,7 @@ void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
 
 void LibraryPaneModel::insertRows (const std::vector<LibraryPreset>& added)
 {
-    const auto inOrder = libraryOrder (currentDevice.numSlots);
+    const auto inOrder = rowOrder();
     const auto placesIn =
         [&] (const juce::Array<LibraryPreset>& rows, const std::vector<LibraryPreset>& batch)
     {

@@ -60,6 +60,8 @@ void AppSettings::writeTo (juce::XmlElement& root) const
         root.setAttribute ("restoreHeight", restoreBounds->getHeight());
     }
     root.setAttribute ("defaultLibraryFolder", defaultLibraryFolder);
+    if (showAllLibraryFolders)
+        root.setAttribute ("showAllLibraryFolders", 1);
     root.setAttribute ("lastFileChooserFolder", lastFileChooserFolder);
     root.setAttribute ("addSlotNumPrefix", addSlotNumPrefix ? 1 : 0);
     if (!modelsWithOwnChecksums.isEmpty())
@@ -93,6 +95,7 @@ void AppSettings::readFrom (const juce::XmlElement& root)
         !before.isEmpty())
         restoreBounds = before;
     defaultLibraryFolder = root.getStringAttribute ("defaultLibraryFolder", defaultLibraryFolder);
+    showAllLibraryFolders = root.getBoolAttribute ("showAllLibraryFolders", false);
     lastFileChooserFolder = root.getStringAttribute ("lastFileChooserFolder");
     addSlotNumPrefix = root.getBoolAttribute ("addSlotNumPrefix", addSlotNumPrefix);
     modelsWithOwnChecksums =

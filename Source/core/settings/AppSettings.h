@@ -29,8 +29,10 @@ public:
     juce::StringArray userLibraryFolders;
     // Identifiers of the built-in library folders the user removed.
     juce::StringArray hiddenDefaultLibraryFolders;
-    // The folder the Library pane shows.
+    // The folder the Library pane shows; while it shows all folders, the one new files go to.
     juce::String defaultLibraryFolder;
+    // The Library pane shows the presets of every library folder ("All library folders").
+    bool showAllLibraryFolders = false;
     // Where the last file chooser ended; the next one starts there.
     juce::String lastFileChooserFolder;
     // Downloads are saved as "123_Name.syx".
