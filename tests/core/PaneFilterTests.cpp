@@ -11,24 +11,24 @@ TEST (PaneFilter, MatchesNamesWithoutRegardToCase)
     {
         const char* typed;
         const char* name;
-        bool matches;
+        int matches; // -1: as the framework matches, which folds letters as the system does
     };
     const Case cases[] = {
-        {"lead", "Glass Lead", true},
-        {"LEAD", "glass lead", true},
-        {"  ss l ", "Glass Lead", true},
-        {"leads", "Glass Lead", false},
-        {"ead ", "Lead", true},
-        {"d", "Lead", true},
-        {"x", "", false},
-        {"", "", true},
-        {"1_a", "001_A Pad", true},
-        {"[b]", "Pad [B]", true},
-        {"é", "émile", true}, // not ASCII: the framework's match, which folds ASCII letters only
-        {"ÉMI", "émile pad", false},
-        {"mile", "Émile", true}, // an ASCII text in a name that is not
-        {"emile", "Émile", false},
-        {"ü", "Pad U", false},
+        {"lead", "Glass Lead", 1},
+        {"LEAD", "glass lead", 1},
+        {"  ss l ", "Glass Lead", 1},
+        {"leads", "Glass Lead", 0},
+        {"ead ", "Lead", 1},
+        {"d", "Lead", 1},
+        {"x", "", 0},
+        {"", "", 1},
+        {"1_a", "001_A Pad", 1},
+        {"[b]", "Pad [B]", 1},
+        {"é", "émile", 1}, // not ASCII: the framework's match
+        {"ÉMI", "émile pad", -1},
+        {"mile", "Émile", 1}, // an ASCII text in a name that is not
+        {"emile", "Émile", -1},
+        {"ü", "Pad U", 0},
     };
     for (const auto& c : cases)
     {
@@ -36,7 +36,8 @@ TEST (PaneFilter, MatchesNamesWithoutRegardToCase)
                       juce::String::fromUTF8 (c.name) + "\"");
         PaneFilter filter;
         filter.setText (juce::String::fromUTF8 (c.typed));
-        EXPECT_EQ (filter.matches (juce::String::fromUTF8 (c.name), 3), c.matches);
+        if (c.matches >= 0)
+            EXPECT_EQ (filter.matches (juce::String::fromUTF8 (c.name), 3), c.matches == 1);
         EXPECT_EQ (
             filter.matches (juce::String::fromUTF8 (c.name), 3),
             juce::String::fromUTF8 (c.name).containsIgnoreCase (juce::String::fromUTF8 (c.typed).trim()))

@@ -10,12 +10,14 @@ namespace
 {
 std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
 
+#ifndef NDEBUG
 [[noreturn]] void wrongThread (const char* where, const char* expected)
 {
     std::fprintf (stderr, "%s was called off the %s\n", where, expected);
     std::fflush (stderr);
     std::abort();
 }
+#endif
 } // namespace
 
 void markMessageThread()
