@@ -37,7 +37,9 @@ TEST (PaneFilter, MatchesNamesWithoutRegardToCase)
         PaneFilter filter;
         filter.setText (juce::String::fromUTF8 (c.typed));
         if (c.matches >= 0)
+        {
             EXPECT_EQ (filter.matches (juce::String::fromUTF8 (c.name), 3), c.matches == 1);
+        }
         EXPECT_EQ (
             filter.matches (juce::String::fromUTF8 (c.name), 3),
             juce::String::fromUTF8 (c.name).containsIgnoreCase (juce::String::fromUTF8 (c.typed).trim()))
