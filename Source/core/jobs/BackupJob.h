@@ -69,15 +69,7 @@ struct BackupOutcome
     bool complete() const { return remaining() == 0 && !folderUnavailable; }
     // Ended by the instrument rather than by the user, with slots left to do.
     bool resumable() const { return !stopped && !folderUnavailable && remaining() > 0; }
-    TransferEnd end() const
-    {
-        TransferEnd ended;
-        ended.stopped = stopped;
-        ended.disconnected = disconnected;
-        ended.remaining = remaining();
-        ended.resumable = resumable();
-        return ended;
-    }
+    TransferEnd end() const { return readEnd (*this); }
 };
 
 // The request for backing up every filled slot of a slot list into `folder`.

@@ -56,15 +56,7 @@ struct CompareOutcome
     bool complete() const { return remaining() == 0; }
     bool resumable() const { return !stopped && remaining() > 0; }
     CompareCounts counts() const;
-    TransferEnd end() const
-    {
-        TransferEnd ended;
-        ended.stopped = stopped;
-        ended.disconnected = disconnected;
-        ended.remaining = remaining();
-        ended.resumable = resumable();
-        return ended;
-    }
+    TransferEnd end() const { return readEnd (*this); }
 };
 
 // The request for reading every filled slot of a slot list.

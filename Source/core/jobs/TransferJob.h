@@ -46,6 +46,19 @@ struct TransferEnd
     juce::StringArray slotNames;
 };
 
+// The end record of an outcome that reads the slots it has left (backup, compare): its stopped and
+// disconnected flags, and its remaining() and resumable().
+template <typename Outcome>
+TransferEnd readEnd (const Outcome& outcome)
+{
+    TransferEnd ended;
+    ended.stopped = outcome.stopped;
+    ended.disconnected = outcome.disconnected;
+    ended.remaining = outcome.remaining();
+    ended.resumable = outcome.resumable();
+    return ended;
+}
+
 // The status line of a transfer cut short, for every kind and the command line alike: "Upload
 // stopped - uploaded 2 of 5" after a Stop, "Upload stopped - Halvorn disconnected (uploaded 2 of
 // 5)" when the instrument went away. Without `done` the second form ends at "disconnected".
