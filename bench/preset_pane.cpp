@@ -88,7 +88,7 @@ void BM_RefilterKeystrokeWithSelection (benchmark::State& state)
 {
     Pane p;
     juce::SparseSet<int> rows;
-    const auto& shown = p.pane.getFilteredLibrary();
+    const auto& shown = p.pane.filteredLibrary;
     for (int row = 0; row < shown.size(); ++row)
         if (shown.getReference (row).name.containsIgnoreCase ("pad"))
             rows.addRange ({row, row + 1});

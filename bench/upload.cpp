@@ -95,7 +95,7 @@ struct Rig
     {
         auto& pane = editor().getLibraryPane();
         juce::SparseSet<int> rows;
-        rows.addRange ({0, pane.getFilteredLibrary().size()});
+        rows.addRange ({0, pane.filteredLibrary.size()});
         pane.getList().setSelectedRows (rows);
 
         juce::Array<int> slots;

@@ -199,7 +199,7 @@ struct Rig
         for (int row = 0; row < kUploaded; ++row)
         {
             juce::MemoryBlock bytes;
-            app->getEditor().getLibraryPane().getFilteredLibrary()[row].file.loadFileAsData (bytes);
+            app->getEditor().getLibraryPane().filteredLibrary[row].file.loadFileAsData (bytes);
             if (instrument->getPreset (row + 1) != MidiSysex::parseMessages (bytes))
                 return false;
         }

@@ -144,7 +144,7 @@ void PresetPane::modelChanged (const PaneChange& change)
                 list.repaintRow (change.row);
             break;
         case PaneChange::What::selection:
-            showModelSelection();
+            showModelSelection (change.row);
             break;
         case PaneChange::What::filter:
             showFilter();
@@ -209,8 +209,11 @@ void PresetPane::showNewRows (bool wholePane)
         repaint (getPaneLayout().subtitle);
 }
 
-void PresetPane::showModelSelection()
+void PresetPane::showModelSelection (int rowToReveal)
 {
+    // The box belongs to the row it was opened on.
+    cancelRename();
+
     // One notification for the whole change rather than one per row.
     restoringSelection = true;
     list.deselectAllRows();
@@ -219,6 +222,9 @@ void PresetPane::showModelSelection()
         list.setSelectedRows (selected, juce::sendNotification);
 
     restoringSelection = false;
+
+    if (rowToReveal >= 0)
+        list.scrollToEnsureRowIsOnscreen (rowToReveal);
 
     if (onSelectionChanged)
         onSelectionChanged();
@@ -282,7 +288,7 @@ void PresetPane::showConnecting()
 {
     updateListVisibility();
 
-    if (isConnecting())
+    if (connecting)
     {
         startTimerHz (30);
     }

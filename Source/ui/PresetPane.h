@@ -71,24 +71,16 @@ public:
     LibraryPaneModel* getLibraryModel() noexcept { return libraryModel; }
     DevicePaneModel* getDeviceModel() noexcept { return deviceModel; }
     PaneModel& getModel() noexcept { return *model; }
+    const LibraryPaneModel* getLibraryModel() const noexcept { return libraryModel; }
+    const DevicePaneModel* getDeviceModel() const noexcept { return deviceModel; }
+    const PaneModel& getModel() const noexcept { return *model; }
 
     void setCurrentDevice (const DeviceInfo& info);
     void setLibrary (juce::Array<LibraryPreset> presets);
-    // While a large folder is read off the message thread the pane lists nothing and its count
-    // line says how many presets were read so far; setLibrary ends this.
-    void showReading (int presetsRead);
-    bool isReading() const noexcept { return libraryModel != nullptr && libraryModel->isReading(); }
     void addOrUpdateLibraryPreset (LibraryPreset preset);
-    void addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets);
     void removeLibraryPresets (const juce::Array<int>& ids);
     void setDevice (juce::Array<DeviceSlot> slots);
     void repaintDeviceSlot (int slot, const juce::String& name, int category);
-    // Whether each compared slot's sound is in the library, drawn beside its number; slots left
-    // out show no mark. The "Not in library" filter shows the slots marked so.
-    void setDeviceMarks (std::map<int, SoundIdentity::Mark> marks);
-    SoundIdentity::Mark getDeviceMark (int slot) const;
-    bool isNotInLibraryFilterOn() const;
-    void showNotInLibraryOnly (bool on);
     void setState (DeviceState newState);
     void setConnecting (bool shouldShowConnecting);
     void setDisconnectedMessage (const juce::String& title, const juce::String& detail);
@@ -109,8 +101,6 @@ public:
     void selectAllFilled();
     void selectDeviceSlotRow (int slot);
     void selectDeviceSlotRun (int slot, int count);
-    // Selects the rows shown for these slots, and no others.
-    void selectDeviceSlots (const juce::Array<int>& slots);
     void followDeviceSlot (int slot);
     void restoreDragSelection();
     void refilter();
@@ -164,20 +154,9 @@ public:
     int getDropRow() const noexcept { return dropRow; }
     int getDropCount() const noexcept { return dropCount; }
 
-    // The rows as they are shown (the presets or slots that pass the filters).
-    const juce::Array<LibraryPreset>& getFilteredLibrary() const noexcept;
-    const juce::Array<DeviceSlot>& getFilteredDevice() const noexcept;
-
-    // The texts the header's count line and the device pane's disconnected view show.
-    juce::String getCountLine() const;
-    juce::String getDisconnectedHeadline() const;
-    juce::String getDisconnectedDetail() const;
     // What the Device pane says when "Not in library" finds nothing: every sound is saved.
     // Empty while the pane shows rows or another filter.
     juce::String getAllInLibraryMessage() const;
-
-    DeviceState getState() const noexcept;
-    bool isConnecting() const noexcept;
     float getSpinnerPhase() const noexcept { return spinnerPhase; }
 
     // The picture that follows the mouse while presets are dragged out of this pane.
@@ -210,7 +189,7 @@ private:
 
     void modelChanged (const PaneChange& change);
     void showNewRows (bool wholePane);
-    void showModelSelection();
+    void showModelSelection (int rowToReveal = -1);
     void showDevice();
     void fillCategoryBox();
     void showFilter();

@@ -229,7 +229,7 @@ void PresetPane::paintHeader (juce::Graphics& g, const PaneLayout& layout)
 
     g.setFont (Theme::monoFont (11.0f));
     g.setColour (Theme::dim);
-    g.drawText (getCountLine(), layout.subtitle, juce::Justification::centredLeft, true);
+    g.drawText (model->getCountLine(), layout.subtitle, juce::Justification::centredLeft, true);
 }
 
 void PresetPane::paintConnecting (juce::Graphics& g)
@@ -269,7 +269,7 @@ void PresetPane::paintDisconnected (juce::Graphics& g)
     const auto centre = r.getCentre();
     const auto cx = static_cast<float> (centre.x);
     const auto cy = static_cast<float> (centre.y);
-    const auto notResponding = getState() == DeviceState::noResponse;
+    const auto notResponding = state == DeviceState::noResponse;
 
     juce::Path ring;
     ring.addEllipse (cx - ringRadius, cy - 30.0f - ringRadius, ringRadius * 2.0f, ringRadius * 2.0f);
@@ -306,13 +306,14 @@ void PresetPane::paintDisconnected (juce::Graphics& g)
 
     g.setColour (Theme::text);
     g.setFont (headlineFont());
-    g.drawText (getDisconnectedHeadline(), juce::Rectangle<int> (r.getX(), centre.y + 6, r.getWidth(), 22),
-                juce::Justification::centred, true);
+    g.drawText (devicePaneModel.getDisconnectedHeadline(),
+                juce::Rectangle<int> (r.getX(), centre.y + 6, r.getWidth(), 22), juce::Justification::centred,
+                true);
 
     // Wrapped onto a second line rather than squeezed.
     g.setColour (Theme::dim);
     g.setFont (detailFont());
-    g.drawFittedText (getDisconnectedDetail(),
+    g.drawFittedText (devicePaneModel.getDisconnectedDetail(),
                       juce::Rectangle<int> (r.getX() + 32, centre.y + 28, r.getWidth() - 64, 36),
                       juce::Justification::centredTop, 2, 1.0f);
 }

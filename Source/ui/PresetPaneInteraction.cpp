@@ -449,7 +449,7 @@ bool PresetPane::isInterestedInDragSource (const SourceDetails& details)
         return description == deviceDragDescription || description == historyDragDescription;
 
     return (description == libraryDragDescription || description == historyDragDescription) &&
-           getState() == DeviceState::connected;
+           state == DeviceState::connected;
 }
 
 void PresetPane::itemDragEnter (const SourceDetails& details)

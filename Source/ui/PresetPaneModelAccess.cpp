@@ -1,5 +1,7 @@
-// What callers ask of the pane and tell it about its rows, handed to the model of its kind. A
-// call meant for the other kind of pane does nothing, and a question to it gets an empty answer.
+// The pane's own operations on its rows and selection, kept for callers that hold the pane; the
+// window's operations work on the models themselves. Each is handed to the model of the pane's
+// kind: a call meant for the other kind of pane does nothing, and a question to it gets an empty
+// answer.
 
 #include "PresetPane.h"
 
@@ -14,21 +16,10 @@ void PresetPane::setLibrary (juce::Array<LibraryPreset> presets)
         libraryModel->setPresets (std::move (presets));
 }
 
-void PresetPane::showReading (int presetsRead)
-{
-    if (libraryModel != nullptr)
-        libraryModel->showReading (presetsRead);
-}
-
 void PresetPane::addOrUpdateLibraryPreset (LibraryPreset preset)
 {
-    addOrUpdateLibraryPresets ({std::move (preset)});
-}
-
-void PresetPane::addOrUpdateLibraryPresets (const juce::Array<LibraryPreset>& presets)
-{
     if (libraryModel != nullptr)
-        libraryModel->addOrUpdatePresets (presets);
+        libraryModel->addOrUpdatePresets ({std::move (preset)});
 }
 
 void PresetPane::removeLibraryPresets (const juce::Array<int>& ids)
@@ -49,28 +40,6 @@ void PresetPane::repaintDeviceSlot (int slot, const juce::String& name, int cate
         deviceModel->updateSlot (slot, name, category);
 }
 
-void PresetPane::setDeviceMarks (std::map<int, SoundIdentity::Mark> marks)
-{
-    if (deviceModel != nullptr)
-        deviceModel->setMarks (std::move (marks));
-}
-
-SoundIdentity::Mark PresetPane::getDeviceMark (int slot) const
-{
-    return deviceModel != nullptr ? deviceModel->getMark (slot) : SoundIdentity::Mark::none;
-}
-
-bool PresetPane::isNotInLibraryFilterOn() const
-{
-    return deviceModel != nullptr && deviceModel->isNotInLibraryOnly();
-}
-
-void PresetPane::showNotInLibraryOnly (bool on)
-{
-    if (deviceModel != nullptr)
-        deviceModel->showNotInLibraryOnly (on);
-}
-
 //==============================================================================
 void PresetPane::setState (DeviceState newState)
 {
@@ -82,16 +51,6 @@ void PresetPane::setConnecting (bool shouldShowConnecting)
 {
     if (deviceModel != nullptr)
         deviceModel->setConnecting (shouldShowConnecting);
-}
-
-DeviceState PresetPane::getState() const noexcept
-{
-    return state;
-}
-
-bool PresetPane::isConnecting() const noexcept
-{
-    return connecting;
 }
 
 void PresetPane::setDisconnectedMessage (const juce::String& title, const juce::String& detail)
@@ -128,31 +87,6 @@ const juce::Array<LibraryPreset>& PresetPane::getLibrary() const
 const juce::Array<DeviceSlot>& PresetPane::getDevice() const
 {
     return device;
-}
-
-const juce::Array<LibraryPreset>& PresetPane::getFilteredLibrary() const noexcept
-{
-    return filteredLibrary;
-}
-
-const juce::Array<DeviceSlot>& PresetPane::getFilteredDevice() const noexcept
-{
-    return filteredDevice;
-}
-
-juce::String PresetPane::getCountLine() const
-{
-    return model->getCountLine();
-}
-
-juce::String PresetPane::getDisconnectedHeadline() const
-{
-    return deviceModel != nullptr ? deviceModel->getDisconnectedHeadline() : juce::String();
-}
-
-juce::String PresetPane::getDisconnectedDetail() const
-{
-    return deviceModel != nullptr ? deviceModel->getDisconnectedDetail() : juce::String();
 }
 
 //==============================================================================

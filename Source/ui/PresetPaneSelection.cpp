@@ -1,5 +1,6 @@
-// The selection as the list shows it: the list scrolls and takes the user's clicks, and what it
-// selects is handed to the model, which keeps it on the same presets or slots as rows change.
+// The selection lives in the model, which keeps it on the same presets or slots as rows change.
+// The list mirrors it: what the user selects in the list is handed to the model, and what the
+// model selects on its own is shown by the list (showModelSelection).
 
 #include "PresetPane.h"
 
@@ -13,7 +14,7 @@ void PresetPane::refilter()
 //==============================================================================
 void PresetPane::clearSelection()
 {
-    list.deselectAllRows();
+    model->clearSelection();
 }
 
 void PresetPane::selectAllFilled()
@@ -24,34 +25,14 @@ void PresetPane::selectAllFilled()
 
 void PresetPane::selectDeviceSlotRow (int slot)
 {
-    if (deviceModel == nullptr)
-        return;
-
-    // Through the list, which scrolls the row into view.
-    if (const auto row = deviceModel->firstRowShowing (slot); row >= 0)
-        list.selectRow (row, false, true);
+    if (deviceModel != nullptr)
+        deviceModel->selectAndRevealKey (slot);
 }
 
 void PresetPane::selectDeviceSlotRun (int slot, int count)
 {
-    list.deselectAllRows();
-
-    if (deviceModel == nullptr)
-        return;
-
-    if (const auto run = deviceModel->runOfRows (slot, count); !run.isEmpty())
-        list.setSelectedRows (run, juce::sendNotification);
-}
-
-void PresetPane::selectDeviceSlots (const juce::Array<int>& slots)
-{
-    list.deselectAllRows();
-
-    if (deviceModel == nullptr)
-        return;
-
-    if (const auto rows = deviceModel->rowsShowing (slots); !rows.isEmpty())
-        list.setSelectedRows (rows, juce::sendNotification);
+    if (deviceModel != nullptr)
+        deviceModel->selectRunOfRows (slot, count);
 }
 
 void PresetPane::followDeviceSlot (int slot)
@@ -64,19 +45,16 @@ void PresetPane::followDeviceSlot (int slot)
     if (row < 0)
         return;
 
+    // A row the user can see keeps the selection the user made.
     const auto position = list.getRowPosition (row, true);
 
     if (position.getY() < 0 || position.getBottom() > list.getHeight())
-        list.selectRow (row, false, true);
+        deviceModel->selectAndRevealKey (slot);
 }
 
 void PresetPane::restoreDragSelection()
 {
-    const auto rows = model->rowsShowing (kind == Kind::library ? dragLibraryIds : dragDeviceSlots);
-    list.deselectAllRows();
-
-    if (!rows.isEmpty())
-        list.setSelectedRows (rows, juce::sendNotification);
+    model->selectKeys (kind == Kind::library ? dragLibraryIds : dragDeviceSlots);
 }
 
 void PresetPane::selectedRowsChanged (int)

@@ -32,7 +32,7 @@ protected:
     juce::StringArray shownRows()
     {
         juce::StringArray rows;
-        for (const auto& preset : pane().getFilteredLibrary())
+        for (const auto& preset : pane().filteredLibrary)
             rows.add (preset.file.getParentDirectory().getFileName() + "/" + preset.file.getFileName());
         return rows;
     }

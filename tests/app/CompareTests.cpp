@@ -82,13 +82,13 @@ protected:
     {
         const auto& pane = editor().getDevicePane();
         for (int slot = 1; slot <= 40; ++slot)
-            EXPECT_EQ (pane.getDeviceMark (slot), trueMark (slot, folder)) << "slot " << slot;
+            EXPECT_EQ (pane.getDeviceModel()->getMark (slot), trueMark (slot, folder)) << "slot " << slot;
     }
 
     juce::Array<int> rowsShown()
     {
         juce::Array<int> slots;
-        for (const auto& slot : editor().getDevicePane().getFilteredDevice())
+        for (const auto& slot : editor().getDevicePane().filteredDevice)
             slots.add (slot.slot);
         return slots;
     }
@@ -133,14 +133,14 @@ TEST_F (CompareTest, ABackupIsAllSavedAndChangesOnTheInstrumentAreMarkedRight)
     editor().getConnection().reloadDevice();
     ASSERT_TRUE (app.waitUntilReady());
     // Reading the list again keeps the marks it cannot contradict, and drops those of renamed slots.
-    EXPECT_EQ (editor().getDevicePane().getDeviceMark (15), Mark::saved);
-    EXPECT_EQ (editor().getDevicePane().getDeviceMark (7), Mark::none);
+    EXPECT_EQ (editor().getDevicePane().getDeviceModel()->getMark (15), Mark::saved);
+    EXPECT_EQ (editor().getDevicePane().getDeviceModel()->getMark (7), Mark::none);
 
     compare();
     EXPECT_EQ (app.status(), "Halvorn: 17 presets saved, 1 saved under another name, 1 not in the library");
     expectMarksAreTheTruth (folder);
     for (const auto& c : cases)
-        EXPECT_EQ (editor().getDevicePane().getDeviceMark (c.slot), c.expected) << c.what;
+        EXPECT_EQ (editor().getDevicePane().getDeviceModel()->getMark (c.slot), c.expected) << c.what;
 
     // Resting the mouse on a row says what its mark means.
     auto tooltipOfSlot = [this] (int slot)
@@ -159,7 +159,7 @@ TEST_F (CompareTest, ABackupIsAllSavedAndChangesOnTheInstrumentAreMarkedRight)
 
     // Without the instrument the marks go, and so does the command.
     editor().disconnectDevice();
-    EXPECT_EQ (editor().getDevicePane().getDeviceMark (15), Mark::none);
+    EXPECT_EQ (editor().getDevicePane().getDeviceModel()->getMark (15), Mark::none);
     EXPECT_FALSE (
         AppTest::isEnabled (editor().getAppCommands().describeAppMenu(), AppCommands::compareWithLibrary));
 }
@@ -172,7 +172,7 @@ TEST_F (CompareTest, MarksFollowAnUploadADeleteAndAnUndoWithoutANewRead)
     editor().getConnection().reloadDevice();
     ASSERT_TRUE (app.waitUntilReady());
     compare();
-    ASSERT_EQ (editor().getDevicePane().getDeviceMark (4), Mark::notInLibrary);
+    ASSERT_EQ (editor().getDevicePane().getDeviceModel()->getMark (4), Mark::notInLibrary);
 
     const auto filled = 20;
     struct Step
@@ -233,7 +233,7 @@ TEST_F (CompareTest, MarksFollowAnUploadADeleteAndAnUndoWithoutANewRead)
         SCOPED_TRACE (step.what);
         halvorn->resetCounters();
         step.act();
-        EXPECT_EQ (editor().getDevicePane().getDeviceMark (step.slot), step.expected);
+        EXPECT_EQ (editor().getDevicePane().getDeviceModel()->getMark (step.slot), step.expected);
         expectMarksAreTheTruth (folder);
         // A write reads back what it wrote; a new comparison would read every filled slot.
         EXPECT_LT (halvorn->countReceived (dumpRequestCommand), filled / 2);
@@ -255,9 +255,9 @@ TEST_F (CompareTest, SelectUnsavedThenDownloadEmptiesTheNotInLibraryFilter)
     EXPECT_FALSE (menuItem (pane.createContextMenu(), "Select Unsaved").second) << "nothing compared yet";
     compare();
 
-    pane.showNotInLibraryOnly (true);
+    pane.getDeviceModel()->showNotInLibraryOnly (true);
     EXPECT_EQ (rowsShown(), (juce::Array<int>{5, 11}));
-    pane.showNotInLibraryOnly (false);
+    pane.getDeviceModel()->showNotInLibraryOnly (false);
 
     const auto [id, enabled] = menuItem (pane.createContextMenu(), "Select Unsaved");
     ASSERT_TRUE (enabled);
@@ -267,10 +267,11 @@ TEST_F (CompareTest, SelectUnsavedThenDownloadEmptiesTheNotInLibraryFilter)
     editor().doDownload();
     ASSERT_TRUE (waitForStatus ("Downloaded 2 presets to library"));
 
-    pane.showNotInLibraryOnly (true);
+    pane.getDeviceModel()->showNotInLibraryOnly (true);
     EXPECT_TRUE (rowsShown().isEmpty());
     expectMarksAreTheTruth (folder);
-    EXPECT_EQ (pane.getDeviceMark (14), Mark::savedUnderOtherName) << "not downloaded: still another name";
+    EXPECT_EQ (pane.getDeviceModel()->getMark (14), Mark::savedUnderOtherName)
+        << "not downloaded: still another name";
 }
 
 TEST_F (CompareTest, AStopMidCompareResumesWithoutReadingTheSlotsAlreadyRead)

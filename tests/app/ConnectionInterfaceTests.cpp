@@ -167,7 +167,7 @@ TEST_F (ConnectionInterfaceTest, TheConnectionManagersOperations)
              const auto connectedPill = WidgetTest::render (pill);
              w.editor().applyDeviceState (DeviceState::noResponse);
              EXPECT_EQ (w.app->connection().getDeviceState(), DeviceState::noResponse);
-             EXPECT_EQ (w.editor().getDevicePane().getState(), DeviceState::noResponse);
+             EXPECT_EQ (w.editor().getDevicePane().state, DeviceState::noResponse);
              EXPECT_EQ (w.editor().getStatusBar().getCountTexts()[2], "NO DEVICE");
              EXPECT_FALSE (w.editor().getCapacityMeter().isVisible());
              const auto noResponsePill = WidgetTest::render (pill);

@@ -207,7 +207,8 @@ TEST_F (ConnectionTest, InsideAHostTheClaimedDeviceIsAwaited)
     app->tick();
     EXPECT_EQ (app->connection().getDeviceState(), DeviceState::disconnected);
     EXPECT_EQ (app->status(), "Assigned device not available") << "the device in use is never reported";
-    EXPECT_EQ (app->editor().getDevicePane().getDisconnectedHeadline(), "Waiting for Halvorn");
+    EXPECT_EQ (app->editor().getDevicePane().getDeviceModel()->getDisconnectedHeadline(),
+               "Waiting for Halvorn");
     EXPECT_EQ (app->processor().getClaimedDeviceId(), halvorn->getOutputPortInfo().identifier)
         << "claim kept";
     EXPECT_TRUE (app->connection().isWaitingForAssignedDevice());

@@ -28,8 +28,8 @@ protected:
         editor().rebuildLibraryFromFolder (library().getFullPathName());
         auto& pane = editor().getLibraryPane();
         juce::SparseSet<int> rows;
-        for (int row = 0; row < pane.getFilteredLibrary().size(); ++row)
-            if (pane.getFilteredLibrary()[row].name == name)
+        for (int row = 0; row < pane.filteredLibrary.size(); ++row)
+            if (pane.filteredLibrary[row].name == name)
                 rows.addRange ({row, row + 1});
         pane.getList().setSelectedRows (rows);
         selectSlots ({slot});

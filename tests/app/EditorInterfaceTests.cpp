@@ -209,7 +209,7 @@ TEST (EditorInterface, LibraryAndWindow)
         {"updateActionStates counts the selected slots that hold a preset",
          [] (World& w)
          {
-             w.editor().getDevicePane().selectDeviceSlots ({4, 5, 6});
+             w.editor().getDevicePane().getDeviceModel()->selectKeys ({4, 5, 6});
              w.editor().updateActionStates();
              EXPECT_EQ (w.editor().getStatusBar().deviceSelected, 1);
              EXPECT_EQ (w.editor().getStatusBar().getCountTexts()[1], "DEV 1");

@@ -25,7 +25,7 @@ protected:
     juce::StringArray shownGroups()
     {
         juce::StringArray rows;
-        const auto& shown = pane().getFilteredLibrary();
+        const auto& shown = pane().filteredLibrary;
         for (int row = 0; row < shown.size(); ++row)
             rows.add (juce::String (pane().getLibraryModel()->groupOfRow (row) + 1) + ": " +
                       shown.getReference (row).file.getFileName());
@@ -59,7 +59,7 @@ TEST_F (FindDuplicatesTest, GroupsShownTogetherThenTheCopiesGoToTheBin)
     EXPECT_EQ (shownGroups(), juce::StringArray ({"1: Lead.syx", "1: Lead B.syx", "1: Lead C.syx",
                                                   "2: Pad.syx", "2: Pad copy.syx"}))
         << "largest group first, each in list order";
-    EXPECT_EQ (pane().getCountLine(), "5 presets in 2 groups");
+    EXPECT_EQ (pane().getModel().getCountLine(), "5 presets in 2 groups");
     EXPECT_TRUE (app.status().startsWith ("5 presets in 2 groups")) << app.status();
 
     // The row menu offers the selection and the way back.
@@ -91,7 +91,8 @@ TEST_F (FindDuplicatesTest, GroupsShownTogetherThenTheCopiesGoToTheBin)
     for (const auto* kept : {"Lead.syx", "Pad.syx", "Bass.syx", "Bass 2.syx"})
         EXPECT_TRUE ((library() / kept).existsAsFile()) << kept;
     EXPECT_EQ (read (trash() / "files/Pad copy.syx"), dump ("Pad copy", 7)) << "in the Bin, restorable";
-    EXPECT_EQ (pane().getCountLine(), "No duplicates found") << "groups of one are no longer shown";
+    EXPECT_EQ (pane().getModel().getCountLine(), "No duplicates found")
+        << "groups of one are no longer shown";
 
     // Escape: the whole list again.
     EXPECT_TRUE (app.editor().getAppCommands().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -132,7 +133,7 @@ TEST_F (FindDuplicatesTest, AcrossAllFolders)
 
     findDuplicates();
     juce::StringArray paths;
-    for (const auto& preset : pane().getFilteredLibrary())
+    for (const auto& preset : pane().filteredLibrary)
         paths.add (preset.file.getFullPathName());
     juce::StringArray expected;
     expected.add ((library() / "Pad.syx").getFullPathName());

@@ -26,8 +26,8 @@ protected:
     {
         editor().rebuildLibraryFromFolder (library().getFullPathName());
         auto& pane = editor().getLibraryPane();
-        for (int row = 0; row < pane.getFilteredLibrary().size(); ++row)
-            if (pane.getFilteredLibrary()[row].name == name)
+        for (int row = 0; row < pane.filteredLibrary.size(); ++row)
+            if (pane.filteredLibrary[row].name == name)
                 pane.getList().selectRow (row);
         selectSlots ({slot});
         editor().doUpload();

@@ -99,7 +99,7 @@ TEST_F (LibraryReadingTest, ALargeLibraryIsReadAfterTheWindowOpensAndListedAsASc
 
     ASSERT_TRUE (waitUntilRead());
     EXPECT_EQ (rowFiles(), scannedFiles (library()));
-    EXPECT_EQ (pane().getCountLine(), juce::String (kLargeFolder) + " presets for this Device");
+    EXPECT_EQ (pane().getModel().getCountLine(), juce::String (kLargeFolder) + " presets for this Device");
     EXPECT_FALSE (app.status().containsIgnoreCase ("reading library")) << app.status();
 }
 
@@ -117,7 +117,7 @@ TEST_F (LibraryReadingTest, WhileAFolderIsReadThePaneListsNothingAndCountsWhatWa
 
     // The scan has run; its count shows before the list is handed over.
     const auto counted = "Reading library... " + juce::String (kLargeFolder) + " presets";
-    ASSERT_TRUE (harness->pumpUntil ([&] { return pane().getCountLine() == counted; }, 5000));
+    ASSERT_TRUE (harness->pumpUntil ([&] { return pane().getModel().getCountLine() == counted; }, 5000));
     EXPECT_EQ (harness->status(), counted);
 
     gate->signal();
@@ -142,8 +142,9 @@ TEST_F (LibraryReadingTest, ADownloadDuringTheReadAddsEachPresetOnceWhetherTheSc
         if (scanFirst)
         {
             ASSERT_TRUE (harness->pumpUntil (
-                [this] {
-                    return pane().getCountLine() ==
+                [this]
+                {
+                    return pane().getModel().getCountLine() ==
                            "Reading library... " + juce::String (kLargeFolder) + " presets";
                 },
                 5000));

@@ -108,7 +108,7 @@ protected:
     void select (const juce::StringArray& fileNames)
     {
         juce::SparseSet<int> rows;
-        const auto& shown = pane().getFilteredLibrary();
+        const auto& shown = pane().filteredLibrary;
         for (int row = 0; row < shown.size(); ++row)
             if (fileNames.contains (shown.getReference (row).file.getFileName()))
                 rows.addRange ({row, row + 1});

@@ -56,7 +56,7 @@ TEST_F (ManualConnectionTest, APairAnsweringAsTheSecondModelBecomesThatModelsDev
     app.editor().startDeviceProbe (pair);
     EXPECT_EQ (app.status(), "Checking USB MIDI...");
     EXPECT_EQ (app.processor().getClaimedDeviceId(), pair.stableId);
-    EXPECT_TRUE (app.editor().getDevicePane().isConnecting());
+    EXPECT_TRUE (app.editor().getDevicePane().connecting);
 
     // The Halvorn, tried first, gets 21 ticks before the Delva is asked.
     app.tick (ConnectionManager::probeTickLimit);
@@ -115,7 +115,7 @@ TEST_F (ManualConnectionTest, APairWhereNothingAnswersRestoresThePreviousModelAn
     EXPECT_EQ (app.connection().getCurrentDevice().modelId, before.modelId);
     EXPECT_EQ (app.editor().getLookAndFeel().findColour (Theme::accentColourId), Theme::halvornAccent);
     EXPECT_EQ (app.processor().getClaimedDeviceId(), "");
-    EXPECT_FALSE (app.editor().getDevicePane().isConnecting());
+    EXPECT_FALSE (app.editor().getDevicePane().connecting);
     EXPECT_EQ (app.processor().getSettings().findSavedDevice (mute->getOutputPortInfo().identifier), nullptr);
 
     // Automatic connection stays off although the Halvorn is there.

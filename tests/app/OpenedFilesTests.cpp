@@ -43,7 +43,7 @@ protected:
     void offerPaths (const juce::StringArray& paths)
     {
         auto& importExport = editor().getImportExport();
-        OpenedFiles::offerForImport ({pane(), editor(), editor().getDialogs(),
+        OpenedFiles::offerForImport ({*pane().getLibraryModel(), editor(), editor().getDialogs(),
                                       [&importExport] (const juce::StringArray& chosen)
                                       { importExport.importDroppedFiles (chosen); }},
                                      paths);

@@ -32,8 +32,8 @@ protected:
         editor().rebuildLibraryFromFolder (library().getFullPathName());
         auto& pane = editor().getLibraryPane();
         juce::SparseSet<int> rows;
-        for (int row = 0; row < pane.getFilteredLibrary().size(); ++row)
-            if (names.contains (pane.getFilteredLibrary()[row].name))
+        for (int row = 0; row < pane.filteredLibrary.size(); ++row)
+            if (names.contains (pane.filteredLibrary[row].name))
                 rows.addRange ({row, row + 1});
         pane.getList().setSelectedRows (rows);
         selectSlots (firstSlot);

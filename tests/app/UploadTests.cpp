@@ -25,7 +25,7 @@ protected:
         auto& pane = editor().getLibraryPane();
         pane.clearSelection();
         juce::SparseSet<int> rows;
-        const auto& shown = pane.getFilteredLibrary();
+        const auto& shown = pane.filteredLibrary;
         for (int row = 0; row < shown.size(); ++row)
             if (names.contains (shown[row].name))
                 rows.addRange ({row, row + 1});
@@ -51,7 +51,7 @@ protected:
     std::pair<bool, juce::String> libraryMark (const juce::String& name)
     {
         auto& pane = editor().getLibraryPane();
-        const auto& shown = pane.getFilteredLibrary();
+        const auto& shown = pane.filteredLibrary;
         for (int row = 0; row < shown.size(); ++row)
             if (shown[row].name == name)
                 return {shown[row].damaged, pane.getTooltipForRow (row)};
@@ -346,7 +346,7 @@ TEST_F (UploadTest, FromAllLibraryFoldersEachRowSendsItsOwnFile)
     rescan();
     editor().getLibrary().addUserFolder (other.getFullPathName());
     editor().getLibraryPane().onAllFoldersSelected();
-    ASSERT_EQ (editor().getLibraryPane().getFilteredLibrary().size(), 2);
+    ASSERT_EQ (editor().getLibraryPane().filteredLibrary.size(), 2);
 
     selectLibrary ({"Here", "There"});
     selectSlots ({30});

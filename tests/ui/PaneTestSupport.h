@@ -15,15 +15,15 @@ using namespace PaneFixtures;
 
 inline juce::StringArray shownNames (const PresetPane& pane)
 {
-    return pane.getKind() == PresetPane::Kind::library ? namesOf (pane.getFilteredLibrary())
-                                                       : namesOf (pane.getFilteredDevice());
+    return pane.getKind() == PresetPane::Kind::library ? namesOf (pane.filteredLibrary)
+                                                       : namesOf (pane.filteredDevice);
 }
 
 inline juce::Array<int> shownSlots (const PresetPane& pane)
 {
     juce::Array<int> numbers;
 
-    for (const auto& s : pane.getFilteredDevice())
+    for (const auto& s : pane.filteredDevice)
         numbers.add (s.slot);
 
     return numbers;

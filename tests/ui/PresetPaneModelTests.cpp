@@ -141,7 +141,7 @@ TEST_F (DevicePane, FilterControlsAndTheModelAgree)
     EXPECT_EQ (model.getFilter().category, 1);
     EXPECT_EQ (shownNames (pane), juce::StringArray ({"Preset 1"}));
 
-    pane.setDeviceMarks ({{2, SoundIdentity::Mark::notInLibrary}});
+    pane.getDeviceModel()->setMarks ({{2, SoundIdentity::Mark::notInLibrary}});
     EXPECT_TRUE (box.isItemEnabled (notInLibraryId));
     setSearchText (pane, "");
     box.setSelectedId (notInLibraryId, juce::sendNotificationSync);
@@ -149,7 +149,7 @@ TEST_F (DevicePane, FilterControlsAndTheModelAgree)
     EXPECT_EQ (shownSlots (pane), juce::Array<int>{2});
 
     // What the model changes on its own shows in the controls.
-    pane.setDeviceMarks ({});
+    pane.getDeviceModel()->setMarks ({});
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_FALSE (box.isItemEnabled (notInLibraryId));
 
@@ -165,7 +165,7 @@ TEST_F (DevicePane, NotInLibraryWithEverySoundSavedSaysSoAndAFilterStartsAtTheTo
     std::map<int, SoundIdentity::Mark> marks;
     for (int slot = 1; slot <= 60; ++slot)
         marks[slot] = SoundIdentity::Mark::saved;
-    pane.setDeviceMarks (marks);
+    pane.getDeviceModel()->setMarks (marks);
     pane.getList().scrollToEnsureRowIsOnscreen (55);
     ASSERT_GT (pane.getList().getViewport()->getViewPositionY(), 0);
     EXPECT_EQ (pane.getAllInLibraryMessage(), "") << "rows are shown";
@@ -331,4 +331,32 @@ TEST (PresetPaneLayout, FilterRowKeepsItsPlaceWhetherOrNotTheScrollBarShows)
     const auto contentRight = pane.getList().getX() + pane.presetContentWidth();
     EXPECT_EQ (boxWithoutBar.getRight(), contentRight - 14);
     EXPECT_EQ (boxWithoutBar.getWidth(), pane.categoryColumnWidth (pane.presetContentWidth()));
+}
+
+TEST_F (DevicePane, WhatOperationsSelectOnTheModelTheListShows)
+{
+    auto& model = *pane.getDeviceModel();
+    pane.setDevice (numberedSlots (360));
+
+    // Selected and scrolled to, as an upload shows its first slot.
+    selectionCallbacks = 0;
+    model.selectAndRevealKey (301);
+    EXPECT_TRUE (pane.getList().isRowSelected (300));
+    EXPECT_EQ (pane.getList().getNumSelectedRows(), 1);
+    EXPECT_EQ (selectionCallbacks, 1);
+    const auto position = pane.getList().getRowPosition (300, true);
+    EXPECT_GE (position.getY(), 0);
+    EXPECT_LE (position.getBottom(), pane.getList().getHeight());
+
+    // A rename open on a row ends when the model picks other rows.
+    pane.startRename (300);
+    ASSERT_TRUE (pane.isRenaming());
+    model.selectRunOfRows (10, 3);
+    EXPECT_FALSE (pane.isRenaming());
+    EXPECT_EQ (pane.getList().getNumSelectedRows(), 3);
+    EXPECT_TRUE (pane.getList().isRowSelected (9));
+
+    model.clearSelection();
+    EXPECT_EQ (pane.getList().getNumSelectedRows(), 0);
+    EXPECT_EQ (selectionCallbacks, 3);
 }

@@ -343,7 +343,8 @@ void registerMenuSubjects (SnapshotRegistry& registry)
                            {
                                const auto folder = writePresets ("Downloads", {"Sunrise", "Low Drone"});
                                OpenedFiles::offerForImport (
-                                   {e.getLibraryPane(), e, e.getDialogs(), [] (const juce::StringArray&) {}},
+                                   {*e.getLibraryPane().getLibraryModel(), e, e.getDialogs(),
+                                    [] (const juce::StringArray&) {}},
                                    {folder.getChildFile ("Sunrise.syx").getFullPathName(),
                                     folder.getChildFile ("Low Drone.syx").getFullPathName()});
                            }))

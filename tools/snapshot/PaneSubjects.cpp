@@ -263,7 +263,7 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                   pane->setCurrentDevice (model ("Halvorn"));
                   pane->setFolderList ({libraryFolder().getFullPathName()}, libraryFolder().getFullPathName(),
                                        1);
-                  pane->showReading (2400);
+                  pane->getLibraryModel()->showReading (2400);
                   return paneScene (std::move (pane));
               })
         .add ("no-folder", "no folder chosen yet",
@@ -348,7 +348,7 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                   return paneScene (devicePane ("Halvorn", DeviceState::connected),
                                     [] (PresetPane& p)
                                     {
-                                        p.setDeviceMarks (compareMarks());
+                                        p.getDeviceModel()->setMarks (compareMarks());
                                         selectRows (p, {1});
                                     });
               })
@@ -358,8 +358,8 @@ void registerPaneSubjects (SnapshotRegistry& registry)
                   return paneScene (devicePane ("Halvorn", DeviceState::connected),
                                     [] (PresetPane& p)
                                     {
-                                        p.setDeviceMarks (compareMarks());
-                                        p.showNotInLibraryOnly (true);
+                                        p.getDeviceModel()->setMarks (compareMarks());
+                                        p.getDeviceModel()->showNotInLibraryOnly (true);
                                     });
               })
         .add ("connecting", "the connecting spinner",

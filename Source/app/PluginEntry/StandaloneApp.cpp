@@ -176,10 +176,10 @@ private:
             return;
 
         auto& importExport = editor->getImportExport();
-        OpenedFiles::offerForImport ({editor->getLibraryPane(), *editor, editor->getDialogs(),
-                                      [&importExport] (const juce::StringArray& chosen)
-                                      { importExport.importDroppedFiles (chosen); }},
-                                     paths);
+        OpenedFiles::offerForImport (
+            {*editor->getLibraryPane().getLibraryModel(), *editor, editor->getDialogs(),
+             [&importExport] (const juce::StringArray& chosen) { importExport.importDroppedFiles (chosen); }},
+            paths);
     }
 
     juce::ApplicationProperties appProperties;

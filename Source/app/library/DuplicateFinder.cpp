@@ -3,10 +3,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-DuplicateFinder::DuplicateFinder (PresetPane& libraryPane, Shell& shellToUse,
+DuplicateFinder::DuplicateFinder (LibraryPaneModel& libraryModelToUse, Shell& shellToUse,
                                   LibraryFolderReading& readingToUse)
-    : pane (libraryPane)
-    , libraryModel (*libraryPane.getLibraryModel())
+    : libraryModel (libraryModelToUse)
     , shell (shellToUse)
     , reading (readingToUse)
 {
@@ -117,9 +116,11 @@ void DuplicateFinder::finish()
     }
     else
     {
-        pane.clearSelection();
+        libraryModel.clearSelection();
         libraryModel.showGroups (std::move (groups));
-        pane.getList().getViewport()->setViewPosition (0, 0);
+
+        if (onGroupsShown)
+            onGroupsShown();
         shell.setStatus (
             DuplicateGroups::countText (result) +
             " - \"Select All But One in Each Group\" picks the copies, Escape shows all presets");

@@ -3,7 +3,7 @@
 #include "app/library/LibraryFolderReading.h"
 #include "app/services/Shell.h"
 #include "core/library/DuplicateSearch.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <memory>
 #include <unordered_map>
@@ -19,7 +19,7 @@ public:
     // The longest the search works before the window gets to draw again.
     static constexpr int sliceMs = 4;
 
-    DuplicateFinder (PresetPane& libraryPane, Shell& shell, LibraryFolderReading& reading);
+    DuplicateFinder (LibraryPaneModel& libraryModel, Shell& shell, LibraryFolderReading& reading);
     ~DuplicateFinder() override;
 
     void find();
@@ -34,6 +34,8 @@ public:
 
     // Runs when a search has ended and its groups are shown (for tests and the benchmark).
     std::function<void()> onFinished;
+    // Runs when groups replace the list, so that the list can show them from the first.
+    std::function<void()> onGroupsShown;
 
 private:
     void timerCallback() override;
@@ -42,7 +44,6 @@ private:
     bool prepareSome (double untilMs);
     void finish();
 
-    PresetPane& pane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     LibraryFolderReading& reading;

@@ -9,13 +9,13 @@
 
 ImportExportOperations::ImportExportOperations (AppSettings& settingsToUse,
                                                 ConnectionManager& connectionToUse,
-                                                LibraryController& libraryToUse, PresetPane& pane,
+                                                LibraryController& libraryToUse, LibraryPaneModel& model,
                                                 Shell& shellToUse, Dialogs& dialogsToUse,
                                                 juce::String& lastBankFolderToUse)
     : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
-    , libraryModel (*pane.getLibraryModel())
+    , libraryModel (model)
     , shell (shellToUse)
     , dialogs (dialogsToUse)
     , lastBankFolder (lastBankFolderToUse)

@@ -4,7 +4,7 @@
 #include "app/library/LibraryController.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 class AppSettings;
 
@@ -15,7 +15,7 @@ class ImportExportOperations
 public:
     // `lastBankFolder` is where the last bank was exported to, kept with the settings.
     ImportExportOperations (AppSettings& settings, ConnectionManager& connection, LibraryController& library,
-                            PresetPane& libraryPane, Shell& shell, Dialogs& dialogs,
+                            LibraryPaneModel& libraryModel, Shell& shell, Dialogs& dialogs,
                             juce::String& lastBankFolder);
 
     // Asks for files and imports them into the shown folder.

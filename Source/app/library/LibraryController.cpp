@@ -15,16 +15,15 @@ juce::String firstExistingFolder (const LibraryFolders& folders)
 }
 } // namespace
 
-LibraryController::LibraryController (AppSettings& settingsToUse, PresetPane& pane, Shell& shellToUse,
+LibraryController::LibraryController (AppSettings& settingsToUse, LibraryPaneModel& model, Shell& shellToUse,
                                       Dialogs& dialogsToUse, DeviceSource deviceSource)
     : settings (settingsToUse)
-    , libraryPane (pane)
-    , libraryModel (*pane.getLibraryModel())
+    , libraryModel (model)
     , shell (shellToUse)
     , dialogs (dialogsToUse)
     , currentDevice (std::move (deviceSource))
-    , reading (pane, shellToUse, currentDevice)
-    , duplicates (pane, shellToUse, reading)
+    , reading (model, shellToUse, currentDevice)
+    , duplicates (model, shellToUse, reading)
 {
 }
 
@@ -69,7 +68,7 @@ void LibraryController::rebuildLibraryFromFolder (const juce::String& path)
     else
         reading.fill (juce::File (path), status);
     libraryModel.setFolderList (libraryFolders.getFolders(), path, libraryFolders.numDefaults());
-    libraryPane.clearSelection();
+    libraryModel.clearSelection();
     shell.updateActionStates();
     // A large folder reports its progress first and this once it is in.
     if (!reading.isReading())
@@ -102,7 +101,7 @@ void LibraryController::fillAllFolders (const juce::String& status)
 {
     duplicates.cancel();
     reading.fillAll (existingFolders(), status);
-    libraryPane.clearSelection();
+    libraryModel.clearSelection();
     shell.updateActionStates();
     if (!reading.isReading())
         shell.setStatus (status);
@@ -172,14 +171,14 @@ void LibraryController::rescanForModel()
     if (isShowingAllFolders())
     {
         reading.fillAll (existingFolders());
-        libraryPane.clearSelection();
+        libraryModel.clearSelection();
         return;
     }
     const auto folder = libraryModel.getSelectedFolder();
     if (folder.isEmpty())
         return;
     reading.fill (juce::File (folder));
-    libraryPane.clearSelection();
+    libraryModel.clearSelection();
 }
 
 void LibraryController::addUserFolder (const juce::String& path)

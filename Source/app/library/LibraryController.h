@@ -5,7 +5,7 @@
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
 #include "core/library/LibraryFolders.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 #include <optional>
@@ -26,7 +26,7 @@ public:
 
     using DeviceSource = std::function<DeviceInfo()>;
 
-    LibraryController (AppSettings& settings, PresetPane& libraryPane, Shell& shell, Dialogs& dialogs,
+    LibraryController (AppSettings& settings, LibraryPaneModel& libraryModel, Shell& shell, Dialogs& dialogs,
                        DeviceSource currentDevice);
 
     // Cleans the saved folder lists and picks the folder to show first (does not scan it).
@@ -66,7 +66,6 @@ private:
     void fillAllFolders (const juce::String& status);
 
     AppSettings& settings;
-    PresetPane& libraryPane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;

@@ -8,13 +8,12 @@
 #include "core/settings/AppSettings.h"
 
 LibraryFileOperations::LibraryFileOperations (AppSettings& settingsToUse, ConnectionManager& connectionToUse,
-                                              LibraryController& libraryToUse, PresetPane& pane,
+                                              LibraryController& libraryToUse, LibraryPaneModel& model,
                                               Shell& shellToUse, Dialogs& dialogsToUse)
     : settings (settingsToUse)
     , connection (connectionToUse)
     , library (libraryToUse)
-    , libraryPane (pane)
-    , libraryModel (*pane.getLibraryModel())
+    , libraryModel (model)
     , shell (shellToUse)
     , dialogs (dialogsToUse)
 {
@@ -57,7 +56,7 @@ void LibraryFileOperations::moveToBin (const juce::Array<juce::File>& files)
 
     // By file rather than by id: the rows may have been listed anew while the question was open.
     libraryModel.removePresets (LibrarySelection::idsShowing (libraryModel, result.moved));
-    libraryPane.clearSelection();
+    libraryModel.clearSelection();
     shell.updateActionStates();
     shell.setStatus (Bin::binStatusText (result.moved.size(), result.notMoved.size()));
 }
@@ -121,7 +120,7 @@ void LibraryFileOperations::finishLibraryRename (int id, const juce::File& oldFi
                 libraryModel.removePresets ({id});
             if (LibrarySelection::isInShownFolder (libraryModel, newFile))
                 libraryModel.addOrUpdatePresets ({MidiSysex::makeLibraryPreset (model, newFile)});
-            libraryPane.clearSelection();
+            libraryModel.clearSelection();
             shell.updateActionStates();
             break;
     }

@@ -4,7 +4,7 @@
 #include "app/library/LibraryController.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 class AppSettings;
 
@@ -15,7 +15,7 @@ class LibraryFileOperations
 {
 public:
     LibraryFileOperations (AppSettings& settings, ConnectionManager& connection, LibraryController& library,
-                           PresetPane& libraryPane, Shell& shell, Dialogs& dialogs);
+                           LibraryPaneModel& libraryModel, Shell& shell, Dialogs& dialogs);
 
     void doLibraryDelete();
     void doLibraryRename (int id, const juce::String& newName);
@@ -33,7 +33,6 @@ private:
     AppSettings& settings;
     ConnectionManager& connection;
     LibraryController& library;
-    PresetPane& libraryPane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;

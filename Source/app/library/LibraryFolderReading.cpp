@@ -52,10 +52,9 @@ juce::String LibraryFolderReading::unlistedNote() const
                : " - " + juce::String (count) + " files in this folder are not presets of this instrument";
 }
 
-LibraryFolderReading::LibraryFolderReading (PresetPane& libraryPane, Shell& shellToUse,
+LibraryFolderReading::LibraryFolderReading (LibraryPaneModel& libraryModelToUse, Shell& shellToUse,
                                             DeviceSource deviceSource)
-    : pane (libraryPane)
-    , libraryModel (*libraryPane.getLibraryModel())
+    : libraryModel (libraryModelToUse)
     , shell (shellToUse)
     , currentDevice (std::move (deviceSource))
     , reader ([] (const DeviceInfo& model, const juce::File& folder, const MidiSysex::OnPresetBytes& onPreset)
@@ -205,7 +204,7 @@ void LibraryFolderReading::finished (juce::Array<LibraryPreset> presets)
     if (!readingSeveral)
         unlistedFiles = findUnlisted (folderBeingRead, presets, currentDevice());
     libraryModel.setPresets (std::move (presets));
-    pane.clearSelection();
+    libraryModel.clearSelection();
     statusAfter << unlistedNote();
     putStatusBack();
     shell.updateActionStates();

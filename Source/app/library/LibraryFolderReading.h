@@ -3,7 +3,7 @@
 #include "app/library/LibraryReadThread.h"
 #include "app/services/Shell.h"
 #include "core/library/DuplicateGroups.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ public:
     // few milliseconds, well within a frame.
     static constexpr int largeFolderFiles = 250;
 
-    LibraryFolderReading (PresetPane& libraryPane, Shell& shell, DeviceSource currentDevice);
+    LibraryFolderReading (LibraryPaneModel& libraryModel, Shell& shell, DeviceSource currentDevice);
     ~LibraryFolderReading() override;
 
     // Lists `folder` in the pane, in place of whatever was listed or being read. Once a large
@@ -74,7 +74,6 @@ private:
     void finished (juce::Array<LibraryPreset> presets);
     void abandonReading();
 
-    PresetPane& pane;
     LibraryPaneModel& libraryModel;
     Shell& shell;
     DeviceSource currentDevice;

@@ -2,8 +2,8 @@
 
 #include "app/library/LibrarySelection.h"
 
-LibraryRowUpdates::LibraryRowUpdates (PresetPane& pane, DeviceSource deviceSource)
-    : libraryModel (*pane.getLibraryModel())
+LibraryRowUpdates::LibraryRowUpdates (LibraryPaneModel& model, DeviceSource deviceSource)
+    : libraryModel (model)
     , currentDevice (std::move (deviceSource))
 {
 }

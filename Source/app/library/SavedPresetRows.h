@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ class LibraryRowUpdates : private juce::AsyncUpdater
 public:
     using DeviceSource = std::function<DeviceInfo()>;
 
-    LibraryRowUpdates (PresetPane& libraryPane, DeviceSource currentDevice);
+    LibraryRowUpdates (LibraryPaneModel& libraryModel, DeviceSource currentDevice);
     ~LibraryRowUpdates() override;
 
     void presetSaved (const juce::File& file);

@@ -69,7 +69,7 @@ void offerForImport (const Window& window, const juce::StringArray& paths)
         return;
     }
 
-    const auto shownFolder = window.libraryPane.getLibraryModel()->getSelectedFolder();
+    const auto shownFolder = window.libraryModel.getSelectedFolder();
     const juce::File folder (shownFolder);
     if (shownFolder.isEmpty() || !folder.isDirectory())
     {

@@ -2,7 +2,7 @@
 
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
-#include "ui/PresetPane.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 
@@ -18,7 +18,7 @@ juce::StringArray fromCommandLine (const juce::StringArray& arguments, const juc
 // The parts of the window an offer uses; `import` brings the files into the shown folder.
 struct Window
 {
-    PresetPane& libraryPane;
+    LibraryPaneModel& libraryModel;
     Shell& shell;
     Dialogs& dialogs;
     std::function<void (const juce::StringArray& paths)> import;

@@ -7,7 +7,6 @@
 #include "app/transfers/TransferRunner.h"
 #include "core/jobs/BackupJob.h"
 #include "core/jobs/BackupMarker.h"
-#include "ui/PresetPane.h"
 
 #include <functional>
 

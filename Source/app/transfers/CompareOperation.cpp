@@ -122,7 +122,7 @@ void CompareOperation::completed (const CompareOutcome& outcome, const TransferE
 
 void CompareOperation::selectUnsaved()
 {
-    panes.device.selectDeviceSlots (marks.slotsNotInLibrary());
+    panes.deviceModel.selectKeys (marks.slotsNotInLibrary());
     const auto count = panes.deviceModel.numSelectedFilled();
     shell.setStatus (count == 0 ? juce::String ("Every compared preset is saved in the library")
                                 : countOfPresets (count) + " not in the library selected");

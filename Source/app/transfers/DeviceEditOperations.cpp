@@ -75,8 +75,8 @@ void DeviceEditOperations::deleteCompleted (const DeleteOutcome& outcome, const 
     if (end.deviceId != connection.getCurrentDevice().stableId)
         return;
 
-    panes.device.clearSelection();
-    panes.library.clearSelection();
+    panes.deviceModel.clearSelection();
+    panes.libraryModel.clearSelection();
     shell.setStatus (deleteStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }
@@ -157,8 +157,8 @@ void DeviceEditOperations::renameCompleted (const RenameOutcome& outcome, const 
     if (end.deviceId != connection.getCurrentDevice().stableId)
         return;
 
-    panes.device.clearSelection();
-    panes.library.clearSelection();
+    panes.deviceModel.clearSelection();
+    panes.libraryModel.clearSelection();
 
     if (!outcome.nameWritten)
         showName (outcome.slot, outcome.oldName);

@@ -6,7 +6,6 @@
 #include "app/transfers/TransferRunner.h"
 #include "core/jobs/DeleteJob.h"
 #include "core/jobs/RenameJob.h"
-#include "ui/PresetPane.h"
 
 // Deleting and renaming presets on the instrument: the questions, the optimistic name and its
 // roll-back, and the completions. The jobs run in the core on the transfer thread.

@@ -92,8 +92,8 @@ void DownloadOperation::showOverwriteWarning (int ticket, const juce::String& fi
 
 void DownloadOperation::completed (const DownloadOutcome& outcome, const TransferEnd& end)
 {
-    panes.library.clearSelection();
-    panes.device.clearSelection();
+    panes.libraryModel.clearSelection();
+    panes.deviceModel.clearSelection();
     shell.setStatus (downloadStatusText (outcome, end.deviceName));
     shell.updateActionStates();
 }

@@ -4,25 +4,16 @@
 #include "app/services/Dialogs.h"
 #include "app/services/Shell.h"
 #include "core/jobs/TransferJob.h"
-#include "ui/PresetPane.h"
+#include "core/panes/DevicePaneModel.h"
+#include "core/panes/LibraryPaneModel.h"
 
 #include <functional>
 #include <memory>
 
-// The two panes a transfer's completion clears the selection of, and the models under them that
-// operations read from and refresh.
+// The models of the two panes: what operations read, select and clear. The lists on screen follow
+// their models.
 struct TransferPanes
 {
-    TransferPanes (PresetPane& libraryPane, PresetPane& devicePane)
-        : library (libraryPane)
-        , device (devicePane)
-        , libraryModel (*libraryPane.getLibraryModel())
-        , deviceModel (*devicePane.getDeviceModel())
-    {
-    }
-
-    PresetPane& library;
-    PresetPane& device;
     LibraryPaneModel& libraryModel;
     DevicePaneModel& deviceModel;
 };

@@ -132,8 +132,8 @@ void UndoOperation::runUndo (const SnapshotStore::Change& change,
 
 void UndoOperation::completed (const UndoOutcome& outcome, const TransferEnd& end, const juce::String& label)
 {
-    panes.device.clearSelection();
-    panes.library.clearSelection();
+    panes.deviceModel.clearSelection();
+    panes.libraryModel.clearSelection();
     shell.setStatus (undoStatusText (outcome, end.deviceName, label));
     shell.updateActionStates();
 }

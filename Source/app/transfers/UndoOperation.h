@@ -5,7 +5,6 @@
 #include "app/services/Shell.h"
 #include "app/transfers/TransferRunner.h"
 #include "core/jobs/UndoJob.h"
-#include "ui/PresetPane.h"
 
 #include <memory>
 #include <optional>

@@ -162,7 +162,7 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
     if (count == 0)
         return;
 
-    panes.device.selectDeviceSlotRow (slots.getFirst());
+    panes.deviceModel.selectAndRevealKey (slots.getFirst());
 
     UploadRequest request;
     request.presets = presets;
@@ -196,8 +196,8 @@ void UploadOperation::runUpload (const juce::Array<LibraryPreset>& presets, cons
 void UploadOperation::completed (const UploadOutcome& outcome, const TransferEnd& end,
                                  const juce::String& leftOut)
 {
-    panes.device.clearSelection();
-    panes.library.clearSelection();
+    panes.deviceModel.clearSelection();
+    panes.libraryModel.clearSelection();
     const auto status = uploadStatusText (outcome, end.deviceName);
     shell.setStatus (leftOut.isEmpty() ? status : status + " - " + leftOut);
     shell.updateActionStates();

@@ -5,7 +5,6 @@
 #include "app/services/Shell.h"
 #include "app/transfers/TransferRunner.h"
 #include "core/jobs/UploadJob.h"
-#include "ui/PresetPane.h"
 
 // Storing library presets into the instrument's slots: the message-thread half of an upload
 // (planning, the overwrite question, per-slot rows, the completion and the resume). The job

@@ -208,14 +208,14 @@ void AppCommands::runOrSayNothingTo (const juce::String& verb, const std::functi
 
 void AppCommands::selectAllOnTheDevice()
 {
-    parts.devicePane.selectAllFilled();
+    parts.devicePane.getDeviceModel()->selectAllFilled();
     parts.selectionChanged();
 }
 
 void AppCommands::clearSelections()
 {
-    parts.libraryPane.clearSelection();
-    parts.devicePane.clearSelection();
+    parts.libraryPane.getModel().clearSelection();
+    parts.devicePane.getModel().clearSelection();
     parts.shell.updateActionStates();
     parts.shell.setStatus ("Selection cleared");
 }
@@ -347,8 +347,8 @@ bool AppCommands::keyPressed (const juce::KeyPress& key)
 
 void AppCommands::clearBothSelections()
 {
-    parts.libraryPane.clearSelection();
-    parts.devicePane.clearSelection();
+    parts.libraryPane.getModel().clearSelection();
+    parts.devicePane.getModel().clearSelection();
     parts.selectionChanged();
 }
 

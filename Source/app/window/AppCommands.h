@@ -6,6 +6,7 @@
 #include "app/services/Dialogs.h"
 #include "app/services/MenuModel.h"
 #include "app/services/Shell.h"
+#include "ui/PresetPane.h"
 
 #include <functional>
 

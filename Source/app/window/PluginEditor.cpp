@@ -126,6 +126,8 @@ void TessaryAudioProcessorEditor::wireCallbacks()
     libraryPane.onAddFolder = [this] { chooseLibraryFolder(); };
     libraryPane.onAllFoldersSelected = [this] { library.showAllFolders(); };
     libraryPane.onFindDuplicatesRequested = [this] { library.getDuplicates().find(); };
+    library.getDuplicates().onGroupsShown = [this]
+    { libraryPane.getList().getViewport()->setViewPosition (0, 0); };
     libraryPane.onSelectAllButOneRequested = [this] { library.getDuplicates().selectAllButOne(); };
     libraryPane.onShowAllPresetsRequested = [this] { library.getDuplicates().showAll(); };
     libraryPane.onDeleteRequested = [this] { appCommands.deleteInLibrary(); };
@@ -214,7 +216,7 @@ void TessaryAudioProcessorEditor::wireCallbacks()
         libraryPane.restoreDragSelection();
         // A drop on a row aims at the run of rows from there; beside the rows the selection stays.
         if (slot >= 0)
-            devicePane.selectDeviceSlotRun (slot, libraryModel.numSelected());
+            deviceModel.selectRunOfRows (slot, libraryModel.numSelected());
         doUpload();
     };
     devicePane.onRenameCommitted = [this] (int slot, const juce::String& newName)

@@ -283,18 +283,18 @@ private:
     // Controllers come after the widgets they use, so they are destroyed first.
     Dialogs dialogs{*this};
     ConnectionManager connection{settings, processor, *this, *this};
-    LibraryController library{settings, libraryPane, *this, dialogs,
+    LibraryController library{settings, libraryModel, *this, dialogs,
                               [this] { return connection.getCurrentDevice(); }};
     TransferRunner transfers{connection, *this, dialogs,
                              [this] (const juce::String& text) { statusBar.setProgress (text); }};
-    LibraryRowUpdates libraryRows{libraryPane, [this] { return connection.getCurrentDevice(); }};
-    TransferServices transferServices{connection, transfers, *this, dialogs, {libraryPane, devicePane}};
+    LibraryRowUpdates libraryRows{libraryModel, [this] { return connection.getCurrentDevice(); }};
+    TransferServices transferServices{connection, transfers, *this, dialogs, {libraryModel, deviceModel}};
     DownloadOperation download{settings, transferServices};
     UploadOperation upload{transferServices};
     DeviceEditOperations deviceEdits{transferServices};
-    LibraryFileOperations libraryFiles{settings, connection, library, libraryPane, *this, dialogs};
+    LibraryFileOperations libraryFiles{settings, connection, library, libraryModel, *this, dialogs};
     ImportExportOperations importExport{
-        settings, connection, library, libraryPane, *this, dialogs, processor.lastBankExportFolder};
+        settings, connection, library, libraryModel, *this, dialogs, processor.lastBankExportFolder};
     UndoOperation undo{transferServices};
     HistoryOperations history{settings, transferServices, upload, library};
     DeviceMenu deviceMenu{settings, processor, connection, *this, dialogs, *this, connectionPill};

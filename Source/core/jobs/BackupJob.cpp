@@ -407,3 +407,21 @@ juce::StringArray backupFailureLines (const BackupOutcome& outcome)
     }
     return lines;
 }
+
+namespace BackupMarker
+{
+bool update (const BackupOutcome& outcome)
+{
+    const auto& rest = outcome.rest;
+    if (outcome.folderUnavailable || !rest.folder.isDirectory())
+        return true;
+
+    Unfinished note;
+    note.folder = rest.folder;
+    note.deviceName = rest.deviceName;
+    note.stableId = rest.startStableId;
+    note.missingSlots = rest.slots;
+    note.total = outcome.saved + static_cast<int> (outcome.failures.size()) + outcome.remaining();
+    return write (note);
+}
+} // namespace BackupMarker

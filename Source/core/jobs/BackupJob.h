@@ -99,3 +99,11 @@ juce::String backupStatusText (const BackupOutcome& outcome);
 juce::StringArray backupFailureLines (const BackupOutcome& outcome);
 
 juce::String backupReasonText (BackupFailure::Reason reason);
+
+namespace BackupMarker
+{
+// Writes the note of an unfinished backup into its folder, or removes it once the backup is
+// complete; a folder that could not be made is left alone. False when the note could not be
+// written.
+bool update (const BackupOutcome& outcome);
+} // namespace BackupMarker

@@ -19,28 +19,25 @@ juce::File fileIn (const juce::File& folder)
     return folder.getChildFile (fileName);
 }
 
-bool update (const BackupOutcome& outcome)
+bool write (const Unfinished& backup)
 {
-    const auto& rest = outcome.rest;
-    const auto marker = fileIn (rest.folder);
-    if (outcome.folderUnavailable || !rest.folder.isDirectory())
-        return true;
-    if (outcome.remaining() == 0)
+    const auto marker = fileIn (backup.folder);
+    if (backup.missingSlots.isEmpty())
         return !marker.existsAsFile() || marker.deleteFile();
 
-    const auto missing = outcome.remaining();
-    const auto total = outcome.saved + static_cast<int> (outcome.failures.size()) + missing;
+    const auto missing = backup.missingSlots.size();
+    const auto total = backup.total;
     juce::StringArray slots;
-    for (const auto slot : rest.slots)
+    for (const auto slot : backup.missingSlots)
         slots.add (juce::String (slot));
 
     juce::String text;
-    text << "This backup of " << rest.deviceName << " did not finish: " << missing << " of " << total
+    text << "This backup of " << backup.deviceName << " did not finish: " << missing << " of " << total
          << (total == 1 ? " slot is" : " slots are") << " missing.\n"
-         << "Tessary offers to finish it when " << rest.deviceName << " is connected; this note goes once "
-         << "the backup is complete.\n\n"
-         << deviceLine << rest.deviceName << "\n"
-         << idLine << rest.startStableId << "\n"
+         << "Tessary offers to finish it when " << backup.deviceName << " is connected; this note goes "
+         << "once the backup is complete.\n\n"
+         << deviceLine << backup.deviceName << "\n"
+         << idLine << backup.stableId << "\n"
          << totalLine << total << "\n"
          << slotsLine << slots.joinIntoString (" ") << "\n";
     return writeFileSafely (marker, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/jobs/BackupJob.h"
+#include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 // The note an unfinished backup leaves in its folder, so that a folder holding part of an
 // instrument says so: INCOMPLETE.txt, with how many slots are missing and which. A run of the same
@@ -16,10 +17,6 @@ inline constexpr int maxSlotNumber = 1024;
 
 juce::File fileIn (const juce::File& folder);
 
-// Writes the note when the backup left slots undone, removes it when it completed. False when the
-// note could not be written.
-bool update (const BackupOutcome& outcome);
-
 // What a note says about its backup.
 struct Unfinished
 {
@@ -29,6 +26,10 @@ struct Unfinished
     juce::Array<int> missingSlots;
     int total = 0; // the filled slots the backup set out to save
 };
+
+// Writes the note of a backup that left `missingSlots` undone, or removes the note when it left
+// none. False when the note could not be written or the old one removed.
+bool write (const Unfinished& backup);
 
 // The note in `folder`, when there is one that can be read.
 std::optional<Unfinished> read (const juce::File& folder);

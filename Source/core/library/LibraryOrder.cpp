@@ -1,5 +1,4 @@
 #include "core/library/LibraryOrder.h"
-#include "core/library/PresetFiles.h"
 
 namespace TessaryData
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/library/PresetFiles.h"
+#include "core/library/LibraryPreset.h"
 
 #include <juce_core/juce_core.h>
 

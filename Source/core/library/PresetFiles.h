@@ -1,21 +1,10 @@
 #pragma once
 
+#include "core/library/LibraryPreset.h"
 #include "core/models/DeviceRecords.h"
 
 #include <functional>
 #include <vector>
-
-// One preset file shown in the Library pane.
-struct LibraryPreset
-{
-    int id = 0;
-    juce::File file;
-    juce::String name;
-    int category = -1;
-    // The file's parts do not carry the checksums of their own bytes: it was changed or damaged
-    // after it was written.
-    bool damaged = false;
-};
 
 // The complete, valid presets found in one block of bytes (for import).
 struct PresetBatch

@@ -138,6 +138,17 @@ juce::SparseSet<int> DevicePaneModel::runOfRows (int slot, int count) const
     return run;
 }
 
+void DevicePaneModel::selectRunOfRows (int slot, int count)
+{
+    const auto run = runOfRows (slot, count);
+
+    if (run.isEmpty() && numSelected() == 0)
+        return;
+
+    setSelectedRows (run);
+    notify (PaneChange::What::selection);
+}
+
 void DevicePaneModel::setState (DeviceState newState)
 {
     if (newState == state)

@@ -32,6 +32,8 @@ public:
     void selectAllFilled();
     // `count` shown rows from the one showing `slot` (fewer at the end of the list).
     juce::SparseSet<int> runOfRows (int slot, int count) const;
+    // Selects that run and no other row (none if no row shows `slot`).
+    void selectRunOfRows (int slot, int count);
 
     // Leaving the connected state drops the selection.
     void setState (DeviceState newState);

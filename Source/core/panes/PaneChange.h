@@ -13,7 +13,7 @@ struct PaneChange
         rowsAdded,
         // One row changed in place (`row`, or -1 if it is not shown); the counts may have too.
         row,
-        // The model chose other rows to select.
+        // The model chose other rows to select; `row`, if not -1, is to be scrolled into view.
         selection,
         // The filter changed, by the controls or by the model on its own (the marks went away).
         filter,

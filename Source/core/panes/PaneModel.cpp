@@ -74,6 +74,18 @@ void PaneModel::selectKeys (const juce::Array<int>& keys)
     notify (PaneChange::What::selection);
 }
 
+void PaneModel::selectAndRevealKey (int key)
+{
+    const auto row = firstRowShowing (key);
+
+    if (row < 0)
+        return;
+
+    selectedRows.clear();
+    selectedRows.addRange ({row, row + 1});
+    notify (PaneChange::What::selection, row);
+}
+
 void PaneModel::clearSelection()
 {
     if (selectedRows.isEmpty())

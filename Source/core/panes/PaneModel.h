@@ -44,6 +44,9 @@ public:
     const juce::SparseSet<int>& getSelectedRows() const noexcept { return selectedRows; }
     // Selects the rows showing these keys, and no others.
     void selectKeys (const juce::Array<int>& keys);
+    // Selects only the first row showing this key and has the view scroll it into sight; nothing
+    // changes if no row shows it.
+    void selectAndRevealKey (int key);
     void clearSelection();
     // In row order.
     juce::Array<int> getSelectedKeys() const;
