@@ -14,6 +14,7 @@
 #include "app/window/WindowPlacement.h"
 #include "core/settings/SavedState.h"
 #include "core/threads/ThreadChecks.h"
+#include "platform/WindowRepaints.h"
 
 namespace
 {
@@ -73,6 +74,7 @@ public:
             appProperties.getUserSettings(), false);
         placeWindow();
         mainWindow->setVisible (true);
+        repaints = WindowRepaints::keepFlowing (*mainWindow);
         if (auto* settings = appProperties.getUserSettings(); settings != nullptr && processor() != nullptr)
             autosave = std::make_unique<SettingsAutosave> (*processor(), *settings,
                                                            [this] { recordWindowPosition(); });
@@ -88,6 +90,7 @@ public:
             autosave->saveNow();
         autosave = nullptr;
         channel = nullptr;
+        repaints = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -185,6 +188,7 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<WindowRepaints::Keeper> repaints;
     std::unique_ptr<SettingsAutosave> autosave;
 };
 } // namespace
