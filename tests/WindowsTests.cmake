@@ -30,6 +30,11 @@ target_compile_options(tessary_core_tests PRIVATE -Wno-array-bounds)
 gtest_discover_tests(tessary_core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
                      TEST_FILTER "-CliDevicesTest.*")
 
+# Starts a program with environment variables that wine would otherwise replace (the profile's
+# folders): tests/support/windows/WithEnvironment.cpp.
+add_executable(with-environment support/windows/WithEnvironment.cpp)
+target_link_libraries(with-environment PRIVATE tessary_warnings)
+
 # The built command line against the simulated instruments, as a user runs it in a Windows
 # console (tests/support/windows/wine-cli.sh hands it Windows paths and reads its output back).
 # Left out: "list", whose identifiers are ALSA's there (the installer's test lists the instruments
@@ -39,7 +44,8 @@ foreach(scenario backup refuses-existing wrong-model kept-change history bad-arg
     add_test(NAME cli.${scenario}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/demo_test.sh
                      ${CMAKE_CURRENT_SOURCE_DIR}/support/windows/wine-cli.sh ${scenario})
-    set_tests_properties(cli.${scenario} PROPERTIES ENVIRONMENT "TESSARY_CLI_EXE=$<TARGET_FILE:tessary-cli>")
+    set_tests_properties(cli.${scenario} PROPERTIES ENVIRONMENT
+                         "TESSARY_CLI_EXE=$<TARGET_FILE:tessary-cli>;TESSARY_WITH_ENVIRONMENT_EXE=$<TARGET_FILE:with-environment>")
 endforeach()
 
 # The installer and the portable archive, made from this build: installed, used and uninstalled
