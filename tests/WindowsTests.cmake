@@ -38,7 +38,9 @@ target_link_libraries(with-environment PRIVATE tessary_warnings)
 # The built command line against the simulated instruments, as a user runs it in a Windows
 # console (tests/support/windows/wine-cli.sh hands it Windows paths and reads its output back).
 # Left out: "list", whose identifiers are ALSA's there (the installer's test lists the instruments
-# on Windows), and "unwritable-backup", which takes a folder's permissions away with chmod.
+# on Windows), "unwritable-backup", which takes a folder's permissions away with chmod, and
+# "resume-backup", whose Ctrl+C would reach the script around the program (cli.interrupted-backup
+# below sends it to the program itself).
 foreach(scenario backup refuses-existing wrong-model kept-change history bad-arguments help no-device verbose
                  compare damaged-restore)
     add_test(NAME cli.${scenario}
@@ -47,6 +49,11 @@ foreach(scenario backup refuses-existing wrong-model kept-change history bad-arg
     set_tests_properties(cli.${scenario} PROPERTIES ENVIRONMENT
                          "TESSARY_CLI_EXE=$<TARGET_FILE:tessary-cli>;TESSARY_WITH_ENVIRONMENT_EXE=$<TARGET_FILE:with-environment>")
 endforeach()
+
+# Ctrl+C in the console stops a backup as on Linux (wine hands a SIGINT to the program as the
+# console's Ctrl+C event).
+add_test(NAME cli.interrupted-backup
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/windows_interrupt_test.sh $<TARGET_FILE:tessary-cli>)
 
 # The installer and the portable archive, made from this build: installed, used and uninstalled
 # in a wine prefix of their own.
