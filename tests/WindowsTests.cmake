@@ -17,7 +17,9 @@ list(TRANSFORM TESSARY_POSIX_ONLY_TESTS PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
 list(REMOVE_ITEM CORE_TEST_SOURCES ${TESSARY_POSIX_ONLY_TESTS})
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS core/windows/*.cpp)
 
-add_executable(tessary_core_tests ${CORE_TEST_SOURCES} ${WINDOWS_TEST_SOURCES} support/CoreTestMain.cpp)
+# The hand-over to a running window needs no window: its Windows file is tested here too.
+add_executable(tessary_core_tests ${CORE_TEST_SOURCES} ${WINDOWS_TEST_SOURCES} support/CoreTestMain.cpp
+               ${PROJECT_SOURCE_DIR}/Source/platform/windows/InstanceChannelWindows.cpp)
 target_include_directories(tessary_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/core)
 target_link_libraries(tessary_core_tests PRIVATE tessary_core tessary_sim tessary_cli GTest::gtest tessary_warnings)
 # setenv and unsetenv, which the tests use to point the program at their own folders.

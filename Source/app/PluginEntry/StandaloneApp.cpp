@@ -45,8 +45,9 @@ public:
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
 
-    // JUCE's own hand-over to a running instance sends nothing on Linux; the instance channel
-    // carries the files instead. Started without files, the program opens its own window.
+    // JUCE's own hand-over to a running instance sends nothing on Linux and, on Windows, neither
+    // the folder it was started in nor a confirmation; the instance channel carries the files
+    // instead. Started without files, the program opens its own window.
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
