@@ -121,7 +121,7 @@ windows: configure-windows
 # The core tests, the command line's scenarios and the installer under wine, in a wine prefix of
 # the build's own (made on first use). Window tests are not run under wine.
 test-windows: configure-windows
-	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tessary_core_tests tessary-cli Tessary_Standalone
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target tessary_core_tests tessary-cli with-environment Tessary_Standalone
 	cd $(WINDOWS_DIR) && WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The installer (NSIS) and the portable .zip, from the optimised Windows programs.

@@ -1,8 +1,8 @@
 #include "CliJob.h"
 
 #include "CliDevices.h"
-
-#include <csignal>
+#include "ExitCodes.h"
+#include "core/platform/Console.h"
 
 namespace
 {
@@ -10,10 +10,9 @@ std::atomic<bool> interruptFlag{false};
 
 static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void onInterrupt (int)
+void onInterrupt()
 {
     interruptFlag = true;
-    std::signal (SIGINT, SIG_DFL);
 }
 } // namespace
 
@@ -21,7 +20,7 @@ namespace CliJob
 {
 void installInterruptHandler()
 {
-    std::signal (SIGINT, onInterrupt);
+    Console::catchInterrupt (onInterrupt, exitInterrupted);
 }
 
 bool interrupted()

@@ -14,6 +14,7 @@
 #include "app/window/WindowPlacement.h"
 #include "core/settings/SavedState.h"
 #include "core/threads/ThreadChecks.h"
+#include "platform/WindowRepaints.h"
 
 namespace
 {
@@ -44,8 +45,9 @@ public:
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
 
-    // JUCE's own hand-over to a running instance sends nothing on Linux; the instance channel
-    // carries the files instead. Started without files, the program opens its own window.
+    // JUCE's own hand-over to a running instance sends nothing on Linux and, on Windows, neither
+    // the folder it was started in nor a confirmation; the instance channel carries the files
+    // instead. Started without files, the program opens its own window.
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
@@ -73,6 +75,7 @@ public:
             appProperties.getUserSettings(), false);
         placeWindow();
         mainWindow->setVisible (true);
+        repaints = WindowRepaints::keepFlowing (*mainWindow);
         if (auto* settings = appProperties.getUserSettings(); settings != nullptr && processor() != nullptr)
             autosave = std::make_unique<SettingsAutosave> (*processor(), *settings,
                                                            [this] { recordWindowPosition(); });
@@ -88,6 +91,7 @@ public:
             autosave->saveNow();
         autosave = nullptr;
         channel = nullptr;
+        repaints = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -185,6 +189,7 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<WindowRepaints::Keeper> repaints;
     std::unique_ptr<SettingsAutosave> autosave;
 };
 } // namespace
