@@ -29,7 +29,7 @@ public:
 
     void clear();
     juce::Array<juce::File> saved() const;
-    juce::Array<int> written() const;
+    juce::Array<int> written() const; // slots reported stored
 
 private:
     PromptChannel& prompts;

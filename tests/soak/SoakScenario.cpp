@@ -643,6 +643,13 @@ private:
             falseWrite ("rename counted slot " + juce::String (slot));
     }
 
+    // What the instrument sends for an empty slot: an unnamed initial preset.
+    static Fingerprint unnamedAnswer()
+    {
+        return PresetContent::fingerprint (
+            SimulatedSysex::makePreset (SimulatedModel::halvorn(), {}, 0, 1, 0));
+    }
+
     // Every saved file holds what its slot held when the job began.
     void checkSaved (const char* what)
     {
@@ -650,7 +657,8 @@ private:
         {
             const auto slot = slotOfFile (file);
             const auto held = before.slots.count (slot) > 0 ? before.slots.at (slot) : Fingerprint();
-            if (held.isEmpty() && emptiedAtPanel.contains (slot))
+            if (held.isEmpty() && emptiedAtPanel.contains (slot) &&
+                fileContent (rig.model(), file) == unnamedAnswer())
             {
                 // Known: the instrument answers for an emptied slot with an unnamed initial
                 // preset, which receivePreset takes as the slot's preset renamed, so the file is
