@@ -16,6 +16,7 @@
 #include "core/library/PresetFiles.h"
 #include "core/protocol/MidiSysex.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <sys/resource.h>
@@ -227,16 +228,26 @@ private:
 
     Census census() const { return takeCensus (*rig.instrument, rig.model(), rig.library, rig.snapshots); }
 
-    // Every preset now somewhere is one that must not be lost; where the store keeps each one is
-    // remembered, with the change's number, so that a change the retention removed can be told
-    // from a loss.
+    // Every preset now somewhere is one that must not be lost; the change folders that hold each
+    // one only there are remembered, with their numbers, so that a change the retention removed
+    // or the user deleted can be told from a loss.
     void note (const Census& now)
     {
         const auto all = now.everything();
         everSeen.insert (all.begin(), all.end());
+        for (const auto& preset : all)
+        {
+            // Seen on the instrument or in the library too: only a loss can take it from there.
+            const auto found = now.keptIn.find (preset);
+            const auto onlyKept =
+                found != now.keptIn.end() && now.library.count (preset) == 0 &&
+                std::none_of (now.slots.begin(), now.slots.end(),
+                              [&preset] (const auto& slot) { return slot.second == preset; });
+            keptIn[preset] = onlyKept ? found->second : std::set<juce::String>();
+        }
         for (const auto& [preset, folders] : now.keptIn)
             for (const auto& folder : folders)
-                if (keptIn[preset].insert (folder).second)
+                if (sequences.count (folder) == 0)
                     if (const auto change = SnapshotStore::readChange (juce::File (folder)))
                         sequences[folder] = change->sequence;
     }
@@ -269,7 +280,7 @@ private:
         return newer >= keep;
     }
 
-    // Lost by the user's own hand: held only in change folders that went by their choice.
+    // Lost by the user's own hand: last seen only in change folders that went by their choice.
     bool retiredByChoice (const Fingerprint& preset) const
     {
         const auto found = keptIn.find (preset);
@@ -850,7 +861,7 @@ private:
     int step = 0;
     bool fullDisk = false;
     bool verify = true;
-    std::map<Fingerprint, std::set<juce::String>> keptIn; // change folders that ever held a preset
+    std::map<Fingerprint, std::set<juce::String>> keptIn; // change folders a preset was last seen in
     std::map<juce::String, int64_t> sequences;            // their numbers
     std::set<juce::String> binned;                        // change folders the user deleted this step
     juce::Array<int> emptiedAtPanel;                      // slots the user emptied this step
