@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: windows configure-windows test-windows package-windows all bootstrap configure configure-release build run demo cli test test-repeat soak bench fuzz format clean asan tsan package
+.PHONY: windows configure-windows test-windows package-windows all bootstrap configure configure-release build run demo cli test test-repeat soak crash-soak bench fuzz format clean asan tsan package
 
 all: build
 
@@ -56,6 +56,15 @@ SOAK_SEED ?= 1
 soak: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tessary_soak
 	@$(BUILD_DIR)/tests/tessary_soak --scenarios $(SOAK_SCENARIOS) --seed $(SOAK_SEED)
+
+# The crash soak: make crash-soak CRASH_SCENARIOS=2000 CRASH_SEED=7. Each scenario's operations run
+# in a child process killed at a random message or file-system call; the program then starts again
+# in a fresh one and the census is taken. Its last line is the summary.
+CRASH_SCENARIOS ?= 200
+CRASH_SEED ?= 1
+crash-soak: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tessary_crash_soak
+	@$(BUILD_DIR)/tests/tessary_crash_soak --scenarios $(CRASH_SCENARIOS) --seed $(CRASH_SEED)
 
 bench: bootstrap
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF > /dev/null

@@ -161,6 +161,19 @@ void InstrumentSimulator::setMessageHook (MessageHook hook)
     hookCount = 0;
 }
 
+void InstrumentSimulator::setContentHook (ContentHook hook)
+{
+    const std::lock_guard<std::mutex> lock (hookLock);
+    contentHook = std::move (hook);
+}
+
+void InstrumentSimulator::contentChanged (int slot)
+{
+    const std::lock_guard<std::mutex> lock (hookLock);
+    if (contentHook)
+        contentHook (slot);
+}
+
 InstrumentSimulator::Faults InstrumentSimulator::getFaults() const
 {
     const std::lock_guard<std::mutex> lock (contentLock);
@@ -525,6 +538,7 @@ void InstrumentSimulator::storePart (const SysexBytes& message)
     auto stored = SimulatedSysex::frame (model, dumpPart, payload, model.deviceId);
 
     int status = 0;
+    bool changed = false;
     {
         const std::lock_guard<std::mutex> lock (contentLock);
         auto& pending = pendingStores[slot];
@@ -544,9 +558,12 @@ void InstrumentSimulator::storePart (const SysexBytes& message)
             {
                 slots[static_cast<size_t> (slot - 1)].parts = std::move (pending);
                 pendingStores.erase (slot);
+                changed = true;
             }
         }
     }
+    if (changed)
+        contentChanged (slot);
     acknowledge (status);
 }
 
@@ -564,7 +581,10 @@ void InstrumentSimulator::deleteSlot (const SysexBytes& message)
         return;
     }
     if (getFaults().ignoredWrites.count (slot) == 0)
+    {
         clearSlot (slot);
+        contentChanged (slot);
+    }
     acknowledge (0);
 }
 

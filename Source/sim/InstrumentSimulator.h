@@ -128,6 +128,12 @@ public:
     using MessageHook = std::function<void (int count)>;
     void setMessageHook (MessageHook hook);
 
+    // Called on the simulator's thread once a store or a delete from the program has changed a
+    // slot, before it is acknowledged: a test keeps the instrument's memory outside a process it
+    // may kill. The hook must not call back into this instrument's waits.
+    using ContentHook = std::function<void (int slot)>;
+    void setContentHook (ContentHook hook);
+
     // What it received: counts of well-formed messages by command, and messages it rejected.
     int countReceived (int command) const;
     int countRejected() const;
@@ -173,6 +179,7 @@ private:
     void storePart (const SysexBytes& message);
     void deleteSlot (const SysexBytes& message);
     void acknowledge (int status);
+    void contentChanged (int slot);
     void deliver (const SysexBytes& message);
     void sendPiece (const unsigned char* bytes, int size, bool wholeMessage);
     bool isLostPiece();
@@ -229,6 +236,7 @@ private:
     std::mutex hookLock;
     MessageHook messageHook;
     int hookCount = 0;
+    ContentHook contentHook;
 
     struct Arrived
     {

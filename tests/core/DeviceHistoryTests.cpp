@@ -318,7 +318,7 @@ TEST (DeviceHistory, OnlyAChangeFolderOfTheStoreGoesToTheBin)
     auto change = DeviceHistory::listChanges (root, halvorn()).changes.front();
 
     // A record moved elsewhere, or pointing at the store itself, is refused and left alone.
-    for (const auto& folder : {root, root.getChildFile ("h"), temp.get()})
+    for (const auto& folder : {root, change.folder.getParentDirectory(), temp.get()})
     {
         auto forged = change;
         forged.folder = folder;

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
+#include "core/history/DeviceHistory.h"
 #include "core/history/SnapshotStore.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/models/DeviceCatalog.h"
@@ -547,4 +548,75 @@ TEST (SnapshotStore, AChangeFolderACrashLeftWithoutARecordIsRemovedOnceSettled)
         ASSERT_TRUE (file.setLastModificationTime (longAgo));
     store.prune (5);
     EXPECT_FALSE (change->folder.exists());
+}
+
+namespace
+{
+// A change of `model` on the port with one preset kept, marked by `marker`.
+SnapshotStore::Change keptChange (const SnapshotStore& store, const DeviceInfo& model, unsigned char marker)
+{
+    auto change = store.beginChange ("Upload", model);
+    EXPECT_TRUE (change.has_value() &&
+                 store.keepPreset (*change, marker, "P", presetMessages (marker), wrote ("X")));
+    return change.value_or (SnapshotStore::Change{});
+}
+} // namespace
+
+// A port identifier goes to whichever instrument is plugged in next: another model that gets it
+// later keeps its changes apart and counts its own retention, so it never pushes this one's out.
+TEST (SnapshotStore, AnotherModelOnTheSamePortNeitherMixesInNorPushesOut)
+{
+    TempFolder temp;
+    const SnapshotStore store (temp.get(), "24-0");
+    std::vector<SnapshotStore::Change> ours, theirs;
+    for (unsigned char marker = 1; marker <= 3; ++marker)
+        ours.push_back (keptChange (store, halvorn(), marker));
+    for (unsigned char marker = 11; marker <= 13; ++marker)
+        theirs.push_back (keptChange (store, otherModel(), marker));
+
+    EXPECT_NE (ours[0].folder.getParentDirectory(), theirs[0].folder.getParentDirectory());
+    store.prune (2);
+    EXPECT_FALSE (ours[0].folder.exists());
+    EXPECT_TRUE (ours[1].folder.isDirectory() && ours[2].folder.isDirectory())
+        << "the model's own two newest changes stay";
+    EXPECT_FALSE (theirs[0].folder.exists());
+    EXPECT_TRUE (theirs[1].folder.isDirectory() && theirs[2].folder.isDirectory());
+    EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, ours[2].folder);
+}
+
+// Stores written before changes were kept per model (one folder per port, every model's changes
+// in it) stay reachable: Undo and Device History find them, new changes are numbered after
+// them, and they count with the changes of their own model.
+TEST (SnapshotStore, ChangesInThePortsOlderFolderStayReachableAndCountWithTheirModel)
+{
+    TempFolder temp;
+    const SnapshotStore store (temp.get(), "24-0");
+    const auto olderLayout = temp.get().getChildFile ("24-0");
+    ASSERT_TRUE (olderLayout.createDirectory());
+    std::vector<SnapshotStore::Change> moved;
+    for (const auto& [model, marker] :
+         std::vector<std::pair<DeviceInfo, unsigned char>>{{halvorn(), 1}, {otherModel(), 2}, {halvorn(), 3}})
+    {
+        auto change = keptChange (store, model, marker);
+        const auto there = olderLayout.getChildFile (change.folder.getFileName());
+        ASSERT_TRUE (change.folder.moveFileTo (there));
+        change.folder = there;
+        moved.push_back (change);
+    }
+
+    ASSERT_TRUE (store.latestUndoableChange (halvorn()).has_value());
+    EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, moved[2].folder);
+    EXPECT_EQ (store.latestUndoableChange (otherModel())->folder, moved[1].folder);
+    EXPECT_EQ (DeviceHistory::listChanges (temp.get(), halvorn()).changes.size(), 2u);
+
+    const auto newest = keptChange (store, halvorn(), 4);
+    EXPECT_GT (newest.sequence, moved[2].sequence);
+    EXPECT_EQ (store.latestUndoableChange (halvorn())->folder, newest.folder);
+    EXPECT_FALSE (SnapshotStore::holding (moved[0]).readPreset (moved[0], moved[0].slots[0]).empty());
+
+    store.prune (2);
+    EXPECT_FALSE (moved[0].folder.exists()) << "the third change of the model goes";
+    EXPECT_TRUE (moved[2].folder.isDirectory() && newest.folder.isDirectory());
+    EXPECT_TRUE (moved[1].folder.isDirectory()) << "another model's change is not counted with these";
+    EXPECT_TRUE (SnapshotStore::holding (moved[1]).removeChange (moved[1]));
 }

@@ -8,12 +8,36 @@ namespace Soak
 {
 namespace
 {
-std::vector<juce::File> presetFilesBelow (const juce::File& folder)
+std::vector<juce::File> filesBelow (const juce::File& folder, const juce::String& pattern)
 {
     std::vector<juce::File> files;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*.syx"))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, pattern))
         files.push_back (file);
     return files;
+}
+
+// A dump has at most this many parts (the simulated presets have up to four).
+constexpr size_t maxParts = 8;
+
+// Every whole preset among the messages of a pack, wherever it starts: a pack is the presets of a
+// batch one after another, read here without the record that says where each one lies.
+std::set<Fingerprint> presetsInPack (const DeviceInfo& model, const juce::File& pack)
+{
+    std::set<Fingerprint> found;
+    std::vector<unsigned char> bytes;
+    if (!FolderFiles::readWholeFile (pack, bytes))
+        return found;
+    const auto messages = MidiSysex::parseMessages (juce::MemoryBlock (bytes.data(), bytes.size()));
+    for (size_t first = 0; first < messages.size(); ++first)
+        for (size_t count = 1; count <= maxParts && first + count <= messages.size(); ++count)
+        {
+            const std::vector<std::vector<unsigned char>> run (messages.begin() + static_cast<long> (first),
+                                                               messages.begin() +
+                                                                   static_cast<long> (first + count));
+            if (MidiSysex::isValidPresetDump (model, run))
+                found.insert (PresetContent::fingerprint (run));
+        }
+    return found;
 }
 } // namespace
 
@@ -54,12 +78,20 @@ Fingerprint fileContent (const DeviceInfo& model, const juce::File& file)
 Census takeCensus (const InstrumentSimulator& instrument, const DeviceInfo& model, const juce::File& library,
                    const juce::File& snapshots)
 {
-    Census census;
+    SlotDumps slots;
     for (int slot = 1; slot <= model.numSlots; ++slot)
         if (const auto content = slotContent (instrument, slot); content.isNotEmpty())
-            census.slots[slot] = content;
+            slots[slot] = content;
+    return takeCensus (slots, model, library, snapshots);
+}
 
-    for (const auto& file : presetFilesBelow (library))
+Census takeCensus (const SlotDumps& slots, const DeviceInfo& model, const juce::File& library,
+                   const juce::File& snapshots)
+{
+    Census census;
+    census.slots = slots;
+
+    for (const auto& file : filesBelow (library, "*.syx"))
     {
         const auto content = fileContent (model, file);
         if (content.isEmpty())
@@ -68,9 +100,21 @@ Census takeCensus (const InstrumentSimulator& instrument, const DeviceInfo& mode
             census.library.insert (content);
     }
 
-    for (const auto& file : presetFilesBelow (snapshots))
+    const auto keep = [&census] (const Fingerprint& content, const juce::File& file)
+    {
+        census.snapshots.insert (content);
+        census.keptIn[content].insert (file.getParentDirectory().getFullPathName());
+    };
+    for (const auto& file : filesBelow (snapshots, "*.syx"))
+    {
         if (const auto content = fileContent (model, file); content.isNotEmpty())
-            census.snapshots.insert (content);
+            keep (content, file);
+        else if (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.pack").isEmpty())
+            census.brokenKeptFiles.add (file.getFullPathName());
+    }
+    for (const auto& pack : filesBelow (snapshots, "*.pack"))
+        for (const auto& content : presetsInPack (model, pack))
+            keep (content, pack);
     return census;
 }
 } // namespace Soak

@@ -6,7 +6,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -19,6 +21,16 @@ int64_t argument (const juce::StringArray& args, const juce::String& name, int64
 
 int main (int argc, char** argv)
 {
+    // Changes deleted in a scenario go to a Bin of the soak's own, never the user's: the home and
+    // data folders are set before anything asks for them.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("tessary-soak-" + juce::Uuid().toDashedString());
+    home.getChildFile ("data").createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    // A full disk is a file size limit: past it a write fails instead of ending the process.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -26,7 +38,7 @@ int main (int argc, char** argv)
     const auto scenarios = juce::jmax<int64_t> (1, argument (args, "--scenarios", 300));
     const auto seed = argument (args, "--seed", 1);
 
-    int64_t faults = 0, lost = 0, falseWrites = 0, failed = 0;
+    int64_t faults = 0, lost = 0, falseWrites = 0, unproved = 0, known = 0, failed = 0;
     for (int64_t i = 0; i < scenarios; ++i)
     {
         const auto scenario = Soak::makeScenario (static_cast<uint64_t> (seed + i));
@@ -34,6 +46,8 @@ int main (int argc, char** argv)
         faults += result.faults;
         lost += result.lost;
         falseWrites += result.falseWrites;
+        unproved += result.unproved;
+        known += result.known;
         if (!result.failed())
             continue;
 
@@ -46,6 +60,13 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
 
+    home.deleteRecursively();
+    std::printf ("soak: %lld writes trusted to an acknowledgement without verification that the "
+                 "instrument does not show\n",
+                 static_cast<long long> (unproved));
+    std::printf ("soak: %lld known failures: a slot emptied at the instrument saved from its unnamed "
+                 "answer\n",
+                 static_cast<long long> (known));
     std::printf ("soak: %lld scenarios, %lld faults, %lld presets lost, %lld false writes, seed %lld\n",
                  static_cast<long long> (scenarios), static_cast<long long> (faults),
                  static_cast<long long> (lost), static_cast<long long> (falseWrites),

@@ -13,9 +13,12 @@ void RecordingSink::presetSaved (const juce::File& file, const juce::String&)
 
 void RecordingSink::slotsChanged (const juce::Array<SlotChange>& changes)
 {
+    // Only stores claim a write: a name the job found changed at the instrument is news of the
+    // instrument, not of the job.
     const std::lock_guard<std::mutex> guard (lock);
     for (const auto& change : changes)
-        writtenSlots.add (change.slot);
+        if (change.kind == SlotChange::Kind::stored)
+            writtenSlots.add (change.slot);
 }
 
 void RecordingSink::askOverwrite (int ticket, const juce::String&, int)

@@ -29,7 +29,7 @@ public:
 
     void clear();
     juce::Array<juce::File> saved() const;
-    juce::Array<int> written() const;
+    juce::Array<int> written() const; // slots reported stored
 
 private:
     PromptChannel& prompts;
@@ -60,7 +60,7 @@ public:
     // Runs a job body on the device's transfer thread, as the window does: a stop asked for on the
     // simulator's thread is passed on, and the ports close once the instrument is gone.
     template <typename Outcome, typename Body>
-    Outcome run (Body body);
+    Outcome run (Body body, bool verifyWrites = true);
 
     void askStop() { stopAsked = true; }
     // Plugs the instrument back in with no faults and opens the ports again.
@@ -87,14 +87,14 @@ private:
 };
 
 template <typename Outcome, typename Body>
-Outcome Rig::run (Body body)
+Outcome Rig::run (Body body, bool verifyWrites)
 {
     Outcome outcome{};
     sink.clear();
     runAndWatch (
-        [this, &outcome, &body] (juce::Thread& thread)
+        [this, &outcome, &body, verifyWrites] (juce::Thread& thread)
         {
-            JobContext context{*device, sink, prompts, thread};
+            JobContext context{*device, sink, prompts, thread, verifyWrites};
             outcome = body (context);
         });
     return outcome;

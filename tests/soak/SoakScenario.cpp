@@ -3,6 +3,7 @@
 #include "SoakCensus.h"
 #include "SoakRig.h"
 
+#include "core/history/DeviceHistory.h"
 #include "core/jobs/BackupJob.h"
 #include "core/jobs/DeleteJob.h"
 #include "core/jobs/DownloadJob.h"
@@ -15,8 +16,10 @@
 #include "core/library/PresetFiles.h"
 #include "core/protocol/MidiSysex.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 
 namespace Soak
 {
@@ -46,6 +49,10 @@ const char* nameOf (Operation operation)
             return "backup";
         case Operation::undo:
             return "undo";
+        case Operation::restoreToSlot:
+            return "restore to slot";
+        case Operation::deleteChange:
+            return "delete change";
     }
     return "?";
 }
@@ -80,8 +87,39 @@ const char* nameOf (Fault fault)
             return "lost name parts";
         case Fault::fullDisk:
             return "full disk";
+        case Fault::checksumDamage:
+            return "checksum damage, repeated";
+        case Fault::fullDiskMidway:
+            return "disk full midway";
     }
     return "?";
+}
+
+const char* nameOf (Edit edit)
+{
+    switch (edit)
+    {
+        case Edit::none:
+            return "";
+        case Edit::fill:
+            return "a slot filled at the instrument";
+        case Edit::empty:
+            return "a slot emptied at the instrument";
+        case Edit::rename:
+            return "a slot renamed at the instrument";
+    }
+    return "?";
+}
+
+// A full disk as a writer sees it: no file of this process grows past a few bytes. Only the soft
+// limit moves, so that it can be lifted again.
+void limitFileSize (bool limited)
+{
+    rlimit limit{};
+    if (::getrlimit (RLIMIT_FSIZE, &limit) != 0)
+        return;
+    limit.rlim_cur = limited ? 16 : limit.rlim_max;
+    ::setrlimit (RLIMIT_FSIZE, &limit);
 }
 
 using Random = std::mt19937_64;
@@ -138,17 +176,22 @@ public:
     Result go()
     {
         fill();
+        if (scenario.retention > 0)
+            SnapshotStore::setRetention (rig.snapshots, scenario.retention);
         if (rig.loadNames() != NamesLoad::loaded)
         {
             result.problems.add ("the slot names did not load before the first step");
             return result;
         }
-        everSeen = census().everything();
+        note (census());
 
         for (size_t i = 0; i < scenario.steps.size(); ++i)
         {
             step = static_cast<int> (i) + 1;
+            binned.clear();
+            emptiedAtPanel.clear();
             perform (scenario.steps[i]);
+            limitFileSize (false);
             checkNothingLost();
         }
         return result;
@@ -185,36 +228,140 @@ private:
 
     Census census() const { return takeCensus (*rig.instrument, rig.model(), rig.library, rig.snapshots); }
 
+    // Every preset now somewhere is one that must not be lost; the change folders that hold each
+    // one only there are remembered, with their numbers, so that a change the retention removed
+    // or the user deleted can be told from a loss.
+    void note (const Census& now)
+    {
+        const auto all = now.everything();
+        everSeen.insert (all.begin(), all.end());
+        for (const auto& preset : all)
+        {
+            // Seen on the instrument or in the library too: only a loss can take it from there.
+            const auto found = now.keptIn.find (preset);
+            const auto onlyKept =
+                found != now.keptIn.end() && now.library.count (preset) == 0 &&
+                std::none_of (now.slots.begin(), now.slots.end(),
+                              [&preset] (const auto& slot) { return slot.second == preset; });
+            keptIn[preset] = onlyKept ? found->second : std::set<juce::String>();
+        }
+        for (const auto& [preset, folders] : now.keptIn)
+            for (const auto& folder : folders)
+                if (sequences.count (folder) == 0)
+                    if (const auto change = SnapshotStore::readChange (juce::File (folder)))
+                        sequences[folder] = change->sequence;
+    }
+
+    // Runs a job as the window does, with this step's Verify Device Writes, and notes what the
+    // store kept meanwhile.
+    template <typename Outcome, typename Body>
+    Outcome job (Body body)
+    {
+        auto outcome = rig.run<Outcome> (body, verify);
+        note (census());
+        return outcome;
+    }
+
+    // A change folder gone for a reason the user gave: Delete Change, or the retention they chose
+    // (as many newer changes of the store still there as it keeps; records undone in full count,
+    // as they may have kept presets when the folder went).
+    bool goneByChoice (const juce::String& folder) const
+    {
+        if (binned.count (folder) > 0)
+            return true;
+        const auto found = sequences.find (folder);
+        const auto keep = SnapshotStore::retentionIn (rig.snapshots);
+        if (found == sequences.end() || keep <= 0 || juce::File (folder).exists())
+            return false;
+        int newer = 0;
+        for (const auto& change : DeviceHistory::listAllChanges (rig.snapshots).changes)
+            if (change.sequence > found->second)
+                ++newer;
+        return newer >= keep;
+    }
+
+    // Lost by the user's own hand: last seen only in change folders that went by their choice.
+    bool retiredByChoice (const Fingerprint& preset) const
+    {
+        const auto found = keptIn.find (preset);
+        if (found == keptIn.end() || found->second.empty())
+            return false;
+        for (const auto& folder : found->second)
+            if (!goneByChoice (folder))
+                return false;
+        return true;
+    }
+
     void problem (const juce::String& text)
     {
         result.problems.add ("step " + juce::String (step) + ": " + text);
     }
 
+    // A write shown or counted that the instrument does not hold. Without verification a write is
+    // trusted to its acknowledgement, which names no slot: that is counted apart, not as a fault.
     void falseWrite (const juce::String& text)
     {
+        if (!verify)
+        {
+            ++result.unproved;
+            return;
+        }
         ++result.falseWrites;
         problem ("false write: " + text);
     }
 
-    // Every preset ever seen is still somewhere; each one missing counts once.
+    // Every preset ever seen is still somewhere, or went with a change the user deleted or let
+    // the retention take; each one missing counts once.
     void checkNothingLost()
     {
         const auto now = census();
         for (auto it = everSeen.begin(); it != everSeen.end();)
         {
-            if (now.holds (*it))
+            if (now.holds (*it) || userRemoved.count (*it) > 0)
             {
                 ++it;
                 continue;
             }
-            ++result.lost;
-            problem ("preset lost: " + it->substring (0, 12));
+            if (!retiredByChoice (*it))
+            {
+                ++result.lost;
+                problem ("preset lost: " + it->substring (0, 12));
+            }
             it = everSeen.erase (it);
         }
         for (const auto& broken : now.brokenFiles)
             problem ("library file not whole: " + broken);
-        const auto all = now.everything();
-        everSeen.insert (all.begin(), all.end());
+        note (now);
+    }
+
+    // The user at the instrument's panel, after the program read its names: the program's list is
+    // behind. A preset the user cleared or saved over at the instrument is theirs to lose.
+    void editAtInstrument (Edit edit)
+    {
+        auto& instrument = *rig.instrument;
+        juce::Array<int> filled, empty;
+        for (int slot = 1; slot <= slotsInPlay; ++slot)
+            (instrument.getPreset (slot).has_value() ? filled : empty).add (slot);
+        const auto& from = edit == Edit::fill ? empty : filled;
+        if (from.isEmpty())
+            return;
+        const auto slot = from[pick (random, 0, from.size() - 1)];
+        const auto was = slotContent (instrument, slot);
+        if (edit == Edit::empty)
+        {
+            instrument.clearSlot (slot);
+            emptiedAtPanel.add (slot);
+        }
+        else
+            instrument.setPresetParts (
+                slot, SimulatedSysex::makePreset (
+                          SimulatedModel::halvorn(),
+                          edit == Edit::fill ? SimulatedSysex::presetNameFor (pick (random, 0, 500))
+                                             : "Panel " + juce::String (pick (random, 1, 99)),
+                          pick (random, 0, 18), pick (random, 1, 4), static_cast<uint32_t> (random())));
+        if (was.isNotEmpty() && !census().holds (was))
+            userRemoved.insert (was);
+        note (census());
     }
 
     // The fault that strikes at a message of the operation (those that strike at its start are
@@ -226,6 +373,22 @@ private:
         const auto at = toArm.atMessage;
         if (fault == Fault::none || fault == Fault::lostNameParts || fault == Fault::fullDisk)
             return;
+        if (fault == Fault::checksumDamage)
+        {
+            // Every answer from here on is damaged the same way, so asking again gets the same
+            // bytes: they must not be taken.
+            rig.instrument->setMessageHook (
+                [this, at] (int count)
+                {
+                    if (count != at)
+                        return;
+                    struck = true;
+                    auto faults = rig.instrument->getFaults();
+                    faults.badChecksums = -1;
+                    rig.instrument->setFaults (faults);
+                });
+            return;
+        }
 
         rig.instrument->setMessageHook (
             [this, fault, at] (int count)
@@ -254,6 +417,11 @@ private:
         if (fault == Fault::unplug)
         {
             instrument.setPluggedIn (false);
+            return;
+        }
+        if (fault == Fault::fullDiskMidway)
+        {
+            limitFileSize (true);
             return;
         }
 
@@ -322,6 +490,9 @@ private:
         fullDisk = stepToDo.fault == Fault::fullDisk;
         if (fullDisk)
             ++result.faults;
+        verify = stepToDo.verify;
+        if (stepToDo.edit != Edit::none)
+            editAtInstrument (stepToDo.edit);
 
         before = census();
         arm (stepToDo);
@@ -347,6 +518,12 @@ private:
             case Operation::undo:
                 undo();
                 break;
+            case Operation::restoreToSlot:
+                restoreToSlot();
+                break;
+            case Operation::deleteChange:
+                deleteChange();
+                break;
         }
         if (struck)
             ++result.faults;
@@ -364,6 +541,7 @@ private:
     bool readyToResume()
     {
         rig.instrument->setMessageHook (nullptr);
+        limitFileSize (false);
         if (!rig.replug() || rig.loadNames() != NamesLoad::loaded)
         {
             problem ("could not reconnect for the resume");
@@ -418,8 +596,7 @@ private:
 
         UploadRequest request{batch.presets, batch.slots, rig.model().stableId, rig.model(),
                               snapshotTarget()};
-        auto outcome =
-            rig.run<UploadOutcome> ([&request] (JobContext& c) { return runUploadJob (c, request); });
+        auto outcome = job<UploadOutcome> ([&request] (JobContext& c) { return runUploadJob (c, request); });
         checkUpload (request, outcome);
 
         if (outcome.resumable && readyToResume())
@@ -427,7 +604,7 @@ private:
             UploadRequest rest{outcome.remainingPresets, outcome.remainingSlots, request.startStableId,
                                rig.model(), snapshotTarget()};
             const auto resumed =
-                rig.run<UploadOutcome> ([&rest] (JobContext& c) { return runUploadJob (c, rest); });
+                job<UploadOutcome> ([&rest] (JobContext& c) { return runUploadJob (c, rest); });
             checkUpload (rest, resumed);
             checkOnlyChanged (rest.slots, "the upload's resume");
             if (resumed.count != rest.slots.size())
@@ -456,7 +633,7 @@ private:
             return;
         const DeleteRequest request{slots, snapshotTarget()};
         const auto outcome =
-            rig.run<DeleteOutcome> ([&request] (JobContext& c) { return runDeleteJob (c, request); });
+            job<DeleteOutcome> ([&request] (JobContext& c) { return runDeleteJob (c, request); });
         for (const auto slot : outcome.deletedSlots)
             if (rig.instrument->getPreset (slot).has_value())
                 falseWrite ("delete counted slot " + juce::String (slot));
@@ -472,9 +649,16 @@ private:
         const RenameRequest request{slot, newName, rig.instrument->getSlotName (slot), rig.model().stableId,
                                     snapshotTarget()};
         const auto outcome =
-            rig.run<RenameOutcome> ([&request] (JobContext& c) { return runRenameJob (c, request); });
+            job<RenameOutcome> ([&request] (JobContext& c) { return runRenameJob (c, request); });
         if (outcome.nameWritten && rig.instrument->getSlotName (slot).trim() != newName)
             falseWrite ("rename counted slot " + juce::String (slot));
+    }
+
+    // What the instrument sends for an empty slot: an unnamed initial preset.
+    static Fingerprint unnamedAnswer()
+    {
+        return PresetContent::fingerprint (
+            SimulatedSysex::makePreset (SimulatedModel::halvorn(), {}, 0, 1, 0));
     }
 
     // Every saved file holds what its slot held when the job began.
@@ -484,6 +668,16 @@ private:
         {
             const auto slot = slotOfFile (file);
             const auto held = before.slots.count (slot) > 0 ? before.slots.at (slot) : Fingerprint();
+            if (held.isEmpty() && emptiedAtPanel.contains (slot) &&
+                fileContent (rig.model(), file) == unnamedAnswer())
+            {
+                // Known: the instrument answers for an emptied slot with an unnamed initial
+                // preset, which receivePreset takes as the slot's preset renamed, so the file is
+                // saved and counted. Nothing is lost by it; it is counted apart until the answer
+                // of an emptied slot is told from a rename.
+                ++result.known;
+                continue;
+            }
             if (held.isEmpty() || fileContent (rig.model(), file) != held)
                 falseWrite (juce::String (what) + " saved " + file.getFileName());
         }
@@ -529,7 +723,7 @@ private:
         request.addPrefix = true;
         auto files = presetFilesIn (rig.library);
         const auto outcome =
-            rig.run<DownloadOutcome> ([&request] (JobContext& c) { return runDownloadJob (c, request); });
+            job<DownloadOutcome> ([&request] (JobContext& c) { return runDownloadJob (c, request); });
         checkSaved ("download");
         checkSavedInPlace (rig.library, files, "download");
 
@@ -540,7 +734,7 @@ private:
             rest.slots = outcome.remainingSlots;
             rest.folder = rig.library;
             files = presetFilesIn (rig.library);
-            rig.run<DownloadOutcome> ([&rest] (JobContext& c) { return runDownloadJob (c, rest); });
+            job<DownloadOutcome> ([&rest] (JobContext& c) { return runDownloadJob (c, rest); });
             checkSaved ("download's resume");
             checkSavedOnly (rest.slots, "the download's resume");
             checkSavedInPlace (rig.library, files, "the download's resume");
@@ -555,7 +749,7 @@ private:
         request.maxUnansweredInARow = 2;
         auto files = presetFilesIn (folder);
         const auto outcome =
-            rig.run<BackupOutcome> ([&request] (JobContext& c) { return runBackupJob (c, request); });
+            job<BackupOutcome> ([&request] (JobContext& c) { return runBackupJob (c, request); });
         checkSaved ("backup");
         checkSavedInPlace (folder, files, "backup");
 
@@ -563,7 +757,7 @@ private:
         {
             const auto rest = outcome.rest;
             files = presetFilesIn (rest.folder);
-            rig.run<BackupOutcome> ([&rest] (JobContext& c) { return runBackupJob (c, rest); });
+            job<BackupOutcome> ([&rest] (JobContext& c) { return runBackupJob (c, rest); });
             checkSaved ("backup's resume");
             checkSavedOnly (rest.slots, "the backup's resume");
             checkSavedInPlace (rest.folder, files, "the backup's resume");
@@ -575,9 +769,11 @@ private:
         const auto change = rig.store (rig.snapshots).latestUndoableChange (rig.model());
         if (!change.has_value())
             return;
+        // As the window does: pruning leaves the change alone while its Undo runs or waits to resume.
+        const SnapshotStore::ReadingChange reading (change->folder);
         UndoRequest request{*change, change->slotsToUndo(), rig.model(), rig.model().stableId,
                             snapshotTarget()};
-        auto outcome = rig.run<UndoOutcome> ([&request] (JobContext& c) { return runUndoJob (c, request); });
+        auto outcome = job<UndoOutcome> ([&request] (JobContext& c) { return runUndoJob (c, request); });
         checkUndo (*change, outcome);
 
         if (outcome.resumable && readyToResume())
@@ -585,8 +781,7 @@ private:
             auto rest = request;
             rest.slots = outcome.remaining;
             rest.snapshots = snapshotTarget();
-            const auto resumed =
-                rig.run<UndoOutcome> ([&rest] (JobContext& c) { return runUndoJob (c, rest); });
+            const auto resumed = job<UndoOutcome> ([&rest] (JobContext& c) { return runUndoJob (c, rest); });
             checkUndo (*change, resumed);
             juce::Array<int> left;
             for (const auto& kept : rest.slots)
@@ -607,6 +802,56 @@ private:
         }
     }
 
+    // Device History's Restore to Slot: the kept preset goes back to its own slot as an upload
+    // named "Restore", its change left alone by pruning while the job (or its resume) reads it.
+    void restoreToSlot()
+    {
+        const auto listing = DeviceHistory::listChanges (rig.snapshots, rig.model());
+        const auto kept = DeviceHistory::search (listing, {});
+        if (kept.empty())
+            return;
+        const auto& chosen = kept[static_cast<size_t> (pick (random, 0, static_cast<int> (kept.size()) - 1))];
+        const auto& change = listing.changes[chosen.change];
+        const SnapshotStore::ReadingChange reading (change.folder);
+        const auto file = SnapshotStore::holding (change).keptPresetFile (change, chosen.slot);
+        if (!file.existsAsFile())
+        {
+            problem ("the kept preset of slot " + juce::String (chosen.slot.slot) + " cannot be read");
+            return;
+        }
+        auto preset = MidiSysex::makeLibraryPreset (rig.model(), file);
+        preset.name = chosen.slot.previousName;
+
+        UploadRequest request{
+            {preset}, {chosen.slot.slot}, rig.model().stableId, rig.model(), snapshotTarget()};
+        request.operation = "Restore";
+        auto outcome = job<UploadOutcome> ([&request] (JobContext& c) { return runUploadJob (c, request); });
+        checkUpload (request, outcome);
+        if (outcome.resumable && readyToResume())
+        {
+            UploadRequest rest{outcome.remainingPresets, outcome.remainingSlots, request.startStableId,
+                               rig.model(), snapshotTarget()};
+            rest.operation = "Restore";
+            const auto resumed =
+                job<UploadOutcome> ([&rest] (JobContext& c) { return runUploadJob (c, rest); });
+            checkUpload (rest, resumed);
+            checkOnlyChanged (rest.slots, "the restore's resume");
+        }
+    }
+
+    // Device History's Delete Change: the user takes a change away into the Bin.
+    void deleteChange()
+    {
+        const auto listing = DeviceHistory::listChanges (rig.snapshots, rig.model());
+        if (listing.changes.empty())
+            return;
+        const auto& change = listing.changes[static_cast<size_t> (
+            pick (random, 0, static_cast<int> (listing.changes.size()) - 1))];
+        binned.insert (change.folder.getFullPathName());
+        if (!DeviceHistory::moveChangeToBin (rig.snapshots, change))
+            problem ("the change could not be moved to the Bin");
+    }
+
     const Scenario& scenario;
     Random random;
     Rig rig;
@@ -615,6 +860,12 @@ private:
     Census before;
     int step = 0;
     bool fullDisk = false;
+    bool verify = true;
+    std::map<Fingerprint, std::set<juce::String>> keptIn; // change folders a preset was last seen in
+    std::map<juce::String, int64_t> sequences;            // their numbers
+    std::set<juce::String> binned;                        // change folders the user deleted this step
+    juce::Array<int> emptiedAtPanel;                      // slots the user emptied this step
+    std::set<Fingerprint> userRemoved;                    // cleared or saved over at the instrument
     std::atomic<bool> struck{false};
 };
 } // namespace
@@ -623,10 +874,20 @@ juce::String Scenario::describe() const
 {
     juce::StringArray parts;
     for (const auto& s : steps)
-        parts.add (juce::String (nameOf (s.operation)) + " (" + nameOf (s.fault) +
-                   (s.fault == Fault::none ? juce::String() : " at message " + juce::String (s.atMessage)) +
-                   ")");
-    return parts.joinIntoString (", ");
+    {
+        juce::StringArray notes;
+        if (s.edit != Edit::none)
+            notes.add (nameOf (s.edit));
+        notes.add (juce::String (nameOf (s.fault)) +
+                   (s.fault == Fault::none ? juce::String() : " at message " + juce::String (s.atMessage)));
+        if (!s.verify)
+            notes.add ("not verified");
+        parts.add (juce::String (nameOf (s.operation)) + " (" + notes.joinIntoString (", ") + ")");
+    }
+    auto text = parts.joinIntoString (", ");
+    if (retention > 0)
+        text << "; keeping " << retention << (retention == 1 ? " change" : " changes");
+    return text;
 }
 
 Scenario makeScenario (uint64_t seed)
@@ -645,6 +906,19 @@ Scenario makeScenario (uint64_t seed)
         step.atMessage = pick (random, 1, maxAtMessage);
         scenario.steps.push_back (step);
     }
+    // Drawn after the steps above, so that a seed's operations and faults stay what they were.
+    for (auto& step : scenario.steps)
+    {
+        if (pick (random, 0, 4) == 0)
+            step.operation = pick (random, 0, 1) == 0 ? Operation::restoreToSlot : Operation::deleteChange;
+        if (step.fault != Fault::none && pick (random, 0, 5) == 0)
+            step.fault = pick (random, 0, 1) == 0 ? Fault::checksumDamage : Fault::fullDiskMidway;
+        step.verify = pick (random, 0, 2) != 0;
+        step.edit = pick (random, 0, 2) == 0
+                        ? static_cast<Edit> (pick (random, 1, static_cast<int> (Edit::rename)))
+                        : Edit::none;
+    }
+    scenario.retention = pick (random, 0, 2) == 0 ? pick (random, 1, 3) : 0;
     return scenario;
 }
 

@@ -149,6 +149,8 @@ std::optional<Change> readOutline (const juce::File& folder)
     change.folder = folder;
     change.when = juce::Time::fromISO8601 (root->getStringAttribute ("when"));
     change.sequence = root->getStringAttribute ("sequence").getLargeIntValue();
+    change.modelId = root->getIntAttribute ("modelId", -1);
+    change.manufacturerId = root->getIntAttribute ("manufacturerId", -1);
     change.undoneSlots = std::max (0, root->getIntAttribute ("undone"));
     if (hasSlots)
         change.slots.emplace_back(); // stands for "holds slots": pruning never looks inside

@@ -92,7 +92,7 @@ juce::String text (const Change& change);
 // file outside the folder.
 std::optional<Change> read (const juce::File& folder);
 
-// What pruning needs of a change: its order and whether it holds anything, read from the record's
+// What pruning needs of a change: its order, its model and whether it holds anything, read from the record's
 // outer element and text without building the whole record (a change of 360 slots is large, and a
 // job prunes at every end). Nothing when the record is missing or does not end whole.
 std::optional<Change> readOutline (const juce::File& folder);

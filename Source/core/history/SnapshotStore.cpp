@@ -6,6 +6,7 @@
 #include "core/platform/FolderFiles.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -17,11 +18,23 @@ const char* const retentionName = "retention.txt";
 
 juce::String folderNameFor (const juce::String& stableId)
 {
-    // Stable ids come from port identifiers: keep them to a plain, legal folder name.
+    // Stable ids come from port identifiers: keep them to a plain, legal folder name. The legal
+    // name never holds '@', which parts the port from the model in a model's folder.
     auto name = juce::File::createLegalFileName (stableId).replaceCharacters ("/\\ ", "___");
     if (name.isEmpty() || name.containsOnly ("."))
         name = "device";
     return name;
+}
+
+constexpr juce::juce_wchar modelMark = '@';
+
+// "3e2f": the manufacturer and model ids; "unknown" for records that do not name them.
+juce::String modelKey (int manufacturerId, int modelId)
+{
+    if (manufacturerId < 0 || modelId < 0)
+        return "unknown";
+    return juce::String::toHexString (manufacturerId).paddedLeft ('0', 2) +
+           juce::String::toHexString (modelId).paddedLeft ('0', 2);
 }
 
 // New change folders: "c", the sequence number, "-", the UTC time in milliseconds.
@@ -49,33 +62,58 @@ juce::File SnapshotStore::defaultRoot()
     return base.getChildFile ("Tessary").getChildFile ("snapshots");
 }
 
-SnapshotStore::SnapshotStore (juce::File root, juce::String stableId)
-    : deviceFolder (FolderFiles::childFile (root, folderNameFor (stableId)))
-{
-}
-
-SnapshotStore::SnapshotStore (juce::File deviceFolderToUse)
-    : deviceFolder (std::move (deviceFolderToUse))
+SnapshotStore::SnapshotStore (juce::File rootToUse, juce::String stableId)
+    : root (std::move (rootToUse))
+    , port (folderNameFor (stableId))
 {
 }
 
 SnapshotStore SnapshotStore::holding (const Change& change)
 {
-    return SnapshotStore (change.folder.getParentDirectory());
+    // The folder above the change is the port's (older layout) or a model's on that port.
+    const auto unitFolder = change.folder.getParentDirectory();
+    SnapshotStore store (unitFolder.getParentDirectory(), {});
+    const auto name = unitFolder.getFileName();
+    store.port = name.containsChar (modelMark) ? name.upToFirstOccurrenceOf ("@", false, false) : name;
+    return store;
+}
+
+juce::File SnapshotStore::folderFor (const DeviceInfo& model) const
+{
+    return FolderFiles::childFile (root, port + juce::String::charToString (modelMark) +
+                                             modelKey (model.manufacturerId, model.modelId));
+}
+
+juce::Array<juce::File> SnapshotStore::folders() const
+{
+    juce::Array<juce::File> found;
+    const auto ofModels = port + juce::String::charToString (modelMark);
+    for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false))
+        if (const auto name = folder.getFileName(); name == port || name.startsWith (ofModels))
+            found.add (folder);
+    return found;
 }
 
 int64_t SnapshotStore::nextSequence() const
 {
+    // Numbered on from every folder of the port, so that changes moved on from the older layout
+    // still come after those kept there.
     int64_t highest = 0;
-    for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
-        highest = std::max (highest, sequenceInFolderName (folder.getFileName()).value_or (0));
+    for (const auto& unitFolder : folders())
+        for (const auto& folder : unitFolder.findChildFiles (juce::File::findDirectories, false))
+            highest = std::max (highest, sequenceInFolderName (folder.getFileName()).value_or (0));
     return highest + 1;
 }
 
 std::optional<SnapshotStore::Change> SnapshotStore::beginChange (const juce::String& operation,
                                                                  const DeviceInfo& model) const
 {
+    const auto deviceFolder = folderFor (model);
+    const auto fresh = !deviceFolder.isDirectory();
     if (!deviceFolder.createDirectory())
+        return std::nullopt;
+    // A model's first change on this port: its folder counts only once the store's has it for good.
+    if (fresh && !syncFolder (root))
         return std::nullopt;
 
     Change change;
@@ -231,9 +269,10 @@ std::optional<SnapshotStore::Change> SnapshotStore::readChange (const juce::File
 std::vector<SnapshotStore::Change> SnapshotStore::listChanges() const
 {
     std::vector<Change> changes;
-    for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
-        if (auto change = readChange (folder); change.has_value() && !change->slots.empty())
-            changes.push_back (std::move (*change));
+    for (const auto& unitFolder : folders())
+        for (const auto& folder : unitFolder.findChildFiles (juce::File::findDirectories, false))
+            if (auto change = readChange (folder); change.has_value() && !change->slots.empty())
+                changes.push_back (std::move (*change));
 
     std::sort (changes.begin(), changes.end(), isNewer);
     return changes;
@@ -262,9 +301,10 @@ std::optional<SnapshotStore::Change> SnapshotStore::latestRedoableChange (const 
 {
     // Every change, those undone in full too: an upload made after an Undo ends what Redo may do.
     std::vector<Change> changes;
-    for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
-        if (auto change = readChange (folder); change.has_value() && change->isOfModel (model))
-            changes.push_back (std::move (*change));
+    for (const auto& unitFolder : folders())
+        for (const auto& folder : unitFolder.findChildFiles (juce::File::findDirectories, false))
+            if (auto change = readChange (folder); change.has_value() && change->isOfModel (model))
+                changes.push_back (std::move (*change));
     std::sort (changes.begin(), changes.end(), isNewer);
 
     for (auto& change : changes)
@@ -330,7 +370,7 @@ juce::File SnapshotStore::keptPresetFile (const Change& change, const Slot& slot
 
 bool SnapshotStore::removeChange (const Change& change) const
 {
-    return change.folder.isAChildOf (deviceFolder) && change.folder.deleteRecursively();
+    return folders().contains (change.folder.getParentDirectory()) && change.folder.deleteRecursively();
 }
 
 int SnapshotStore::retentionIn (const juce::File& root)
@@ -411,40 +451,58 @@ bool isLeftWithoutRecord (const juce::File& folder)
             return false;
     return true;
 }
-} // namespace
 
-void SnapshotStore::prune (int keep) const
+// Clears what a folder holds that kept nothing, and gathers its changes that keep something.
+void pruneFolder (const juce::File& deviceFolder, std::vector<SnapshotStore::Change>& changes)
 {
-    std::vector<Change> changes;
     FolderFiles::removeStaleTemporaryFiles (deviceFolder);
     for (const auto& folder : deviceFolder.findChildFiles (juce::File::findDirectories, false))
     {
         FolderFiles::removeStaleTemporaryFiles (folder);
         auto change = ChangeRecord::readOutline (folder);
         if (!change.has_value())
-            change = readChange (folder);
-        if (ReadingChange::isRead (folder))
+            change = SnapshotStore::readChange (folder);
+        if (SnapshotStore::ReadingChange::isRead (folder))
             continue;
         if (change.has_value() && (!change->slots.empty() || change->undoneSlots > 0))
             changes.push_back (std::move (*change));
         // Only a record read whole says the change kept nothing: the outline looks at its ends.
-        else if ((change.has_value() && readChange (folder).has_value()) ||
+        else if ((change.has_value() && SnapshotStore::readChange (folder).has_value()) ||
                  folder.getNumberOfChildFiles (juce::File::findFiles) == 0 || isLeftWithoutRecord (folder))
             folder.deleteRecursively(); // a change that kept nothing; an unreadable record is left alone
     }
+}
+} // namespace
+
+void SnapshotStore::prune (int keep) const
+{
+    std::vector<Change> changes;
+    for (const auto& unitFolder : folders())
+        pruneFolder (unitFolder, changes);
 
     if (keep <= 0)
         return;
     std::sort (changes.begin(), changes.end(), isNewer);
-    // Only changes that still keep slots count: a record of a change undone in full holds no
-    // preset, and stays while a change older than it is kept. Only a record that reads whole
-    // goes: a damaged one is left alone, as above.
-    int counted = 0;
+    // Each model counts on its own: another model given this port later must not push this one's
+    // changes out. Only changes that still keep slots count: a record of a change undone in full
+    // holds no preset, and stays while a change older than it is kept. Only a record that reads
+    // whole goes: a damaged one is left alone, as above.
+    // A record from before changes named their model is older than every one that does: it goes
+    // once any model has `keep` newer ones.
+    std::map<juce::String, int> counted;
     for (const auto& change : changes)
     {
-        const auto beyond = counted >= keep;
-        if (!change.slots.empty())
-            ++counted;
+        bool beyond = false;
+        if (change.modelId < 0 || change.manufacturerId < 0)
+            beyond = std::any_of (counted.begin(), counted.end(),
+                                  [keep] (const auto& model) { return model.second >= keep; });
+        else
+        {
+            auto& count = counted[modelKey (change.manufacturerId, change.modelId)];
+            beyond = count >= keep;
+            if (!change.slots.empty())
+                ++count;
+        }
         if (beyond && readChange (change.folder).has_value())
             change.folder.deleteRecursively();
     }

@@ -7,11 +7,10 @@
 #include <vector>
 
 // What the instrument held before Tessary changed it, so that every device write can be taken
-// back. One folder per instrument (its stable id) under the user's data folder, one sub-folder per
-// change holding the replaced presets as NNN_Name.syx and a small record (change.xml): the model,
-// which slots, what was there or that the slot was empty, and what the change wrote (a fingerprint
-// of the preset, or that it left the slot empty), so that an Undo can tell whether the instrument
-// still holds exactly that.
+// back. One folder per instrument under the user's data folder, one sub-folder per change holding the
+// replaced presets as NNN_Name.syx and a small record (change.xml): the model, which slots, what was there or
+// that the slot was empty, and what the change wrote (a fingerprint of the preset, or that it left the slot
+// empty), so that an Undo can tell whether the instrument still holds exactly that.
 //
 // The presets a batch of slots held are made durable together in one pack file (kept-N.pack),
 // which the record points to, before any of those slots is written; each NNN_Name.syx is then a
@@ -20,6 +19,13 @@
 //
 // Changes are ordered by a sequence number, never by the clock: a daylight-saving change or a
 // clock set back must not make a newer change look older.
+//
+// An instrument is known by its port identifier and its model. The identifier alone is no identity
+// (ALSA hands it out again after a replug), so each model on a port has a folder of its own
+// ("<port>@<manufacturer><model>", ids in hex), and retention counts each one apart: another model
+// that later gets the same identifier neither mixes its changes in nor pushes these out. Folders
+// of the older layout, one per port with every model's changes in it, are still read, pruned
+// and numbered on from; new changes go to the model's own folder.
 //
 // A change folder is written by one transfer job at a time; readers on the message thread see
 // either the record before or after a slot was added (the record is replaced safely).
@@ -41,7 +47,10 @@ public:
     // The store that holds this change folder.
     static SnapshotStore holding (const Change& change);
 
-    const juce::File& getDeviceFolder() const { return deviceFolder; }
+    // Where this model's new changes go on this port.
+    juce::File folderFor (const DeviceInfo& model) const;
+    // Every folder of this port that exists: the older layout's and each model's.
+    juce::Array<juce::File> folders() const;
 
     // Starts a new, empty change of this model (its record is written when the first slot is kept).
     std::optional<Change> beginChange (const juce::String& operation, const DeviceInfo& model) const;
@@ -78,7 +87,8 @@ public:
     // Writes the record if notes of empty slots are still waiting; call when the change ends.
     bool saveRecord (Change& change) const;
 
-    // Completed changes, newest first (changes without any slot, undone ones too, are left out).
+    // Completed changes of every model on this port, newest first (changes without any slot,
+    // undone ones too, are left out).
     std::vector<Change> listChanges() const;
     std::optional<Change> latestChange() const;
     // The newest change of this model with slots an Undo may still work on; an Undo's own writes
@@ -96,13 +106,13 @@ public:
     juce::File keptPresetFile (const Change& change, const Slot& slot) const;
 
     bool removeChange (const Change& change) const;
-    // Removes the oldest changes beyond the newest `keep` (0: none); removes change folders left
-    // without any slot. Only changes that still keep slots count; a record left by a change undone
-    // in full stays while a change older than it is kept. A change a job reads (ReadingChange)
-    // is never removed.
+    // Removes the oldest changes of each model beyond its newest `keep` (0: none); removes change
+    // folders left without any slot. Only changes that still keep slots count; a record left by a change
+    // undone in full stays while a change older than it is kept. A change a job reads (ReadingChange) is
+    // never removed.
     void prune (int keep) const;
     // The same with the number of changes the user chose to keep for every instrument.
-    void prune() const { prune (retentionIn (deviceFolder.getParentDirectory())); }
+    void prune() const { prune (retentionIn (root)); }
 
     // How many changes each instrument keeps (0: all of them). Kept inside the snapshot folder so
     // that the window and the command line prune alike; maxChanges until the user chooses.
@@ -133,9 +143,9 @@ public:
     static bool isNewer (const Change& a, const Change& b);
 
 private:
-    explicit SnapshotStore (juce::File deviceFolderToUse);
     bool writeRecord (const Change& change) const;
     int64_t nextSequence() const;
 
-    juce::File deviceFolder;
+    juce::File root;
+    juce::String port; // the port's part of the folder names: never holds '@'
 };
