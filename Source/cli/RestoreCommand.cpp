@@ -72,6 +72,95 @@ bool sendDamagedOnlyIfAsked (RestorePlan& plan, const CliStreams& streams)
     printLine (streams.out, "  " + TessaryData::damagedLeftOutText (names));
     return !plan.items.empty();
 }
+
+// The upload a restore plan makes, and the slots in it the instrument holds presets in now.
+struct RestoreUpload
+{
+    UploadRequest request;
+    juce::Array<int> filled;
+};
+
+RestoreUpload uploadFor (const RestorePlan& plan, const DeviceInfo& info,
+                         const juce::Array<DeviceSlot>& slotList)
+{
+    RestoreUpload upload;
+    upload.request.model = info;
+    upload.request.startStableId = info.stableId;
+    // What is replaced is kept first, so that the window's Undo Last Device Change can take it back.
+    upload.request.snapshots = snapshotTargetFor (info.stableId);
+    for (const auto& item : plan.items)
+    {
+        upload.request.presets.add ({0, item.file, item.name, -1});
+        upload.request.slots.add (item.slot);
+        if (TessaryData::slotFilled (slotList, item.slot))
+            upload.filled.add (item.slot);
+    }
+    return upload;
+}
+
+// Whether the presets in `filled` may be replaced: --yes, or the user at a terminal says so.
+bool mayReplace (const juce::Array<int>& filled, const DeviceInfo& info, const CliOptions& options,
+                 const CliStreams& streams)
+{
+    if (filled.isEmpty() || options.yes)
+        return true;
+
+    const auto what = countOfPresets (filled.size()) + " on " + info.name + " would be replaced (slots " +
+                      shortSlotList (filled) + ")";
+    if (!Console::isTerminal (streams.in))
+    {
+        printError (streams.err, "refused: " + what + " - nothing was sent; use --yes to allow it");
+        return false;
+    }
+    if (!confirm (streams, what + ". Replace them?"))
+    {
+        printLine (streams.out, "Restore cancelled - nothing was sent");
+        return false;
+    }
+    return true;
+}
+
+// What the restore did, slot by slot where something went wrong, and the exit code that says so.
+int report (const UploadOutcome& outcome, const UploadRequest& request, const RestorePlan& plan,
+            const DeviceInfo& info, const juce::File& folder, const CliStreams& streams)
+{
+    const auto restored = outcome.uploadedSlots.size();
+    const auto ofTotal = juce::String (restored) + " of " + juce::String (outcome.total);
+    if (outcome.stopped || outcome.disconnected)
+        printLine (streams.out, stoppedText ("Restore", !outcome.stopped, info.name, "restored " + ofTotal));
+    else if (restored == outcome.total)
+        printLine (streams.out, "Restored " + countOfPresets (restored) + " from " +
+                                    folder.getFullPathName() + " to " + info.name);
+    else
+        printLine (streams.out,
+                   "Restored " + ofTotal + " presets from " + folder.getFullPathName() + " to " + info.name);
+
+    // Every planned preset the instrument did not take, and the files that could not be used.
+    int failed = 0;
+    const auto attempted = outcome.count - outcome.remainingPresets.size();
+    for (int i = 0; i < attempted; ++i)
+    {
+        if (outcome.uploadedSlots.contains (request.slots[i]))
+            continue;
+        ++failed;
+        const auto why =
+            outcome.notVerified.contains (request.slots[i]) ? ": not verified" : ": not accepted";
+        printLine (streams.out, "  Slot " + juce::String (request.slots[i]).paddedLeft ('0', 3) + " " +
+                                    request.presets[i].file.getFileName() + why);
+    }
+    for (const auto& name : plan.unusable)
+        printLine (streams.out,
+                   "  " + name + ": not a single " + CliDevices::modelNameOf (info) + " preset - skipped");
+    if (outcome.remainingPresets.size() > 0)
+        printLine (streams.out, "  Not restored: " + countOfPresets (outcome.remainingPresets.size()) +
+                                    " (slots " + shortSlotList (outcome.remainingSlots) + ")");
+
+    if (outcome.stopped)
+        return exitInterrupted;
+    if (outcome.disconnected)
+        return exitDeviceLost;
+    return failed > 0 || !plan.unusable.isEmpty() || !plan.damaged.empty() ? exitPresetsFailed : exitOk;
+}
 } // namespace
 
 int runRestore (const CliOptions& options, const CliStreams& streams)
@@ -115,78 +204,17 @@ int runRestore (const CliOptions& options, const CliStreams& streams)
         return exitRefused;
     }
 
-    UploadRequest request;
-    request.model = info;
-    request.startStableId = info.stableId;
-    // What is replaced is kept first, so that the window's Undo Last Device Change can take it back.
-    request.snapshots = snapshotTargetFor (info.stableId);
-    juce::Array<int> filled;
-    const auto slotList = device.getData().getSlotList();
-    for (const auto& item : plan.items)
-    {
-        request.presets.add ({0, item.file, item.name, -1});
-        request.slots.add (item.slot);
-        if (TessaryData::slotFilled (slotList, item.slot))
-            filled.add (item.slot);
-    }
-
-    if (!filled.isEmpty() && !options.yes)
-    {
-        const auto what = countOfPresets (filled.size()) + " on " + info.name + " would be replaced (slots " +
-                          shortSlotList (filled) + ")";
-        if (!Console::isTerminal (streams.in))
-        {
-            printError (streams.err, "refused: " + what + " - nothing was sent; use --yes to allow it");
-            return exitRefused;
-        }
-        if (!confirm (streams, what + ". Replace them?"))
-        {
-            printLine (streams.out, "Restore cancelled - nothing was sent");
-            return exitRefused;
-        }
-    }
+    // Plan, confirm, run, report.
+    const auto upload = uploadFor (plan, info, device.getData().getSlotList());
+    if (!mayReplace (upload.filled, info, options, streams))
+        return exitRefused;
 
     CliJob::installInterruptHandler();
     PromptChannel prompts;
     CliProgress progress ("Restoring to " + info.name, prompts, streams.err);
+    const auto& request = upload.request;
     const auto outcome = CliJob::run<UploadOutcome> (
         device, progress, prompts,
         [&request] (JobContext& context) { return runUploadJob (context, request); }, !options.noVerify);
-
-    const auto restored = outcome.uploadedSlots.size();
-    const auto ofTotal = juce::String (restored) + " of " + juce::String (outcome.total);
-    if (outcome.stopped || outcome.disconnected)
-        printLine (streams.out, stoppedText ("Restore", !outcome.stopped, info.name, "restored " + ofTotal));
-    else if (restored == outcome.total)
-        printLine (streams.out, "Restored " + countOfPresets (restored) + " from " +
-                                    folder.getFullPathName() + " to " + info.name);
-    else
-        printLine (streams.out,
-                   "Restored " + ofTotal + " presets from " + folder.getFullPathName() + " to " + info.name);
-
-    // Every planned preset the instrument did not take, and the files that could not be used.
-    int failed = 0;
-    const auto attempted = outcome.count - outcome.remainingPresets.size();
-    for (int i = 0; i < attempted; ++i)
-    {
-        if (outcome.uploadedSlots.contains (request.slots[i]))
-            continue;
-        ++failed;
-        const auto why =
-            outcome.notVerified.contains (request.slots[i]) ? ": not verified" : ": not accepted";
-        printLine (streams.out, "  Slot " + juce::String (request.slots[i]).paddedLeft ('0', 3) + " " +
-                                    request.presets[i].file.getFileName() + why);
-    }
-    for (const auto& name : plan.unusable)
-        printLine (streams.out,
-                   "  " + name + ": not a single " + CliDevices::modelNameOf (info) + " preset - skipped");
-    if (outcome.remainingPresets.size() > 0)
-        printLine (streams.out, "  Not restored: " + countOfPresets (outcome.remainingPresets.size()) +
-                                    " (slots " + shortSlotList (outcome.remainingSlots) + ")");
-
-    if (outcome.stopped)
-        return exitInterrupted;
-    if (outcome.disconnected)
-        return exitDeviceLost;
-    return failed > 0 || !plan.unusable.isEmpty() || !plan.damaged.empty() ? exitPresetsFailed : exitOk;
+    return report (outcome, request, plan, info, folder, streams);
 }

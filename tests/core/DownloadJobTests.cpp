@@ -416,6 +416,25 @@ TEST_F (DownloadJobTest, APresetRenamedOnTheInstrumentIsSavedUnderItsNewName)
     EXPECT_EQ (fileBytes (folder.get().getChildFile ("005_" + request.names[2] + ".syx")), presetBytes (5));
 }
 
+// A slot emptied on the instrument since the names were read answers with an unnamed preset, twice.
+// That is no rename: nothing is saved for it, the slot list shows it empty and the download ends
+// saying why.
+TEST_F (DownloadJobTest, ASlotEmptiedOnTheInstrumentIsNotSavedAsARename)
+{
+    instrument->fillWithPresets (5);
+    auto request = requestFor ({3, 4, 5});
+    instrument->clearSlot (4);
+
+    const auto result = run (request);
+
+    EXPECT_EQ (result.downloaded, 1);
+    EXPECT_TRUE (result.error.contains ("slot 4 was emptied on the instrument")) << result.error;
+    ASSERT_EQ (sink.getSaved().size(), 1u);
+    EXPECT_EQ (sink.getSaved()[0].name, request.names[0]);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (device->getData().getSlotList()[3].isEmpty());
+}
+
 // One slot answers 3800 ms late: the download that asked for it fails on it after its 3000 ms
 // wait; the late answer then arrives while the next download waits for another slot (whose own
 // answer follows 200 ms later), and is taken as that slot's answer. Its name gives it away: the

@@ -38,7 +38,7 @@ int main (int argc, char** argv)
     const auto scenarios = juce::jmax<int64_t> (1, argument (args, "--scenarios", 300));
     const auto seed = argument (args, "--seed", 1);
 
-    int64_t faults = 0, lost = 0, falseWrites = 0, unproved = 0, known = 0, failed = 0;
+    int64_t faults = 0, lost = 0, falseWrites = 0, unproved = 0, failed = 0;
     for (int64_t i = 0; i < scenarios; ++i)
     {
         const auto scenario = Soak::makeScenario (static_cast<uint64_t> (seed + i));
@@ -47,7 +47,6 @@ int main (int argc, char** argv)
         lost += result.lost;
         falseWrites += result.falseWrites;
         unproved += result.unproved;
-        known += result.known;
         if (!result.failed())
             continue;
 
@@ -64,9 +63,6 @@ int main (int argc, char** argv)
     std::printf ("soak: %lld writes trusted to an acknowledgement without verification that the "
                  "instrument does not show\n",
                  static_cast<long long> (unproved));
-    std::printf ("soak: %lld known failures: a slot emptied at the instrument saved from its unnamed "
-                 "answer\n",
-                 static_cast<long long> (known));
     std::printf ("soak: %lld scenarios, %lld faults, %lld presets lost, %lld false writes, seed %lld\n",
                  static_cast<long long> (scenarios), static_cast<long long> (faults),
                  static_cast<long long> (lost), static_cast<long long> (falseWrites),

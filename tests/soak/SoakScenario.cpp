@@ -654,13 +654,6 @@ private:
             falseWrite ("rename counted slot " + juce::String (slot));
     }
 
-    // What the instrument sends for an empty slot: an unnamed initial preset.
-    static Fingerprint unnamedAnswer()
-    {
-        return PresetContent::fingerprint (
-            SimulatedSysex::makePreset (SimulatedModel::halvorn(), {}, 0, 1, 0));
-    }
-
     // Every saved file holds what its slot held when the job began.
     void checkSaved (const char* what)
     {
@@ -668,16 +661,6 @@ private:
         {
             const auto slot = slotOfFile (file);
             const auto held = before.slots.count (slot) > 0 ? before.slots.at (slot) : Fingerprint();
-            if (held.isEmpty() && emptiedAtPanel.contains (slot) &&
-                fileContent (rig.model(), file) == unnamedAnswer())
-            {
-                // Known: the instrument answers for an emptied slot with an unnamed initial
-                // preset, which receivePreset takes as the slot's preset renamed, so the file is
-                // saved and counted. Nothing is lost by it; it is counted apart until the answer
-                // of an emptied slot is told from a rename.
-                ++result.known;
-                continue;
-            }
             if (held.isEmpty() || fileContent (rig.model(), file) != held)
                 falseWrite (juce::String (what) + " saved " + file.getFileName());
         }

@@ -81,9 +81,6 @@ struct Result
     // Writes trusted to an acknowledgement (verification off) that the instrument does not show:
     // what the acknowledgement allows, not a fault of the program.
     int unproved = 0;
-    // Known failures, counted apart (see checkSaved): a backup or download saves the answer of a
-    // slot emptied at the instrument since the names were read.
-    int known = 0;
     juce::StringArray problems;
 
     bool failed() const { return lost > 0 || falseWrites > 0 || !problems.isEmpty(); }

@@ -4,6 +4,7 @@
 #include "core/history/SnapshotPack.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/platform/FolderFiles.h"
+#include "core/platform/UserFolders.h"
 
 #include <algorithm>
 #include <map>
@@ -53,13 +54,8 @@ std::optional<int64_t> sequenceInFolderName (const juce::String& name)
 
 juce::File SnapshotStore::defaultRoot()
 {
-    auto data = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    juce::File base;
-    if (juce::File::isAbsolutePath (data))
-        base = juce::File (data);
-    else
-        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-    return base.getChildFile ("Tessary").getChildFile ("snapshots");
+    // $XDG_DATA_HOME on Linux, %LOCALAPPDATA% on Windows.
+    return UserFolders::dataHome().getChildFile ("Tessary").getChildFile ("snapshots");
 }
 
 SnapshotStore::SnapshotStore (juce::File rootToUse, juce::String stableId)

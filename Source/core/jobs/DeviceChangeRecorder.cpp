@@ -69,6 +69,8 @@ bool DeviceChangeRecorder::gather (int slot, const Written& written)
 
     // The same check as a download: a late dump of another slot must not be kept as this one's.
     const auto received = receivePreset (context, slot, listed);
+    if (received.end == ReceivedPreset::End::emptied)
+        return gatherDump (slot, {}, written);
     if (received.end != ReceivedPreset::End::received)
         return kept (false);
     return gatherDump (slot, received.dump, written);

@@ -43,6 +43,12 @@ public:
             outcome.error = "Failed to receive preset: " + request.names[i];
             return false;
         };
+        steps.emptied = [this] (int i)
+        {
+            outcome.error = "Failed to receive preset: " + request.names[i] + " - slot " +
+                            juce::String (request.slots[i]) + " was emptied on the instrument";
+            return false;
+        };
         const auto ended = SlotReading::run (ctx, request.slots, request.names, n, 0, steps);
         if (ended.end == SlotReading::End::stopped || ended.end == SlotReading::End::disconnected)
             endItem (ended.at, ended.end == SlotReading::End::stopped);

@@ -115,6 +115,15 @@ ReceivedPreset receivePreset (JobContext& ctx, int slot, const juce::String& exp
     if (comparableName (againName) == comparableName (expectedName))
         return result;
 
+    if (comparableName (againName).isEmpty() && comparableName (receivedName).isEmpty())
+    {
+        result.end = ReceivedPreset::End::emptied;
+        result.dump.clear();
+        result.name = {};
+        ctx.slotsChanged ({SlotChange{slot, SlotChange::Kind::emptied, {}, -1, {}}});
+        return result;
+    }
+
     if (againName != receivedName || check == PresetNameCheck::exact)
     {
         result.end = ReceivedPreset::End::notReceived;

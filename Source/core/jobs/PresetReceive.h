@@ -15,6 +15,10 @@ struct ReceivedPreset
     {
         received,
         notReceived, // no complete answer, or two different wrong names
+        // Twice a preset without a name: the instrument's answer for an empty slot. The slot was
+        // emptied on the instrument since the names were read (the device data and the sink were
+        // told); there is nothing to save.
+        emptied,
         stopped,
         disconnected
     };

@@ -32,6 +32,12 @@ SlotReading::Ended SlotReading::run (JobContext& ctx, const juce::Array<int>& sl
                 return endAt (End::stopped, i);
             case ReceivedPreset::End::disconnected:
                 return endAt (End::disconnected, i);
+            case ReceivedPreset::End::emptied:
+                // The instrument answered: the line works. Nothing arrived to save.
+                ended.unansweredInARow = 0;
+                if (!(steps.emptied != nullptr ? steps.emptied (i) : steps.notReceived (i)))
+                    return endAt (End::endedByJob, i);
+                break;
             case ReceivedPreset::End::notReceived:
                 // Only answers that never came count: a garbled one shows the line works.
                 ended.unansweredInARow = ctx.device.isAnswerOutstanding() ? ended.unansweredInARow + 1 : 0;

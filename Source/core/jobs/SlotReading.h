@@ -36,6 +36,9 @@ struct SlotReading
         std::function<bool (int i, const ReceivedPreset& received)> received;
         // No complete answer; false ends.
         std::function<bool (int i)> notReceived;
+        // The slot was emptied on the instrument since the names were read; false ends. Without
+        // this step it is taken as not received.
+        std::function<bool (int i)> emptied;
     };
 
     // Reads the first `count` slots (with their names as listed, to check the dumps against).

@@ -110,6 +110,9 @@ SlotContent SlotWriter::read (int slot)
         case ReceivedPreset::End::disconnected:
             content.kind = SlotContent::Kind::disconnected;
             break;
+        case ReceivedPreset::End::emptied:
+            content.kind = SlotContent::Kind::empty;
+            break;
         case ReceivedPreset::End::notReceived:
             break;
     }

@@ -1,5 +1,6 @@
 // Where the program keeps its settings and data on Windows.
 #include "core/TempFolder.h"
+#include "core/history/SnapshotStore.h"
 #include "core/platform/UserFolders.h"
 #include "core/settings/SavedState.h"
 
@@ -48,6 +49,7 @@ TEST (UserFoldersWindows, SettingsInAppDataAndDataInLocalAppData)
     EXPECT_EQ (UserFolders::configHome(), roaming.get());
     EXPECT_EQ (UserFolders::dataHome(), local.get());
     EXPECT_EQ (SavedState::settingsFile(), roaming / "Tessary\\Tessary.settings");
+    EXPECT_EQ (SnapshotStore::defaultRoot(), local / "Tessary\\snapshots");
 }
 
 TEST (UserFoldersWindows, TheShellsFoldersWhenTheVariablesAreUnset)
