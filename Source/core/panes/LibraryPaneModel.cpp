@@ -21,6 +21,7 @@ void LibraryPaneModel::setPresets (juce::Array<LibraryPreset> newPresets)
 {
     ThreadChecks::expectMessageThread ("LibraryPaneModel::setPresets");
     library = std::move (newPresets);
+    filteredBy.reset();
     presetsReadSoFar = -1;
     // Groups found in another list mean nothing in this one.
     showingGroups = false;
@@ -50,10 +51,18 @@ void LibraryPaneModel::showReading (int presetsRead)
 
 void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows& reselected)
 {
+    if (!showingGroups && filteredBy.has_value() && filter.narrows (*filteredBy))
+    {
+        narrowRows (selected, reselected);
+        filteredBy = filter;
+        return;
+    }
+
     filteredLibrary.clearQuick();
     shownGroupOfRow.clear();
     if (showingGroups)
     {
+        filteredBy.reset();
         filterGroups (selected, reselected);
         return;
     }
@@ -68,12 +77,36 @@ void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows
 
         filteredLibrary.add (preset);
     }
+    filteredBy = filter;
+}
+
+void LibraryPaneModel::narrowRows (const RememberedKeys& selected, AscendingRows& reselected)
+{
+    // A keystroke that lengthens the text hides rows and shows none: only the rows shown are
+    // matched again, and the ones kept move up in place rather than being copied from the library.
+    auto* rows = filteredLibrary.getRawDataPointer();
+    int kept = 0;
+    for (int row = 0; row < filteredLibrary.size(); ++row)
+    {
+        auto& preset = rows[row];
+        if (!filter.matches (preset.name, preset.category))
+            continue;
+
+        if (selected.contains (preset.id))
+            reselected.add (kept);
+
+        if (kept != row)
+            rows[kept] = std::move (preset);
+        ++kept;
+    }
+    filteredLibrary.removeRange (kept, filteredLibrary.size() - kept);
 }
 
 void LibraryPaneModel::currentDeviceChanged()
 {
     // The order depends on the number of slots, which slot prefixes count.
     sorted.reset();
+    filteredBy.reset();
 }
 
 void LibraryPaneModel::filterGroups (const RememberedKeys& selected, AscendingRows& reselected)

@@ -118,6 +118,7 @@ void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
     while (next != added.end())
         merged.add (*next++);
     library.swapWith (merged);
+    filteredBy.reset();
     // A sorted list stays sorted; any other is told again when next needed.
     if (sorted != true)
         sorted.reset();
@@ -176,6 +177,7 @@ void LibraryPaneModel::removePresets (const juce::Array<int>& ids)
             eraseFile (preset.file.getFullPathName());
             return true;
         });
+    filteredBy.reset();
 
     refilter();
 }
