@@ -113,7 +113,7 @@ TEST_F (LibraryPaneData, SelectionFollowsTheIdsAcrossRefilterAndRemoval)
 TEST_F (LibraryPaneData, TypingOnShowsWhatTheWholeLibraryWouldShow)
 {
     model.setPresets (
-        {preset ("Pad One", 3), preset ("Pad Two", 3), preset ("Bass Pad", 1), preset ("Lead", 3)});
+        {preset ("Bass Pad", 1), preset ("Lead", 3), preset ("Pad One", 3), preset ("Pad Two", 3)});
     const auto rowsOfLibrary = [this]
     {
         juce::StringArray names;
