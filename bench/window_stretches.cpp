@@ -73,18 +73,7 @@ struct Rig
             });
         ready = app->waitUntilReady (ports) && app->waitUntilLibraryRead (kTimeoutMs) &&
                 pane().getLibrary().size() == libraryPresets;
-        // Chosen again, "All library folders" lists what the folder list holds by then, which has
-        // been seen to have lost one of the ten added folders: the rows it shows are the reference.
-        if (ready && allFolders)
-        {
-            editor().getLibrary().showAllFolders();
-            ready = app->waitUntilLibraryRead (kTimeoutMs);
-            if (pane().getLibrary().size() != libraryPresets)
-                std::fprintf (stderr, "all library folders chosen again: %d rows of %d, %d folders listed\n",
-                              pane().getLibrary().size(), libraryPresets,
-                              editor().getLibrary().getFolders().getFolders().size());
-            libraryPresets = pane().getLibrary().size();
-        }
+
         if (!ready)
             std::fprintf (stderr, "start: status \"%s\", %d rows, reading %d\n", app->status().toRawUTF8(),
                           pane().getLibrary().size(), editor().getLibrary().isReading() ? 1 : 0);
@@ -124,6 +113,10 @@ struct Rig
             editor().removeLibraryFolder (sub.getFullPathName());
             sub.deleteRecursively();
         }
+        // A backup's folder joins the list, which keeps ten added folders: the oldest one went.
+        for (const auto& pack : packs)
+            if (!editor().getLibrary().getFolders().contains (pack))
+                editor().getLibrary().addUserFolder (pack);
         if (allFolders)
             editor().getLibrary().showAllFolders();
         else
@@ -263,7 +256,7 @@ struct Rig
     }
 
     const bool allFolders;
-    int libraryPresets;
+    const int libraryPresets;
     TemporaryHome home;
     juce::File folder = home.libraryFolder();
     std::unique_ptr<LargeLibrary> large;
