@@ -1,8 +1,10 @@
 // "All library folders" with 100,000 presets in 200 folders: one keystroke in the search field
 // refilters every folder's rows and repaints the pane, between two frames. Each keystroke is timed
 // on its own, so that the slowest is seen and not only the median; the limits are one frame
-// (16 ms) at the median and two at the slowest. For comparison, matching the names alone is
-// measured in the same run.
+// (16 ms) at the median and two at the slowest, in processor time (this thread's): on a shared
+// machine the scheduler stretches wall time whatever the work, so the wall times are printed
+// beside it with the load average. For comparison, matching the names alone with the framework's
+// case-blind match is measured in the same run.
 #include "core/models/HalvornModel.h"
 #include "ui/PresetPane.h"
 #include "ui/TessaryLookAndFeel.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -56,6 +60,23 @@ double now()
 {
     return juce::Time::getMillisecondCounterHiRes();
 }
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) * 1e3 + static_cast<double> (t.tv_nsec) * 1e-6;
+}
+
+double slowest (const std::vector<double>& values)
+{
+    return *std::max_element (values.begin(), values.end());
+}
+
+const char* verdict (double value, double limit)
+{
+    return value <= limit ? "within limit" : "OVER LIMIT";
+}
 } // namespace
 
 int main()
@@ -76,20 +97,26 @@ int main()
     // Typing "pad", deleting it, typing "bass" and deleting it, ten times over.
     const juce::StringArray keystrokes{"p",  "pa",  "pad",  "pa",  "p",  "",  "b",
                                        "ba", "bas", "bass", "bas", "ba", "b", ""};
-    std::vector<double> keystroke, matching;
+    std::vector<double> keystroke, keystrokeCpu, refilterCpu, paintCpu, matching;
     std::vector<int> hits;
     hits.reserve (kPresets);
     for (int round = 0; round < 10; ++round)
         for (const auto& text : keystrokes)
         {
             auto start = now();
+            const auto cpuStart = cpuNow();
             pane.getSearchField().editor.setText (text, false);
             pane.refilter();
+            const auto cpuFiltered = cpuNow();
             {
                 juce::Graphics g (image);
                 pane.paintEntireComponent (g, true);
             }
+            const auto cpuEnd = cpuNow();
             keystroke.push_back (now() - start);
+            keystrokeCpu.push_back (cpuEnd - cpuStart);
+            refilterCpu.push_back (cpuFiltered - cpuStart);
+            paintCpu.push_back (cpuEnd - cpuFiltered);
 
             start = now();
             hits.clear();
@@ -101,16 +128,24 @@ int main()
 
     pane.setLookAndFeel (nullptr);
 
-    const auto medianMs = median (keystroke);
-    const auto slowestMs = *std::max_element (keystroke.begin(), keystroke.end());
+    const auto medianCpu = median (keystrokeCpu);
+    const auto slowestCpu = slowest (keystrokeCpu);
     const auto matchMs = median (matching);
-    std::printf ("all library folders, %d presets in %d folders, %zu keystrokes (refilter and repaint):\n",
-                 kPresets, kFolders, keystroke.size());
+    double load[3] = {};
+    getloadavg (load, 3);
+    std::printf ("all library folders, %d presets in %d folders, %zu keystrokes (refilter and repaint), load "
+                 "average %.2f:\n",
+                 kPresets, kFolders, keystroke.size(), load[0]);
     std::printf (
-        "  median %.2f ms (limit %.0f ms, ratio %.2f) %s, %.2f x matching the names alone (%.2f ms)\n",
-        medianMs, kFrameMs, medianMs / kFrameMs, medianMs <= kFrameMs ? "within limit" : "OVER LIMIT",
-        medianMs / matchMs, matchMs);
-    std::printf ("  slowest %.2f ms (limit %.0f ms, ratio %.2f) %s\n", slowestMs, 2 * kFrameMs,
-                 slowestMs / (2 * kFrameMs), slowestMs <= 2 * kFrameMs ? "within limit" : "OVER LIMIT");
-    return medianMs <= kFrameMs && slowestMs <= 2 * kFrameMs ? 0 : 1;
+        "  keystroke median on the processor %.2f ms (limit %.0f ms, ratio %.2f) %s, %.2f x matching "
+        "the names alone (%.2f ms)\n",
+        medianCpu, kFrameMs, medianCpu / kFrameMs, verdict (medianCpu, kFrameMs), medianCpu / matchMs,
+        matchMs);
+    std::printf ("  keystroke slowest on the processor %.2f ms (limit %.0f ms, ratio %.2f) %s\n", slowestCpu,
+                 2 * kFrameMs, slowestCpu / (2 * kFrameMs), verdict (slowestCpu, 2 * kFrameMs));
+    std::printf ("  of which refilter median %.2f ms (slowest %.2f ms), repaint median %.2f ms (slowest %.2f "
+                 "ms); wall time median %.2f ms, slowest %.2f ms\n",
+                 median (refilterCpu), slowest (refilterCpu), median (paintCpu), slowest (paintCpu),
+                 median (keystroke), slowest (keystroke));
+    return medianCpu <= kFrameMs && slowestCpu <= 2 * kFrameMs ? 0 : 1;
 }

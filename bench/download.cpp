@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -36,6 +37,16 @@ constexpr double kOverheadLimitMs = 2.0;
 constexpr double kFrameMs = 16.0;
 constexpr double kLatencyLimit = 1.05;
 constexpr unsigned char kDumpRequest = 0x12;
+
+// Processor time of the whole program (every thread, user and system), in milliseconds.
+double processCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t)
+    { return static_cast<double> (t.tv_sec) * 1e3 + static_cast<double> (t.tv_usec) * 1e-3; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
 
 // Which files of a folder get opened, through inotify. A scan of the library opens every preset
 // file in it; saving a downloaded preset opens only that preset's own file.
@@ -153,9 +164,10 @@ struct Rig
 
     struct Timing
     {
-        double ms = -1.0;         // until the status line reported the end; negative when it did not
-        double savedMs = -1.0;    // until the job had written the last file
-        double windowCpuMs = 0.0; // CPU time of the message thread meanwhile
+        double ms = -1.0;          // until the status line reported the end; negative when it did not
+        double savedMs = -1.0;     // until the job had written the last file
+        double windowCpuMs = 0.0;  // CPU time of the message thread meanwhile
+        double processCpuMs = 0.0; // CPU time of every thread of the program meanwhile
     };
 
     // Every filled slot through the editor, as a user selects them and presses Download, until the
@@ -173,6 +185,7 @@ struct Rig
                     PresetFileNames::downloadFileName (slot.slot, slot.name.trimEnd(), true));
 
         const auto cpuBefore = threadCpuMilliseconds();
+        const auto processBefore = processCpuMilliseconds();
         const auto start = Clock::now();
         std::atomic<double> savedMs{-1.0};
         LoopThread watchLastFile (
@@ -193,12 +206,13 @@ struct Rig
             watch->stop();
         const auto ms = millisecondsSince (start);
         const auto windowCpuMs = threadCpuMilliseconds() - cpuBefore;
+        const auto processCpuMs = processCpuMilliseconds() - processBefore;
         watchLastFile.stopThread (1000);
 
         const auto complete =
             ended && countDownloads() == filledSlots.size() &&
             editor().getLibraryPane().getLibrary().size() == kLibraryPresets + filledSlots.size();
-        return complete ? Timing{ms, savedMs, windowCpuMs} : Timing{};
+        return complete ? Timing{ms, savedMs, windowCpuMs, processCpuMs} : Timing{};
     }
 
     // The device's own download of the same slots in a loop on a thread, with nothing saved.
@@ -213,7 +227,9 @@ struct Rig
                     if (device.downloadPreset (slot, thread).empty())
                         allArrived = false;
             });
+        const auto processBefore = processCpuMilliseconds();
         const auto ms = loop.runAndWait (kTimeoutMs);
+        lastRawProcessCpuMs = processCpuMilliseconds() - processBefore;
         return allArrived ? ms : -1.0;
     }
 
@@ -233,6 +249,7 @@ struct Rig
     std::unique_ptr<App> app;
     bool ready = false;
     juce::Array<int> filledSlots;
+    double lastRawProcessCpuMs = 0.0; // the program's processor time during the last device loop
 };
 
 std::unique_ptr<Rig> rigInstance;
@@ -388,6 +405,7 @@ void BM_DownloadAtLatency (benchmark::State& state)
 
     r.setLatency (kLatencyMs);
     std::vector<double> appTimes, savedTimes, rawTimes, instrumentTimes, againstRaw, againstInstrument;
+    std::vector<double> appCpu, windowCpu, rawCpu;
     bool appFirst = false;
 
     for (auto _ : state)
@@ -395,6 +413,7 @@ void BM_DownloadAtLatency (benchmark::State& state)
         appFirst = !appFirst;
         r.removeDownloads();
         const auto rawBefore = appFirst ? 0.0 : r.rawDownload();
+        const auto rawCpuBefore = r.lastRawProcessCpuMs;
 
         const auto requestsBefore = r.instrument->countReceived (kDumpRequest);
         const auto timing = r.appDownload();
@@ -415,9 +434,15 @@ void BM_DownloadAtLatency (benchmark::State& state)
         instrumentTimes.push_back (instrument);
         againstRaw.push_back (app / raw);
         againstInstrument.push_back (app / instrument);
+        appCpu.push_back (timing.processCpuMs);
+        windowCpu.push_back (timing.windowCpuMs);
+        rawCpu.push_back (appFirst ? r.lastRawProcessCpuMs : rawCpuBefore);
         state.SetIterationTime (app / 1000.0);
     }
     r.setLatency (0);
+    state.counters["app_cpu_ms"] = median (appCpu);
+    state.counters["window_cpu_ms"] = median (windowCpu);
+    state.counters["device_cpu_ms"] = median (rawCpu);
 
     state.counters["app_ms"] = median (appTimes);
     state.counters["saved_ms"] = median (savedTimes);
@@ -475,6 +500,13 @@ void printFigures (std::map<std::string, std::map<std::string, double>>& figures
             "instrument's answers (ratio %.3f, limit %.2f) %s; device loop %.0f ms (ratio %.3f)\n",
             kLatencyMs, f["app_ms"], f["saved_ms"], f["instrument_ms"], f["vs_instrument"], kLatencyLimit,
             verdict (ratio), f["device_ms"], f["vs_device"]);
+        double load[3] = {};
+        getloadavg (load, 3);
+        std::printf (
+            "  where the time goes: last file saved %.0f ms before the status line; processor time of the "
+            "whole program %.0f ms (message thread %.0f ms) through the program, %.0f ms in the device loop; "
+            "load average %.2f\n",
+            f["app_ms"] - f["saved_ms"], f["app_cpu_ms"], f["window_cpu_ms"], f["device_cpu_ms"], load[0]);
     }
 }
 } // namespace

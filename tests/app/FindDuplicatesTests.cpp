@@ -2,6 +2,7 @@
 // to the Bin after the usual question, and the way back to the whole list.
 #include "LibraryTestSupport.h"
 
+#include "core/library/PresetFiles.h"
 #include "ui/FolderDropdown.h"
 
 namespace
@@ -144,4 +145,23 @@ TEST_F (FindDuplicatesTest, AcrossAllFolders)
     pane().onFolderSelected (second.getFullPathName());
     EXPECT_FALSE (pane().getLibraryModel()->isShowingGroups());
     EXPECT_EQ (rowFiles(), juce::StringArray ({"Other.syx", "Pad.syx"}));
+}
+
+TEST_F (FindDuplicatesTest, ARowListedBeforeTheSearchTookTheRowsIsLookedThrough)
+{
+    write (library() / "Pad.syx", dump ("Pad", 7));
+    write (library() / "Bass.syx", dump ("Bass", 1));
+    open();
+
+    // The search takes the rows from the list a share at a time: a row listed before it started
+    // taking them (a download's, a save's) is among them.
+    bool finished = false;
+    finder().onFinished = [&] { finished = true; };
+    pane().onFindDuplicatesRequested();
+    write (library() / "Pad again.syx", dump ("Pad again", 7));
+    pane().addOrUpdateLibraryPreset (MidiSysex::makeLibraryPreset (
+        pane().getLibraryModel()->getCurrentDevice(), library() / "Pad again.syx"));
+    ASSERT_TRUE (waitUntil ([&] { return finished; }));
+    finder().onFinished = nullptr;
+    EXPECT_EQ (shownGroups(), juce::StringArray ({"1: Pad.syx", "1: Pad again.syx"}));
 }

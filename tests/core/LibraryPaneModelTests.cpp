@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace PaneFixtures;
 
 namespace
@@ -104,6 +106,74 @@ TEST_F (LibraryPaneData, SelectionFollowsTheIdsAcrossRefilterAndRemoval)
     EXPECT_TRUE (model.getSelectedRows().contains (2));
     EXPECT_EQ (model.numSelected(), 1);
     EXPECT_EQ (model.numSelectedFilled(), 1);
+}
+
+// Typing on only narrows the rows, so a longer text matches again only the rows shown; whatever
+// changed the library in between, the rows are those of the library that the filter lets through.
+TEST_F (LibraryPaneData, TypingOnShowsWhatTheWholeLibraryWouldShow)
+{
+    model.setPresets (
+        {preset ("Bass Pad", 1), preset ("Lead", 3), preset ("Pad One", 3), preset ("Pad Two", 3)});
+    const auto rowsOfLibrary = [this]
+    {
+        juce::StringArray names;
+        for (const auto& p : model.getPresets())
+            if (model.getFilter().matches (p.name, p.category))
+                names.add (p.name);
+        return names;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::StringArray rows;
+    };
+    const Step steps[] = {
+        {"p", [&] { model.setFilter ("p", -1); }, {"Bass Pad", "Pad One", "Pad Two"}},
+        {"a row placed among them",
+         [&] { model.addOrUpdatePresets ({preset ("Pale Keys", 3)}); },
+         {"Bass Pad", "Pad One", "Pad Two", "Pale Keys"}},
+        {"pa", [&] { model.setFilter ("pa", -1); }, {"Bass Pad", "Pad One", "Pad Two", "Pale Keys"}},
+        {"a file read again under another name",
+         [&] { model.addOrUpdatePresets ({preset ("Pad Two.syx", "Pad Three", 3)}); },
+         {"Bass Pad", "Pad One", "Pad Three", "Pale Keys"}},
+        {"pad", [&] { model.setFilter ("pad", -1); }, {"Bass Pad", "Pad One", "Pad Three"}},
+        {"a row removed", [&] { model.removePresets ({idOf ("Pad One")}); }, {"Bass Pad", "Pad Three"}},
+        {"pad, again", [&] { model.setFilter ("pad ", -1); }, {"Bass Pad", "Pad Three"}},
+        {"pad in category 3", [&] { model.setFilter ("pad", 3); }, {"Pad Three"}},
+        {"pa in every category", [&] { model.setFilter ("pa", -1); }, {"Bass Pad", "Pad Three", "Pale Keys"}},
+        {"another list",
+         [&] {
+             model.setPresets ({preset ("Padded"), preset ("Spade")});
+         },
+         {"Padded", "Spade"}},
+        {"pad, in the other list", [&] { model.setFilter ("pad", -1); }, {"Padded", "Spade"}},
+        {"padd", [&] { model.setFilter ("PADD", -1); }, {"Padded"}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        EXPECT_EQ (shownNames (model), step.rows);
+        EXPECT_EQ (shownNames (model), rowsOfLibrary());
+    }
+}
+
+// The selection stays on the same presets while typing on narrows the rows.
+TEST_F (LibraryPaneData, TypingOnKeepsTheSelectionOnItsPresets)
+{
+    model.setPresets (
+        {preset ("Alpha Pad"), preset ("Bravo Bass"), preset ("Charlie Pad"), preset ("Padded Lead")});
+    model.setFilter ("a", -1);
+    model.selectKeys ({idOf ("Bravo Bass"), idOf ("Charlie Pad"), idOf ("Padded Lead")});
+
+    model.setFilter ("pad", -1);
+    EXPECT_EQ (shownNames (model), juce::StringArray ({"Alpha Pad", "Charlie Pad", "Padded Lead"}));
+    EXPECT_EQ (model.getSelectedIds(), (juce::Array<int>{idOf ("Charlie Pad"), idOf ("Padded Lead")}));
+    EXPECT_TRUE (model.getSelectedRows().contains (1));
+    EXPECT_TRUE (model.getSelectedRows().contains (2));
+    EXPECT_FALSE (model.getSelectedRows().contains (0));
 }
 
 TEST_F (LibraryPaneData, CategoryStaysOnlyForAnotherInstrumentOfTheSameModel)

@@ -29,6 +29,8 @@ TEST (PaneFilter, MatchesNamesWithoutRegardToCase)
         {"mile", "Émile", 1}, // an ASCII text in a name that is not
         {"emile", "Émile", -1},
         {"ü", "Pad U", 0},
+        {"pad", "Pad Über", 1}, // found before the letters that are not ASCII
+        {"si", "Sıren", -1},    // an ASCII text the framework may find in other letters
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace
+{
+// Rows given their sounds, or given back, between two looks at the clock.
+constexpr int rowsPerShare = 1024;
+
+double now()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+} // namespace
+
 DuplicateFinder::DuplicateFinder (LibraryPaneModel& libraryModelToUse, Shell& shellToUse,
                                   LibraryFolderReading& readingToUse)
     : libraryModel (libraryModelToUse)
@@ -18,34 +29,50 @@ DuplicateFinder::~DuplicateFinder()
 
 void DuplicateFinder::find()
 {
+    start();
+}
+
+bool DuplicateFinder::start()
+{
+    cancel();
+
     if (reading.isReading())
     {
         shell.setStatus ("The library is still being read - find duplicates once it is in");
-        return;
+        return false;
     }
     if (reading.getSounds() == nullptr || libraryModel.getPresets().isEmpty())
     {
         shell.setStatus ("No presets to look through for duplicates");
-        return;
+        return false;
     }
 
-    cancel();
-
-    rows = libraryModel.getPresets();
+    // The rows are taken from the list a share at a time rather than copied at once: a hundred
+    // thousand rows take longer than a frame to copy.
     sounds = reading.getSounds();
+    startedNextId = libraryModel.getNextLibraryId();
+    startedRows = libraryModel.getPresets().size();
     folders = std::make_shared<DuplicateGroups::ScannedFolders>();
     shell.setStatus ("Finding duplicates...");
     startTimer (1);
+    return true;
+}
+
+bool DuplicateFinder::rowsChanged() const
+{
+    return libraryModel.getNextLibraryId() != startedNextId ||
+           libraryModel.getPresets().size() != startedRows;
 }
 
 bool DuplicateFinder::prepareSome (double untilMs)
 {
     // The listed presets, folder by folder as they are listed.
-    for (; rowAt < rows.size(); ++rowAt)
+    const auto& listed = libraryModel.getPresets();
+    for (; rowAt < startedRows; ++rowAt)
     {
-        if ((rowAt & 1023) == 0 && juce::Time::getMillisecondCounterHiRes() > untilMs)
+        if ((rowAt % rowsPerShare) == 0 && now() > untilMs)
             return false;
-        const auto& preset = rows.getReference (rowAt);
+        const auto& preset = listed.getReference (rowAt);
         const auto parent = preset.file.getParentDirectory();
         const auto [found, isNew] = folderAt.emplace (parent.getFullPathName(), byFolder.size());
         if (isNew)
@@ -56,44 +83,112 @@ bool DuplicateFinder::prepareSome (double untilMs)
         byFolder[found->second].add (preset);
     }
 
+    // Each folder's sounds, a share of its rows at a time: a folder may hold tens of thousands.
     for (; attachAt < byFolder.size(); ++attachAt)
     {
-        if (juce::Time::getMillisecondCounterHiRes() > untilMs)
-            return false;
-        auto scanned = sounds->attach (folderFiles[attachAt], byFolder[attachAt]);
-        // A row written after the read (a download, a rename) is read now, once.
-        auto added = false;
-        for (size_t k = 0; k < scanned.sounds.size(); ++k)
-            if (!scanned.sounds[k].has_value())
-                added = sounds->addFile (scanned.presets.getReference (static_cast<int> (k)).file) || added;
-        if (added)
-            scanned = sounds->attach (folderFiles[attachAt], std::move (byFolder[attachAt]));
-        folders->push_back (std::move (scanned));
+        auto& rowsOfFolder = byFolder[attachAt];
+        while (attachedRows < rowsOfFolder.size())
+        {
+            if (now() > untilMs)
+                return false;
+            juce::Array<LibraryPreset> share;
+            const auto end = juce::jmin (rowsOfFolder.size(), attachedRows + rowsPerShare);
+            share.ensureStorageAllocated (end - attachedRows);
+            for (; attachedRows < end; ++attachedRows)
+                share.add (std::move (rowsOfFolder.getReference (attachedRows)));
+
+            auto scanned = sounds->attach (folderFiles[attachAt], std::move (share));
+            // A row written after the read (a download, a rename) is read now, once.
+            auto added = false;
+            for (size_t k = 0; k < scanned.sounds.size(); ++k)
+                if (!scanned.sounds[k].has_value())
+                    added =
+                        sounds->addFile (scanned.presets.getReference (static_cast<int> (k)).file) || added;
+            if (added)
+                scanned = sounds->attach (folderFiles[attachAt], std::move (scanned.presets));
+
+            if (attaching.presets.isEmpty())
+            {
+                attaching = std::move (scanned);
+                continue;
+            }
+            for (auto& preset : scanned.presets)
+                attaching.presets.add (std::move (preset));
+            attaching.sounds.insert (attaching.sounds.end(), scanned.sounds.begin(), scanned.sounds.end());
+        }
+        attaching.folder = folderFiles[attachAt];
+        folders->push_back (std::move (attaching));
+        attaching = {};
+        attachedRows = 0;
+        rowsOfFolder.clear();
     }
     return true;
 }
 
 void DuplicateFinder::timerCallback()
 {
+    const auto untilMs = now() + sliceMs;
     if (folders == nullptr)
     {
-        stopTimer();
+        if (releaseSome (untilMs))
+            stopTimer();
         return;
     }
     if (search == nullptr)
     {
-        if (!prepareSome (juce::Time::getMillisecondCounterHiRes() + sliceMs))
+        // While the rows are being taken, the list must stay as it was: a changed one is taken again.
+        if (rowAt < startedRows && rowsChanged())
+        {
+            start();
             return;
+        }
+        if (!prepareSome (untilMs))
+            return;
+        // Making the search sets up its table of sounds: a turn of its own.
         search = std::make_unique<DuplicateGroups::DuplicateSearch> (folders);
+        return;
     }
     if (search->advanceFor (std::chrono::milliseconds (sliceMs)))
         finish();
 }
 
+bool DuplicateFinder::releaseSome (double untilMs)
+{
+    releasedSearches.clear();
+    while (!releasedResults.empty())
+    {
+        auto& groups = releasedResults.back().groups;
+        while (!groups.empty())
+        {
+            if ((groups.size() % 64) == 0 && now() > untilMs)
+                return false;
+            groups.pop_back();
+        }
+        releasedResults.pop_back();
+    }
+    while (!released.empty())
+    {
+        auto& list = *released.back();
+        while (!list.empty())
+        {
+            auto& presets = list.back().presets;
+            while (!presets.isEmpty())
+            {
+                if (now() > untilMs)
+                    return false;
+                const auto count = juce::jmin (presets.size(), rowsPerShare);
+                presets.removeRange (presets.size() - count, count);
+            }
+            list.pop_back();
+        }
+        released.pop_back();
+    }
+    return true;
+}
+
 void DuplicateFinder::finish()
 {
-    stopTimer();
-    const auto result = search->takeResult();
+    auto result = search->takeResult();
     cancel();
 
     keptIds.clearQuick();
@@ -126,6 +221,9 @@ void DuplicateFinder::finish()
             " - \"Select All But One in Each Group\" picks the copies, Escape shows all presets");
     }
     shell.updateActionStates();
+    // Given back in the next turns.
+    releasedResults.push_back (std::move (result));
+    startTimer (1);
 
     if (onFinished)
         onFinished();
@@ -191,16 +289,36 @@ void DuplicateFinder::showAll()
 
 void DuplicateFinder::cancel()
 {
-    stopTimer();
-    search.reset();
-    folders.reset();
-    rows.clear();
+    // What the search held is given back in the timer's next turns, a share at a time.
+    if (search != nullptr)
+        releasedSearches.push_back (std::move (search));
+    if (folders != nullptr)
+        released.push_back (std::move (folders));
+    if (!byFolder.empty() || !attaching.presets.isEmpty())
+    {
+        auto rest = std::make_shared<DuplicateGroups::ScannedFolders>();
+        for (auto& rowsOfFolder : byFolder)
+        {
+            rest->emplace_back();
+            rest->back().presets = std::move (rowsOfFolder);
+        }
+        rest->push_back (std::move (attaching));
+        released.push_back (std::move (rest));
+    }
+    attaching = {};
+    attachedRows = 0;
     sounds.reset();
     rowAt = 0;
+    startedRows = 0;
     folderAt.clear();
     byFolder.clear();
     folderFiles.clear();
     attachAt = 0;
+
+    if (released.empty() && releasedSearches.empty() && releasedResults.empty())
+        stopTimer();
+    else
+        startTimer (1);
 }
 
 bool DuplicateFinder::isShowingGroups() const

@@ -47,18 +47,36 @@ private:
     LibraryPaneModel& libraryModel;
     Shell& shell;
     LibraryFolderReading& reading;
-    // What the search looks through, made from the rows as they were when it started.
-    juce::Array<LibraryPreset> rows;
+    // Starts over from the rows as they are now; false (with the reason on the status line) when
+    // there is nothing to look through.
+    bool start();
+    // Whether the listed rows changed since the search started: new ids are handed out for every
+    // row added, and removing rows only makes the list shorter.
+    bool rowsChanged() const;
+    // Gives back what the last search held a share at a time, so that no stretch of the message
+    // thread frees a hundred thousand rows at once; true once all is given back.
+    bool releaseSome (double untilMs);
+
+    // What the search looks through: the rows as they were when it started, taken folder by folder.
     std::shared_ptr<DuplicateGroups::SoundCollector> sounds;
+    int startedNextId = 0;
+    int startedRows = 0;
     int rowAt = 0;
     std::unordered_map<juce::String, size_t> folderAt;
     std::vector<juce::Array<LibraryPreset>> byFolder;
     std::vector<juce::File> folderFiles;
     size_t attachAt = 0;
+    // The folder being given its sounds, a share of its rows at a time.
+    DuplicateGroups::ScannedFolder attaching;
+    int attachedRows = 0;
     std::shared_ptr<DuplicateGroups::ScannedFolders> folders;
     std::unique_ptr<DuplicateGroups::DuplicateSearch> search;
     // The kept member of each group found, by library id.
     juce::Array<int> keptIds;
+    // What a finished or cancelled search held, given back in the timer's next turns.
+    std::vector<std::shared_ptr<DuplicateGroups::ScannedFolders>> released;
+    std::vector<std::unique_ptr<DuplicateGroups::DuplicateSearch>> releasedSearches;
+    std::vector<DuplicateGroups::Result> releasedResults;
 
     JUCE_DECLARE_NON_COPYABLE (DuplicateFinder)
 };

@@ -1,5 +1,10 @@
 #include "app/library/LibraryReadThread.h"
 
+#if JUCE_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 LibraryReadThread::LibraryReadThread (const DeviceInfo& modelToRead, const juce::File& folderToRead,
                                       Reader readerToUse, OnRead onReadToUse)
     : juce::Thread ("library read")
@@ -29,6 +34,11 @@ void LibraryReadThread::abandon()
 
 void LibraryReadThread::run()
 {
+#if JUCE_LINUX
+    // The read yields the processor to the window whenever both want it: on a busy machine the
+    // window's first paint and its redraws come before the rows, which arrive a little later.
+    setpriority (PRIO_PROCESS, static_cast<id_t> (gettid()), 10);
+#endif
     auto presets = reader (model, folder,
                            [this] (const juce::File&, const unsigned char*, size_t)
                            { counted.fetch_add (1, std::memory_order_relaxed); });

@@ -1,7 +1,8 @@
 #include "core/panes/LibraryPaneModel.h"
 #include "core/threads/ThreadChecks.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 
 using namespace SelectionRows;
 
@@ -21,6 +22,7 @@ void LibraryPaneModel::setPresets (juce::Array<LibraryPreset> newPresets)
 {
     ThreadChecks::expectMessageThread ("LibraryPaneModel::setPresets");
     library = std::move (newPresets);
+    filteredBy.reset();
     presetsReadSoFar = -1;
     // Groups found in another list mean nothing in this one.
     showingGroups = false;
@@ -50,10 +52,18 @@ void LibraryPaneModel::showReading (int presetsRead)
 
 void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows& reselected)
 {
+    if (!showingGroups && filteredBy.has_value() && filter.narrows (*filteredBy))
+    {
+        narrowRows (selected, reselected);
+        filteredBy = filter;
+        return;
+    }
+
     filteredLibrary.clearQuick();
     shownGroupOfRow.clear();
     if (showingGroups)
     {
+        filteredBy.reset();
         filterGroups (selected, reselected);
         return;
     }
@@ -68,30 +78,77 @@ void LibraryPaneModel::filterRows (const RememberedKeys& selected, AscendingRows
 
         filteredLibrary.add (preset);
     }
+    filteredBy = filter;
+}
+
+void LibraryPaneModel::narrowRows (const RememberedKeys& selected, AscendingRows& reselected)
+{
+    // A keystroke that lengthens the text hides rows and shows none: only the rows shown are
+    // matched again, and the ones kept move up in place rather than being copied from the library.
+    auto* rows = filteredLibrary.getRawDataPointer();
+    int kept = 0;
+    for (int row = 0; row < filteredLibrary.size(); ++row)
+    {
+        auto& preset = rows[row];
+        if (!filter.matches (preset.name, preset.category))
+            continue;
+
+        if (selected.contains (preset.id))
+            reselected.add (kept);
+
+        if (kept != row)
+            rows[kept] = std::move (preset);
+        ++kept;
+    }
+    filteredLibrary.removeRange (kept, filteredLibrary.size() - kept);
 }
 
 void LibraryPaneModel::currentDeviceChanged()
 {
     // The order depends on the number of slots, which slot prefixes count.
     sorted.reset();
+    filteredBy.reset();
 }
 
 void LibraryPaneModel::filterGroups (const RememberedKeys& selected, AscendingRows& reselected)
 {
     groupsShown = 0;
     groupPresetsShown = 0;
-    std::unordered_map<int, int> indexOfId;
-    indexOfId.reserve (static_cast<size_t> (library.size()));
-    for (int i = 0; i < library.size(); ++i)
-        indexOfId.emplace (library.getReference (i).id, i);
+
+    // Where each id is listed. A list as it was read has its ids rising along it, so a binary
+    // search over the rows finds them; one with rows placed in between is indexed apart. Either
+    // way without a table entry per row, which for a hundred thousand rows takes longer than a frame.
+    const auto idOrder = [] (const LibraryPreset& preset, int id) { return preset.id < id; };
+    const auto idsRise =
+        std::is_sorted (library.begin(), library.end(),
+                        [] (const LibraryPreset& a, const LibraryPreset& b) { return a.id < b.id; });
+    std::vector<std::pair<int, int>> rowOfId;
+    if (!idsRise)
+    {
+        rowOfId.reserve (static_cast<size_t> (library.size()));
+        for (int i = 0; i < library.size(); ++i)
+            rowOfId.emplace_back (library.getReference (i).id, i);
+        std::sort (rowOfId.begin(), rowOfId.end());
+    }
+    const auto indexOf = [&] (int id)
+    {
+        if (idsRise)
+        {
+            const auto found = std::lower_bound (library.begin(), library.end(), id, idOrder);
+            return found != library.end() && found->id == id ? static_cast<int> (found - library.begin())
+                                                             : -1;
+        }
+        const auto found = std::lower_bound (rowOfId.begin(), rowOfId.end(), std::make_pair (id, -1));
+        return found != rowOfId.end() && found->first == id ? found->second : -1;
+    };
 
     std::vector<int> present;
     for (const auto& group : groups)
     {
         present.clear();
         for (const auto id : group)
-            if (const auto found = indexOfId.find (id); found != indexOfId.end())
-                present.push_back (found->second);
+            if (const auto index = indexOf (id); index >= 0)
+                present.push_back (index);
         // What went to the Bin leaves its group; a group of one is no longer a duplicate.
         if (present.size() < 2)
             continue;

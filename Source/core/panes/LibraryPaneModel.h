@@ -93,6 +93,9 @@ private:
     bool folderUndoAvailable = false;
     bool showingAllFolders = false;
     std::unordered_map<juce::String, int> folderIndex;
+    // The filter filteredLibrary was made with, while it still holds every row of the library that
+    // filter lets through; cleared whenever the library changes otherwise.
+    std::optional<PaneFilter> filteredBy;
 
     bool showingGroups = false;
     std::vector<std::vector<int>> groups;
@@ -102,4 +105,5 @@ private:
 
     void filterGroups (const SelectionRows::RememberedKeys& selected,
                        SelectionRows::AscendingRows& reselected);
+    void narrowRows (const SelectionRows::RememberedKeys& selected, SelectionRows::AscendingRows& reselected);
 };

@@ -58,10 +58,48 @@ int LibraryPaneModel::folderIndexOf (const LibraryPreset& preset) const
 
 bool LibraryPaneModel::isSorted()
 {
-    // Told once per list and model: a list set from elsewhere may come in any order.
-    if (!sorted.has_value())
-        sorted = std::is_sorted (library.begin(), library.end(), rowOrder());
-    return *sorted;
+    // Told once per list and model: a list set from elsewhere may come in any order. One pass with
+    // each row's folder and slot prefix found once, not once per comparison: the first batch after
+    // a read of a hundred thousand rows would otherwise hold the window for a tenth of a second.
+    if (sorted.has_value())
+        return *sorted;
+
+    const auto numSlots = currentDevice.numSlots;
+    int previousFolder = -1;
+    int previousPrefix = 0;
+    juce::String previousParent;
+    bool inOrder = true;
+    for (int i = 0; i < library.size() && inOrder; ++i)
+    {
+        const auto& row = library.getReference (i);
+        const auto& path = row.file.getFullPathName();
+        auto folder = previousFolder;
+        if (showingAllFolders)
+        {
+            // Rows of one folder follow each other: the folder is looked up when it changes.
+            const auto sameParent =
+                i > 0 && path.lastIndexOfChar (juce::File::getSeparatorChar()) == previousParent.length() &&
+                path.startsWith (previousParent);
+            if (!sameParent)
+            {
+                previousParent = row.file.getParentDirectory().getFullPathName();
+                folder = folderIndexOf (row);
+            }
+        }
+        const auto prefix = TessaryData::getSlotPrefix (row.file, numSlots);
+        if (i > 0)
+        {
+            const auto& before = library.getReference (i - 1);
+            inOrder = folder > previousFolder ||
+                      (folder == previousFolder &&
+                       !TessaryData::comesBeforeInLibrary (prefix, row.name, path, previousPrefix,
+                                                           before.name, before.file.getFullPathName()));
+        }
+        previousFolder = folder;
+        previousPrefix = prefix;
+    }
+    sorted = inOrder;
+    return inOrder;
 }
 
 void LibraryPaneModel::addOrUpdatePresets (const juce::Array<LibraryPreset>& batch)
@@ -118,6 +156,7 @@ void LibraryPaneModel::mergeRows (const std::vector<LibraryPreset>& added,
     while (next != added.end())
         merged.add (*next++);
     library.swapWith (merged);
+    filteredBy.reset();
     // A sorted list stays sorted; any other is told again when next needed.
     if (sorted != true)
         sorted.reset();
@@ -176,6 +215,7 @@ void LibraryPaneModel::removePresets (const juce::Array<int>& ids)
             eraseFile (preset.file.getFullPathName());
             return true;
         });
+    filteredBy.reset();
 
     refilter();
 }

@@ -40,6 +40,14 @@ public:
         return (category < 0 || presetCategory == category) && (trimmed.isEmpty() || containsText (name));
     }
 
+    // Whether every name and category this filter lets through, `wider` lets through too: the same
+    // category and a text that holds wider's, so typing on only ever narrows the rows.
+    bool narrows (const PaneFilter& wider) const
+    {
+        return category == wider.category && notInLibraryOnly == wider.notInLibraryOnly &&
+               (wider.trimmed.isEmpty() || trimmed.contains (wider.trimmed));
+    }
+
     bool operator== (const PaneFilter& other) const noexcept
     {
         return text == other.text && category == other.category && notInLibraryOnly == other.notInLibraryOnly;
@@ -62,18 +70,24 @@ private:
     }
 
     // A keystroke refilters every row of a large library: plain ASCII names and text are matched
-    // on their bytes, as the framework's case-blind match would match them; anything else goes
-    // through the framework.
+    // on their bytes in one pass, as the framework's case-blind match would match them; a name
+    // with other letters goes through the framework unless its ASCII part already held the text.
     bool containsText (const juce::String& name) const
     {
-        const auto* hay = name.toRawUTF8();
-        if (foldedAscii.empty() || !isAscii (hay))
+        if (foldedAscii.empty())
             return name.containsIgnoreCase (trimmed);
 
+        const auto* hay = name.toRawUTF8();
+        const auto first = foldedAscii[0];
         const auto length = foldedAscii.size();
         for (; *hay != 0; ++hay)
         {
-            size_t i = 0;
+            if (static_cast<unsigned char> (*hay) >= 0x80)
+                return name.containsIgnoreCase (trimmed);
+            if (lowerAscii (*hay) != first)
+                continue;
+
+            size_t i = 1;
             while (i < length && hay[i] != 0 && lowerAscii (hay[i]) == foldedAscii[i])
                 ++i;
             if (i == length)
