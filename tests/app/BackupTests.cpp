@@ -1,6 +1,7 @@
 // "Back Up Device" as a user runs it: a new folder in the library folder, verified files, the
 // folder shown at the end, and a resume that completes the same folder.
 #include "TransferTestSupport.h"
+#include "core/jobs/BackupMarker.h"
 
 namespace
 {
@@ -191,4 +192,35 @@ TEST_F (BackupTest, NothingToBackUpOrNowhereToPutItIsSaid)
     app.tick (2);
     editor().doBackUpDevice();
     EXPECT_EQ (app.status(), "Connect an instrument to back it up");
+}
+
+// An unfinished backup's note names the presets its missing slots held. When the instrument on
+// that port now holds others there (another unit, or edited since), the offer to finish says so
+// and Return answers Not Now: nothing of the other unit goes into the folder unasked.
+TEST_F (BackupTest, FinishingABackupOnAnInstrumentThatHoldsOtherPresetsIsQuestioned)
+{
+    open();
+    const auto stableId = editor().getConnection().getCurrentDevice().stableId;
+    harness.reset();
+
+    const auto folder = library().getChildFile ("Halvorn Backup");
+    ASSERT_TRUE (folder.createDirectory());
+    BackupMarker::Unfinished note;
+    note.folder = folder;
+    note.deviceName = "Halvorn";
+    note.stableId = stableId;
+    note.missingSlots = {2, 3};
+    note.missingNames = {halvorn->getSlotName (2).trimEnd(), "Not What It Holds"};
+    note.total = 5;
+    ASSERT_TRUE (BackupMarker::write (note));
+    ASSERT_EQ (BackupMarker::read (folder)->missingNames, note.missingNames) << "the names are read back";
+
+    open();
+    ASSERT_TRUE (waitForAlert ("Unfinished backup"));
+    EXPECT_TRUE (AppTest::alertMessage().contains (
+        "The missing slots hold other presets now than when the backup stopped (slot 3)"))
+        << AppTest::alertMessage();
+    ASSERT_TRUE (EditorHarness::pressAlertButton ("Not Now"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.syx"), 0);
+    EXPECT_TRUE (BackupMarker::fileIn (folder).existsAsFile()) << "the note stays for later";
 }

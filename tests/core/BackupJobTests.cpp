@@ -572,3 +572,22 @@ TEST (BackupJobFullDisk, AWriteFailingMidBatchFailsOnlyThatSlot)
     for (const auto slot : {1, 2, 3, 5, 6})
         EXPECT_EQ (fileBytes (fileOf (slot)), bytes[static_cast<size_t> (slot - 1)]) << slot;
 }
+
+// Which missing slots of an unfinished backup hold other presets than when it stopped.
+TEST (BackupMarkerNames, OnlyASlotNamedOtherwiseCounts)
+{
+    BackupMarker::Unfinished note;
+    note.missingSlots = {4, 5, 6};
+    note.missingNames = {"Pad", "Bass", "Lead"};
+    juce::Array<DeviceSlot> now;
+    now.add ({4, "Pad ", 0});
+    now.add ({5, "", -1});
+    now.add ({6, "Other", 1});
+
+    EXPECT_EQ (BackupMarker::slotsHoldingOtherPresets (note, now), juce::Array<int>{6})
+        << "the same name (blanks aside) and a slot emptied since do not count";
+
+    note.missingNames.clear();
+    EXPECT_TRUE (BackupMarker::slotsHoldingOtherPresets (note, now).isEmpty())
+        << "an older note has no names";
+}

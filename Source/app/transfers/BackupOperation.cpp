@@ -1,6 +1,7 @@
 #include "app/transfers/BackupOperation.h"
 
 #include "core/jobs/BackupMarker.h"
+#include "core/jobs/SlotWriter.h"
 #include "core/platform/FolderFiles.h"
 
 BackupOperation::BackupOperation (const TransferServices& services, LibraryController& libraryToUse,
@@ -137,13 +138,25 @@ void BackupOperation::offerToFinish (const juce::String& stableId, Dialogs& dial
 
         const auto missing = unfinished.missingSlots.size();
         const auto total = juce::jmax (missing, unfinished.total);
-        auto* alert = dialogs.makeAlert (
-            "Unfinished backup",
+        // The same port may now hold another unit of the model: its presets must not fill this
+        // backup's folder unasked.
+        const auto differing = BackupMarker::slotsHoldingOtherPresets (
+            unfinished, connection.getDevice().getData().getSlotList());
+        const auto sameUnit = differing.isEmpty();
+        juce::String message =
             "The backup of " + unfinished.deviceName + " in \"" + unfinished.folder.getFileName() +
-                "\" did not finish: " + juce::String (missing) + " of " + juce::String (total) +
-                (total == 1 ? " slot is" : " slots are") + " missing. Finish it now?");
-        alert->addButton ("Finish Backup", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        alert->addButton ("Not Now", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+            "\" did not finish: " + juce::String (missing) + " of " + juce::String (total) +
+            (total == 1 ? " slot is" : " slots are") + " missing. Finish it now?";
+        if (!sameUnit)
+            message << "\nThe missing slots hold other presets now than when the backup stopped (slot"
+                    << (differing.size() == 1 ? " " : "s ") << slotNumberList (differing)
+                    << "): it may be another unit, or edited since. Finish only if it is the same "
+                       "instrument.";
+        auto* alert = dialogs.makeAlert ("Unfinished backup", message);
+        alert->addButton ("Finish Backup", 1,
+                          sameUnit ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress());
+        alert->addButton ("Not Now", 0, juce::KeyPress (juce::KeyPress::escapeKey),
+                          sameUnit ? juce::KeyPress() : juce::KeyPress (juce::KeyPress::returnKey));
         dialogs.show (alert,
                       [this, unfinished, stableId] (int result)
                       {
@@ -163,6 +176,12 @@ void BackupOperation::offerToFinish (const juce::String& stableId, Dialogs& dial
                           if (transfers.canStartTransfer())
                               finish (unfinished);
                       });
+        // Return answers the focused button: Not Now, when the instrument may not be the same one.
+        if (!sameUnit)
+            for (auto* child : alert->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child);
+                    button != nullptr && button->getButtonText() == "Not Now")
+                    button->grabKeyboardFocus();
         return;
     }
 }

@@ -421,6 +421,8 @@ bool update (const BackupOutcome& outcome)
     note.deviceName = rest.deviceName;
     note.stableId = rest.startStableId;
     note.missingSlots = rest.slots;
+    for (const auto& name : rest.names)
+        note.missingNames.add (name);
     note.total = outcome.saved + static_cast<int> (outcome.failures.size()) + outcome.remaining();
     return write (note);
 }

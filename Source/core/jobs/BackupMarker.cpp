@@ -3,6 +3,7 @@
 #include "core/library/SafeFileWrite.h"
 
 #include <algorithm>
+#include <map>
 
 namespace BackupMarker
 {
@@ -12,6 +13,9 @@ const juce::String deviceLine = "Device: ";
 const juce::String idLine = "Device id: ";
 const juce::String slotsLine = "Missing slots: ";
 const juce::String totalLine = "Slots to back up: ";
+// "Slot 12 was: Warm Pad", one line per missing slot.
+const juce::String nameLine = "Slot ";
+const juce::String nameSeparator = " was: ";
 } // namespace
 
 juce::File fileIn (const juce::File& folder)
@@ -40,6 +44,8 @@ bool write (const Unfinished& backup)
          << idLine << backup.stableId << "\n"
          << totalLine << total << "\n"
          << slotsLine << slots.joinIntoString (" ") << "\n";
+    for (int i = 0; i < juce::jmin (backup.missingSlots.size(), backup.missingNames.size()); ++i)
+        text << nameLine << backup.missingSlots[i] << nameSeparator << backup.missingNames[i] << "\n";
     return writeFileSafely (marker, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
@@ -54,8 +60,17 @@ std::optional<Unfinished> read (const juce::File& folder)
     unfinished.folder = folder;
     juce::StringArray lines;
     marker.readLines (lines);
+    std::map<int, juce::String> names;
     for (const auto& line : lines)
     {
+        if (line.startsWith (nameLine) && line.contains (nameSeparator))
+        {
+            const auto number =
+                line.substring (nameLine.length()).upToFirstOccurrenceOf (nameSeparator, false, false);
+            if (number.containsOnly ("0123456789") && number.isNotEmpty())
+                names[number.getIntValue()] = line.fromFirstOccurrenceOf (nameSeparator, false, false);
+            continue;
+        }
         if (line.startsWith (deviceLine))
             unfinished.deviceName = line.fromFirstOccurrenceOf (deviceLine, false, false).trim();
         else if (line.startsWith (idLine))
@@ -71,7 +86,29 @@ std::optional<Unfinished> read (const juce::File& folder)
 
     if (unfinished.stableId.isEmpty() || unfinished.missingSlots.isEmpty())
         return std::nullopt;
+
+    // Names count only when every missing slot has one.
+    juce::StringArray missingNames;
+    for (const auto slot : unfinished.missingSlots)
+        if (const auto named = names.find (slot); named != names.end())
+            missingNames.add (named->second);
+    if (missingNames.size() == unfinished.missingSlots.size())
+        unfinished.missingNames = missingNames;
     return unfinished;
+}
+
+juce::Array<int> slotsHoldingOtherPresets (const Unfinished& backup, const juce::Array<DeviceSlot>& slotList)
+{
+    juce::Array<int> differing;
+    if (backup.missingNames.size() != backup.missingSlots.size())
+        return differing;
+
+    for (int i = 0; i < backup.missingSlots.size(); ++i)
+        for (const auto& now : slotList)
+            if (now.slot == backup.missingSlots[i] && !now.isEmpty() &&
+                now.name.trimEnd() != backup.missingNames[i].trimEnd())
+                differing.add (now.slot);
+    return differing;
 }
 
 std::vector<Unfinished> findIn (const juce::File& libraryFolder)

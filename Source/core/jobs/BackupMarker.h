@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/DeviceRecords.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -24,8 +26,16 @@ struct Unfinished
     juce::String deviceName;
     juce::String stableId;
     juce::Array<int> missingSlots;
+    // The names those slots had when the backup stopped, one per missing slot; empty in a note
+    // written before names were kept.
+    juce::StringArray missingNames;
     int total = 0; // the filled slots the backup set out to save
 };
+
+// The missing slots whose preset the instrument, listed as `slotList`, names otherwise than when
+// the backup stopped: another unit on the same port, or presets edited since. A slot emptied since
+// does not count (finishing leaves it out). Empty for a note without names.
+juce::Array<int> slotsHoldingOtherPresets (const Unfinished& backup, const juce::Array<DeviceSlot>& slotList);
 
 // Writes the note of a backup that left `missingSlots` undone, or removes the note when it left
 // none. False when the note could not be written or the old one removed.
