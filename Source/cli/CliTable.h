@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliArguments.h"
+#include "CliOptions.h"
 
 #include <vector>
 

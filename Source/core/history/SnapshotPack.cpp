@@ -2,6 +2,7 @@
 
 #include "core/history/ChangeRecord.h"
 #include "core/library/PresetContent.h"
+#include "core/library/PresetFileNames.h"
 #include "core/library/SafeFileWrite.h"
 #include "core/platform/FolderFiles.h"
 #include "core/protocol/MidiSysex.h"
@@ -21,19 +22,6 @@ juce::String presetFileName (int slot, const juce::String& name)
     if (legal.isEmpty() || legal.containsOnly ("."))
         legal = "Slot";
     return juce::String::formatted ("%03d_", slot) + legal + ".syx";
-}
-
-// "Name.syx", or "Name(2).syx", "Name(3).syx"... when that is taken.
-juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
-{
-    if (!taken.contains (fileName))
-        return fileName;
-    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
-    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
-    for (int number = 2;; ++number)
-        if (const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
-            !taken.contains (candidate))
-            return candidate;
 }
 
 // A name for a new pack that neither the record nor the folder holds.
@@ -172,7 +160,8 @@ std::optional<juce::Array<int>> keepInPack (ChangeRecord::Change& change,
             packBytes.append (message.data(), message.size());
         packed.ranges.back() = {offset,
                                 static_cast<int> (static_cast<int64_t> (packBytes.getSize()) - offset)};
-        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        const auto fileName =
+            PresetFileNames::untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
         namesInUse.add (fileName);
         fileNames.set (fileNames.size() - 1, fileName);
     }
@@ -236,7 +225,8 @@ juce::Array<int> keepEachFile (ChangeRecord::Change& change, const std::vector<S
         juce::MemoryBlock bytes;
         for (const auto& message : toKeep.messages)
             bytes.append (message.data(), message.size());
-        const auto fileName = untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
+        const auto fileName =
+            PresetFileNames::untakenName (presetFileName (toKeep.slot, toKeep.name), namesInUse);
         namesInUse.add (fileName);
         files[i].emplace (change.folder.getChildFile (fileName), bytes.getData(), bytes.getSize());
         if (files[i]->isWritten())

@@ -15,22 +15,6 @@
 
 namespace
 {
-// "Name.syx" for the first use, "Name(2).syx", "Name(3).syx"... once taken.
-juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
-{
-    if (!taken.contains (fileName))
-        return fileName;
-
-    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
-    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
-    for (int number = 2;; ++number)
-    {
-        const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
-        if (!taken.contains (candidate))
-            return candidate;
-    }
-}
-
 juce::String slotText (int slot)
 {
     return juce::String (slot).paddedLeft ('0', 3);
@@ -102,7 +86,7 @@ private:
         auto fileName = request.fileNames[i];
         if (received.renamed)
         {
-            fileName = untakenName (
+            fileName = PresetFileNames::untakenName (
                 PresetFileNames::downloadFileName (request.slots[i], received.name, request.addPrefix),
                 taken);
             taken.add (fileName);
@@ -334,8 +318,8 @@ juce::StringArray planBackupFileNames (const juce::Array<int>& slots, const juce
 {
     juce::StringArray planned;
     for (int i = 0; i < juce::jmin (slots.size(), names.size()); ++i)
-        planned.add (
-            untakenName (PresetFileNames::downloadFileName (slots[i], names[i], addPrefix), planned));
+        planned.add (PresetFileNames::untakenName (
+            PresetFileNames::downloadFileName (slots[i], names[i], addPrefix), planned));
     return planned;
 }
 

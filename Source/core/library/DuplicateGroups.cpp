@@ -1,6 +1,5 @@
 #include "core/library/DuplicateGroups.h"
 
-#include "core/library/DuplicateSearch.h"
 #include "core/platform/FolderFiles.h"
 #include "core/protocol/SysexParts.h"
 
@@ -87,16 +86,6 @@ ScannedFolder scanFolder (const DeviceInfo& model, const juce::File& folder)
     SoundCollector collector (model);
     auto presets = MidiSysex::scanLibrary (model, folder, collector.callback());
     return collector.attach (folder, std::move (presets));
-}
-
-Result find (const ScannedFolders& folders)
-{
-    // The search shares what it reads; here the caller's folders outlive it.
-    DuplicateSearch search (std::shared_ptr<const ScannedFolders> (&folders, [] (const ScannedFolders*) {}));
-    while (!search.advance (1 << 16))
-    {
-    }
-    return search.takeResult();
 }
 
 juce::String countText (const Result& result)

@@ -243,4 +243,15 @@ int DuplicateSearch::buildSome (int units)
     }
     return done;
 }
+
+// The whole search at once, for callers off the message thread (the command line, tests).
+Result find (const ScannedFolders& folders)
+{
+    // The search shares what it reads; here the caller's folders outlive it.
+    DuplicateSearch search (std::shared_ptr<const ScannedFolders> (&folders, [] (const ScannedFolders*) {}));
+    while (!search.advance (1 << 16))
+    {
+    }
+    return search.takeResult();
+}
 } // namespace DuplicateGroups

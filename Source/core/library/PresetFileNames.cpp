@@ -82,4 +82,18 @@ juce::String downloadFileName (int slot, const juce::String& name, bool addPrefi
 
     return (addPrefix ? juce::String::formatted ("%03d_", slot) : juce::String()) + legal + ".syx";
 }
+juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken)
+{
+    if (!taken.contains (fileName))
+        return fileName;
+
+    const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
+    const auto extension = fileName.fromLastOccurrenceOf (".", true, false);
+    for (int number = 2;; ++number)
+    {
+        const auto candidate = stem + "(" + juce::String (number) + ")" + extension;
+        if (!taken.contains (candidate))
+            return candidate;
+    }
+}
 } // namespace PresetFileNames

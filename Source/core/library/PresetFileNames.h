@@ -36,4 +36,8 @@ juce::String slotFallbackName (int slot);
 // only dots and spaces, after that becomes "Slot NNN". Never holds a path separator, so the file
 // is always a direct child of the folder it is put in.
 juce::String downloadFileName (int slot, const juce::String& name, bool addPrefix);
+
+// `fileName` when `taken` does not hold it, else "Name(2).syx", "Name(3).syx"... the first that it
+// does not hold.
+juce::String untakenName (const juce::String& fileName, const juce::StringArray& taken);
 } // namespace PresetFileNames
