@@ -19,7 +19,8 @@ file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS core/windows/*.cpp)
 
 # The hand-over to a running window needs no window: its Windows file is tested here too.
 add_executable(tessary_core_tests ${CORE_TEST_SOURCES} ${WINDOWS_TEST_SOURCES} support/CoreTestMain.cpp
-               ${PROJECT_SOURCE_DIR}/Source/platform/windows/InstanceChannelWindows.cpp)
+               ${PROJECT_SOURCE_DIR}/Source/platform/windows/InstanceChannelWindows.cpp
+               ${PROJECT_SOURCE_DIR}/Source/app/process/InstanceMessage.cpp)
 target_include_directories(tessary_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/core)
 target_link_libraries(tessary_core_tests PRIVATE tessary_core tessary_sim tessary_cli GTest::gtest tessary_warnings)
 # setenv and unsetenv, which the tests use to point the program at their own folders.

@@ -1,4 +1,5 @@
 #include "app/process/InstanceChannel.h"
+#include "app/process/InstanceMessage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr const char* header = "Tessary open 1\n";
 constexpr size_t maxMessageBytes = 1024 * 1024;
 constexpr int ioTimeoutSeconds = 5;
 
@@ -86,30 +86,6 @@ std::optional<std::string> receiveAll (int fd, size_t limit)
     }
 }
 
-// The paths of a message, or nothing when it is not one: each path absolute and ended by a NUL.
-std::optional<juce::StringArray> parseMessage (const std::string& message)
-{
-    const std::string start (header);
-    if (message.compare (0, start.size(), start) != 0 ||
-        (message.size() > start.size() && message.back() != '\0'))
-        return std::nullopt;
-
-    juce::StringArray paths;
-    for (size_t at = start.size(); at < message.size();)
-    {
-        const auto end = message.find ('\0', at);
-        const auto* text = message.data() + at;
-        if (!juce::CharPointer_UTF8::isValidString (text, (int) (end - at)))
-            return std::nullopt;
-        const auto path = juce::String::fromUTF8 (text, (int) (end - at));
-        if (!juce::File::isAbsolutePath (path))
-            return std::nullopt;
-        paths.add (path);
-        at = end + 1;
-    }
-    return paths;
-}
-
 int connectTo (const juce::File& socket)
 {
     const auto address = addressOf (socket);
@@ -156,9 +132,7 @@ bool InstanceChannel::sendToRunning (const juce::File& socket, const juce::Strin
     if (peerIsThisUser (fd))
     {
         setTimeouts (fd);
-        std::string message (header);
-        for (const auto& path : paths)
-            message.append (path.toRawUTF8()).push_back ('\0');
+        const auto message = InstanceMessage::make (paths);
 
         if (message.size() <= maxMessageBytes && sendAll (fd, message.data(), message.size()) &&
             ::shutdown (fd, SHUT_WR) == 0)
@@ -266,7 +240,7 @@ void InstanceChannel::serve (int connection)
 
     setTimeouts (connection);
     const auto message = receiveAll (connection, maxMessageBytes);
-    const auto paths = message.has_value() ? parseMessage (*message) : std::nullopt;
+    const auto paths = message.has_value() ? InstanceMessage::parse (*message) : std::nullopt;
     if (!paths.has_value())
         return;
 

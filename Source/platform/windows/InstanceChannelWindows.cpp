@@ -8,6 +8,7 @@
 // JUCE's own hand-over (a broadcast to every JUCE window) is not used: it carries the command line
 // without the folder it was given in, is not confirmed, and would join the demo with a real session.
 #include "app/process/InstanceChannel.h"
+#include "app/process/InstanceMessage.h"
 
 #include <windows.h>
 
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr const char* header = "Tessary open 1\n";
 constexpr DWORD maxMessageBytes = 1024 * 1024;
 constexpr DWORD ioTimeoutMs = 5000;
 
@@ -134,29 +134,6 @@ std::optional<std::string> readMessage (HANDLE pipe, size_t limit, HANDLE stop =
     }
 }
 
-// The paths of a message, or nothing when it is not one: each path absolute and ended by a NUL.
-std::optional<juce::StringArray> parseMessage (const std::string& message)
-{
-    const std::string start (header);
-    if (message.compare (0, start.size(), start) != 0 ||
-        (message.size() > start.size() && message.back() != '\0'))
-        return std::nullopt;
-
-    juce::StringArray paths;
-    for (size_t at = start.size(); at < message.size();)
-    {
-        const auto end = message.find ('\0', at);
-        const auto* text = message.data() + at;
-        if (!juce::CharPointer_UTF8::isValidString (text, (int) (end - at)))
-            return std::nullopt;
-        const auto path = juce::String::fromUTF8 (text, (int) (end - at));
-        if (!juce::File::isAbsolutePath (path))
-            return std::nullopt;
-        paths.add (path);
-        at = end + 1;
-    }
-    return paths;
-}
 } // namespace
 
 //==============================================================================
@@ -212,7 +189,7 @@ struct InstanceChannel::Listener
             return;
 
         const auto message = readMessage (pipe.get(), maxMessageBytes, stop.get());
-        const auto paths = message.has_value() ? parseMessage (*message) : std::nullopt;
+        const auto paths = message.has_value() ? InstanceMessage::parse (*message) : std::nullopt;
         if (!paths.has_value())
             return;
 
@@ -265,9 +242,7 @@ bool InstanceChannel::sendToRunning (const juce::File& socket, const juce::Strin
         !::SetNamedPipeHandleState (pipe.get(), &mode, nullptr, nullptr))
         return false;
 
-    std::string message (header);
-    for (const auto& file : paths)
-        message.append (file.toRawUTF8()).push_back ('\0');
+    const auto message = InstanceMessage::make (paths);
     if (message.size() > maxMessageBytes || !writeMessage (pipe.get(), message))
         return false;
 
