@@ -4,6 +4,7 @@
 #include "CliSession.h"
 #include "core/jobs/BackupJob.h"
 #include "core/jobs/BackupMarker.h"
+#include "core/platform/Console.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,10 +45,10 @@ juce::String sameCommand (const CliOptions& options, const juce::File& folder)
     if (options.demo)
         command << " --demo";
     if (options.device.isNotEmpty())
-        command << " --device " << options.device.quoted ('\'');
+        command << " --device " << Console::quotedForShell (options.device);
     if (options.noPrefix)
         command << " --no-prefix";
-    return command + " " + folder.getFullPathName().quoted ('\'');
+    return command + " " + Console::quotedForShell (folder.getFullPathName());
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdio>
 
 // The terminal a command-line program talks to.
@@ -14,4 +16,8 @@ bool isTerminal (std::FILE* stream);
 // as the system ends it: on Linux by the signal, on Windows with `secondExitCode` (what a shell
 // reports on Linux for a program that SIGINT ended).
 void catchInterrupt (void (*onFirst)(), int secondExitCode);
+
+// `text` as one word of a command the user can paste into this system's shell: in single quotes
+// on Linux, in double quotes on Windows, with any quote inside kept.
+juce::String quotedForShell (const juce::String& text);
 } // namespace Console

@@ -31,4 +31,10 @@ void catchInterrupt (void (*onFirst)(), int)
     interruptAction = onFirst;
     std::signal (SIGINT, onInterrupt);
 }
+
+juce::String quotedForShell (const juce::String& text)
+{
+    // A quote cannot stand inside single quotes: close them, add an escaped one, open again.
+    return "'" + text.replace ("'", "'\\''") + "'";
+}
 } // namespace Console

@@ -49,4 +49,10 @@ void catchInterrupt (void (*onFirst)(), int secondExitCode)
     ::SetConsoleCtrlHandler (nullptr, FALSE);
     ::SetConsoleCtrlHandler (onControlEvent, TRUE);
 }
+
+juce::String quotedForShell (const juce::String& text)
+{
+    // A program's own arguments read \" as a quote inside a quoted word.
+    return "\"" + text.replace ("\"", "\\\"") + "\"";
+}
 } // namespace Console
