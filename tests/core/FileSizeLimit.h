@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcessWait.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,28 +34,10 @@ inline std::optional<bool> runWithFileSizeLimit (rlim_t limit, const std::functi
         ::_exit (work() ? 1 : 0);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    int status = 0;
-
-    for (;;)
-    {
-        const auto done = ::waitpid (child, &status, WNOHANG);
-
-        if (done == child)
-            break;
-
-        if (done < 0 && errno != EINTR)
-            return std::nullopt;
-
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, &status, 0);
-            return std::nullopt;
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
+    const auto ended = waitForChild (child, std::chrono::seconds (20));
+    if (!ended.has_value())
+        return std::nullopt;
+    const auto status = *ended;
 
     if (!WIFEXITED (status) || WEXITSTATUS (status) > 1)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "FileCallKill.h"
 #include "soak/SoakCensus.h"
 #include "soak/SoakRig.h"
+#include "support/ChildProcessWait.h"
 
 #include "core/history/DeviceHistory.h"
 #include "core/jobs/BackupJob.h"
@@ -258,23 +259,7 @@ std::optional<int> runSelf (const juce::File& self, const juce::StringArray& arg
         ::_exit (127);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (childSeconds);
-    int status = 0;
-    for (;;)
-    {
-        const auto done = ::waitpid (child, &status, WNOHANG);
-        if (done == child)
-            return status;
-        if (done < 0 && errno != EINTR)
-            return std::nullopt;
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
+    return waitForChild (child, std::chrono::seconds (childSeconds));
 }
 
 //==============================================================================
